@@ -1,0 +1,23 @@
+# Version resources. The viewer, the updater and the thumbnail library carry the program's
+# version; bexa-ui carries its own.
+set(TALVO_PROGRAM_VERSION 2.1.4.42)
+set(TALVO_BEXA_VERSION 1.3.0.4)
+
+# talvo_version_resource(TARGET VERSION a.b.c.d DESCRIPTION text)
+function(talvo_version_resource target)
+  cmake_parse_arguments(ARG "" "VERSION;DESCRIPTION" "" ${ARGN})
+  string(REPLACE "." "," VERSION_COMMAS ${ARG_VERSION})
+  set(VERSION_DOTS ${ARG_VERSION})
+  set(DESCRIPTION "${ARG_DESCRIPTION}")
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    set(FILE_TYPE VFT_APP)
+    set(FILE_NAME ${target}.exe)
+  else()
+    set(FILE_TYPE VFT_DLL)
+    set(FILE_NAME ${target}.dll)
+  endif()
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/version.rc.in ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
+endfunction()

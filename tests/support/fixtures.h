@@ -1,0 +1,41 @@
+// Test fixtures made on the fly: a synthetic DNG, JPEGs encoded through WIC, an EXIF block, and
+// a temporary folder that removes itself.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A DNG with a 16-bit RGGB raw image (width x height, in a SubIFD) and an 8-bit RGB thumbnail
+// (thumbWidth x thumbHeight, in IFD0), made "SynthCam" "Synth One".
+std::vector<uint8_t> MakeDng(int width = 256, int height = 192, int thumbWidth = 64, int thumbHeight = 48);
+
+// Top-down BGRA pixels of a smooth gradient, so lossy codecs have something regular to keep.
+std::vector<uint8_t> GradientBgra(int width, int height);
+
+// Encodes top-down BGRA pixels as a baseline JPEG through WIC; empty on failure.
+std::vector<uint8_t> EncodeJpegWic(const std::vector<uint8_t>& bgra, int width, int height);
+
+// An APP1 "Exif" segment holding IFD0 with Make, Model and Orientation, ready to follow SOI.
+std::vector<uint8_t> MakeExifApp1(const std::string& make, const std::string& model, uint16_t orientation);
+
+// Inserts an APP segment right after the JPEG's SOI marker.
+std::vector<uint8_t> InsertAfterSoi(const std::vector<uint8_t>& jpeg, const std::vector<uint8_t>& segment);
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::wstring& Path() const { return path_; }
+  // Writes `bytes` to a file of this folder and returns its full path (empty on failure).
+  std::wstring Write(const std::wstring& name, const std::vector<uint8_t>& bytes) const;
+
+ private:
+  std::wstring path_;
+};
+
+}  // namespace testsupport

@@ -1,0 +1,8 @@
+#include <windows.h>
+
+#include "toolkit/api/ui_api.h"
+
+// The viewer's start-up is not built yet: the program only proves that it loads its DLLs.
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  return ui_bexa_version_build() == 4 ? 1 : 2;
+}
