@@ -1,0 +1,1 @@
+#include "toolkit/render/renderer.h"
