@@ -1,0 +1,2 @@
+// Writes small GIF files for tests.
+#pragma once
