@@ -1,13 +1,526 @@
+// Creation, frame, geometry and life cycle of ui::UiWindowImpl.
 #include "toolkit/window/ui_window.h"
+
+#include <dwmapi.h>
+
+#include <climits>
+#include <cmath>
+
+#include "toolkit/render/theme.h"
+#include "toolkit/widgets/caption_button.h"
+#include "toolkit/widgets/title_bar.h"
+#include "toolkit/window/context_menu.h"
+#include "toolkit/window/ui_context.h"
+#include "toolkit/window/ui_window_internal.h"
 
 namespace ui {
 
-UiWindowImpl::~UiWindowImpl() {
-  if (hwnd) DestroyWindow(hwnd);
+namespace {
+
+constexpr float kOpenSlidePx = 12;
+constexpr float kWindowAnimMs = 180;
+constexpr int kResizeBorderDips = 6;
+
+float Clamp01(float x) { return x < 0 ? 0 : (x > 1 ? 1 : x); }
+float EaseOutCubic(float x) { return 1 - std::pow(1 - Clamp01(x), 3.0f); }
+float EaseInCubic(float x) {
+  const float c = Clamp01(x);
+  return c * c * c;
 }
 
-void UiWindowImpl::Invalidate() {
-  if (hwnd) InvalidateRect(hwnd, nullptr, FALSE);
+// The executable's module, not this library's: the class and the windows belong to the program.
+HINSTANCE ProgramInstance() { return GetModuleHandleW(nullptr); }
+
+bool RegisterWindowClass() {
+  static bool registered = false;
+  if (registered) return true;
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.style = CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = &UiWindowImpl::WndProc;
+  wc.hInstance = ProgramInstance();
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = kWindowClassName;
+  registered = RegisterClassExW(&wc) != 0;
+  return registered;
+}
+
+void DisableDwmTransitions(HWND hwnd) {
+  const BOOL on = TRUE;
+  DwmSetWindowAttribute(hwnd, DWMWA_TRANSITIONS_FORCEDISABLED, &on, sizeof(on));
+}
+
+void SetAlpha(HWND hwnd, BYTE alpha) { SetLayeredWindowAttributes(hwnd, 0, alpha, LWA_ALPHA); }
+
+UINT SystemDpi() {
+  HDC screen = GetDC(nullptr);
+  if (!screen) return 96;
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? UINT(dpi) : 96;
+}
+
+float ElapsedMs(int64_t start) {
+  LARGE_INTEGER now{}, freq{};
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&freq);
+  return float(1000.0 * double(now.QuadPart - start) / double(freq.QuadPart));
+}
+
+int64_t Counter() {
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  return now.QuadPart;
+}
+
+void SetWindowScaleAtCenter(HWND hwnd, float cx, float cy, float w, float h, float s) {
+  const float sw = w * s, sh = h * s;
+  SetWindowPos(hwnd, nullptr, int(cx - sw / 2), int(cy - sh / 2), int(sw), int(sh), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Title bars get the window and their caption buttons' actions; the walk does not enter them.
+void WireTitleBar(Widget* w, HWND hwnd, UiWindowImpl* window, void (UiWindowImpl::*wireMenuBar)(Widget*)) {
+  if (auto* bar = dynamic_cast<TitleBarWidget*>(w)) {
+    bar->ownerHwnd = hwnd;
+    if (Widget* close = bar->CloseBtn()) close->onClick = [hwnd] { PostMessageW(hwnd, WM_CLOSE, 0, 0); };
+    if (Widget* max = bar->MaxBtn())
+      max->onClick = [hwnd] { ShowWindow(hwnd, IsZoomed(hwnd) ? SW_RESTORE : SW_MAXIMIZE); };
+    if (Widget* min = bar->MinBtn()) min->onClick = [hwnd] { ShowWindow(hwnd, SW_MINIMIZE); };
+    return;
+  }
+  (window->*wireMenuBar)(w);
+  for (auto& child : w->Children()) WireTitleBar(child.get(), hwnd, window, wireMenuBar);
+}
+
+}  // namespace
+
+void UpdateMaxButtonIcon(Widget* w, bool maximized) {
+  if (auto* bar = dynamic_cast<TitleBarWidget*>(w)) {
+    if (auto* button = dynamic_cast<CaptionButtonWidget*>(bar->MaxBtn()))
+      button->glyph = std::wstring(1, maximized ? L'\uE923' : L'\uE922');
+    return;
+  }
+  for (auto& child : w->Children()) UpdateMaxButtonIcon(child.get(), maximized);
+}
+
+UiWindowImpl::UiWindowImpl() : lifeToken(std::make_shared<char>(0)) {}
+
+UiWindowImpl::~UiWindowImpl() {
+  if (hwnd) DestroyWindow(hwnd);
+  if (icon) DestroyIcon(icon);
+}
+
+bool UiWindowImpl::Create(const wchar_t* titleText, int width, int height, bool borderlessFrame, bool canResize,
+                          bool acceptFiles, int x, int y, bool noActivateWindow) {
+  if (!RegisterWindowClass()) return false;
+  borderless = borderlessFrame;
+  resizable = canResize;
+  noActivate = noActivateWindow;
+  title = titleText ? titleText : L"";
+  initialWidth = width;
+  initialHeight = height;
+
+  DWORD exStyle = WS_EX_COMPOSITED | WS_EX_LAYERED | (noActivate ? WS_EX_TOOLWINDOW : WS_EX_APPWINDOW);
+  if (acceptFiles) exStyle |= WS_EX_ACCEPTFILES;
+  DWORD style;
+  if (borderless)
+    style = WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | (resizable ? WS_THICKFRAME : 0);
+  else
+    style = resizable ? WS_OVERLAPPEDWINDOW : (WS_OVERLAPPEDWINDOW & ~(WS_THICKFRAME | WS_MAXIMIZEBOX));
+
+  const UINT systemDpi = SystemDpi();
+  const int pw = MulDiv(width, int(systemDpi), 96), ph = MulDiv(height, int(systemDpi), 96);
+  int px, py;
+  if (x == INT_MIN || y == INT_MIN) {
+    px = (GetSystemMetrics(SM_CXSCREEN) - pw) / 2;
+    py = (GetSystemMetrics(SM_CYSCREEN) - ph) / 2;
+  } else {
+    px = MulDiv(x, int(systemDpi), 96);
+    py = MulDiv(y, int(systemDpi), 96);
+  }
+  baseWidth = float(pw);
+  baseHeight = float(ph);
+  baseX = px;
+  baseY = py;
+
+  if (!CreateWindowExW(exStyle, kWindowClassName, title.c_str(), style, px, py, pw, ph, nullptr, nullptr,
+                       ProgramInstance(), this))
+    return false;
+  if (!noLayered) SetAlpha(hwnd, 0);
+  ShowWindow(hwnd, SW_HIDE);
+  DisableDwmTransitions(hwnd);
+  const UINT windowDpi = GetDpiForWindow(hwnd);
+  dpi = windowDpi ? windowDpi : 96;
+  dpiScale = float(dpi) / 96.0f;
+  if (borderless) ExtendFrame();
+  Context* ctx = GetContext();
+  return renderer.Init(ctx->D2DFactory(), ctx->DWFactory(), ctx->WICFactory());
+}
+
+void UiWindowImpl::ExtendFrame() {
+  // The one-pixel top margin keeps the system's shadow around a custom frame.
+  const MARGINS margins{0, 0, maximized ? 0 : 1, 0};
+  DwmExtendFrameIntoClientArea(hwnd, &margins);
+}
+
+void UiWindowImpl::SetIconFromPixels(const uint8_t* pixels, int width, int height) {
+  if (!hwnd || !pixels || width <= 0 || height <= 0) return;
+  BITMAPV5HEADER header{};
+  header.bV5Size = sizeof(header);
+  header.bV5Width = width;
+  header.bV5Height = -height;
+  header.bV5Planes = 1;
+  header.bV5BitCount = 32;
+  header.bV5Compression = BI_BITFIELDS;
+  header.bV5RedMask = 0x00FF0000;
+  header.bV5GreenMask = 0x0000FF00;
+  header.bV5BlueMask = 0x000000FF;
+  header.bV5AlphaMask = 0xFF000000;
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HBITMAP color = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
+  ReleaseDC(nullptr, screen);
+  if (!color || !bits) {
+    if (color) DeleteObject(color);
+    return;
+  }
+  auto* out = static_cast<uint8_t*>(bits);
+  const size_t count = size_t(width) * size_t(height);
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* p = pixels + i * 4;
+    const unsigned a = p[3];
+    out[i * 4 + 0] = uint8_t(p[2] * a / 255);
+    out[i * 4 + 1] = uint8_t(p[1] * a / 255);
+    out[i * 4 + 2] = uint8_t(p[0] * a / 255);
+    out[i * 4 + 3] = uint8_t(a);
+  }
+  HBITMAP mask = CreateBitmap(width, height, 1, 1, nullptr);
+  ICONINFO info{};
+  info.fIcon = TRUE;
+  info.hbmColor = color;
+  info.hbmMask = mask;
+  HICON made = CreateIconIndirect(&info);
+  DeleteObject(color);
+  if (mask) DeleteObject(mask);
+  if (!made) return;
+  if (icon) DestroyIcon(icon);
+  icon = made;
+  SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+  SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+}
+
+void UiWindowImpl::Show() {
+  if (!hwnd) return;
+  const bool zoomed = IsZoomed(hwnd) != FALSE;
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  baseX = r.left;
+  baseY = r.top;
+  baseWidth = float(r.right - r.left);
+  baseHeight = float(r.bottom - r.top);
+  DisableDwmTransitions(hwnd);
+  const LONG_PTR ex = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
+  if (!(ex & WS_EX_LAYERED)) SetWindowLongPtrW(hwnd, GWL_EXSTYLE, ex | WS_EX_LAYERED);
+  if (zoomed) {
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  } else {
+    SetWindowPos(hwnd, nullptr, baseX, baseY, int(baseWidth), int(baseHeight),
+                 SWP_FRAMECHANGED | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if (!renderer.RT()) renderer.CreateRenderTarget(hwnd);
+  LayoutRoot();
+  OnPaint();
+  ValidateRect(hwnd, nullptr);
+  if (!zoomed) {
+    StartWindowOpenAnimation();
+    return;
+  }
+  SetAlpha(hwnd, 255);
+  ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+  if (!noActivate) SetForegroundWindow(hwnd);
+}
+
+void UiWindowImpl::PrepareRT() {
+  if (!hwnd) return;
+  DisableDwmTransitions(hwnd);
+  const LONG_PTR ex = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
+  if (ex & WS_EX_LAYERED) SetWindowLongPtrW(hwnd, GWL_EXSTYLE, ex & ~LONG_PTR(WS_EX_LAYERED));
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  baseX = r.left;
+  baseY = r.top;
+  baseWidth = float(r.right - r.left);
+  baseHeight = float(r.bottom - r.top);
+  SetWindowPos(hwnd, nullptr, baseX, baseY, int(baseWidth), int(baseHeight),
+               SWP_FRAMECHANGED | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (!renderer.RT()) renderer.CreateRenderTarget(hwnd);
+  LayoutRoot();
+}
+
+void UiWindowImpl::ShowImmediate() {
+  if (!hwnd) return;
+  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (!renderer.RT()) renderer.CreateRenderTarget(hwnd);
+  LayoutRoot();
+  renderer.presentNoVsyncOnce = true;
+  OnPaint();
+  ValidateRect(hwnd, nullptr);
+  ShowWindow(hwnd, SW_SHOWNA);
+  if (!noActivate) {
+    BringWindowToTop(hwnd);
+    SetForegroundWindow(hwnd);
+  }
+}
+
+void UiWindowImpl::Hide() {
+  if (hwnd) ShowWindow(hwnd, SW_HIDE);
+}
+
+void UiWindowImpl::StartWindowOpenAnimation() {
+  if (!hwnd) return;
+  windowAnimating = true;
+  windowClosing = false;
+  animProgress = 0;
+  SetWindowPos(hwnd, nullptr, baseX, baseY + int(kOpenSlidePx), int(baseWidth), int(baseHeight),
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  SetAlpha(hwnd, 0);
+  ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+  animStartCounter = Counter();
+  KillTimer(hwnd, kOpenAnimTimer);
+  if (SetTimer(hwnd, kOpenAnimTimer, kFrameMs, nullptr)) {
+    PostMessageW(hwnd, WM_TIMER, kOpenAnimTimer, 0);
+    return;
+  }
+  windowAnimating = false;
+  SetAlpha(hwnd, 255);
+  SetWindowPos(hwnd, nullptr, baseX, baseY, int(baseWidth), int(baseHeight), SWP_NOZORDER | SWP_NOACTIVATE);
+  ShowOwnedPopups(hwnd, TRUE);
+  if (!noActivate) SetForegroundWindow(hwnd);
+  EndOpenAnimation();
+}
+
+void UiWindowImpl::TickOpenAnimation() {
+  animProgress = ElapsedMs(animStartCounter) / kWindowAnimMs;
+  const bool done = animProgress >= 1;
+  if (done) {
+    animProgress = 1;
+    windowAnimating = false;
+    KillTimer(hwnd, kOpenAnimTimer);
+  }
+  const float e = EaseOutCubic(animProgress);
+  SetAlpha(hwnd, BYTE(int(255 * e)));
+  SetWindowPos(hwnd, nullptr, baseX, baseY + int(kOpenSlidePx * (1 - e)), 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (!done) return;
+  ShowOwnedPopups(hwnd, TRUE);
+  if (!noActivate) SetForegroundWindow(hwnd);
+  EndOpenAnimation();
+}
+
+// Size changes were held back while the frame was frozen; the window now takes the last one, so
+// the swap chain and the layout match the window again.
+void UiWindowImpl::EndOpenAnimation() {
+  if (pendingSize) {
+    pendingSize = false;
+    ApplySize(pendingSizeKind, pendingWidth, pendingHeight);
+    return;
+  }
+  Invalidate();
+}
+
+void UiWindowImpl::StartWindowCloseAnimation() {
+  if (!hwnd) return;
+  windowClosing = true;
+  windowAnimating = true;
+  animProgress = 0;
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  baseWidth = float(r.right - r.left);
+  baseHeight = float(r.bottom - r.top);
+  closeX = r.left;
+  closeY = r.top;
+  animStartCounter = Counter();
+  KillTimer(hwnd, kCloseAnimTimer);
+  if (SetTimer(hwnd, kCloseAnimTimer, kFrameMs, nullptr)) return;
+  windowClosing = windowAnimating = false;
+  DestroyWindow(hwnd);
+}
+
+void UiWindowImpl::TickCloseAnimation() {
+  const float p = ElapsedMs(animStartCounter) / kWindowAnimMs;
+  animProgress = p;
+  if (p >= 1) {
+    KillTimer(hwnd, kCloseAnimTimer);
+    windowClosing = windowAnimating = false;
+    DestroyWindow(hwnd);  // the object is gone after this
+    return;
+  }
+  const float up = 1.02f - 1.0f, down = 0.88f - 1.02f;
+  const float s = p < 0.18f ? 1 + EaseOutCubic(p / 0.18f) * up : 1.02f + EaseInCubic((p - 0.18f) / 0.82f) * down;
+  const float f = Clamp01((p - 0.4f) / 0.6f);
+  SetAlpha(hwnd, BYTE(int(255 * (1 - f))));
+  SetWindowScaleAtCenter(hwnd, baseWidth / 2 + float(closeX), baseHeight / 2 + float(closeY), baseWidth, baseHeight,
+                         s);
+}
+
+void UiWindowImpl::SetWindowRect(int x, int y, int width, int height) {
+  if (!hwnd) return;
+  SetWindowPos(hwnd, nullptr, x, y, int(dpiScale * float(width)), int(dpiScale * float(height)),
+               SWP_NOCOPYBITS | SWP_NOACTIVATE | SWP_NOZORDER);
+  InvalidateRect(hwnd, nullptr, FALSE);
+  UpdateWindow(hwnd);
+}
+
+void UiWindowImpl::SetWindowSize(int width, int height) {
+  if (!hwnd) return;
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  SetWindowRect(r.left, r.top, width, height);
+}
+
+void UiWindowImpl::SetWindowPosition(int x, int y) {
+  if (hwnd) SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void UiWindowImpl::GetWindowRectScreen(int* x, int* y, int* width, int* height) const {
+  if (!hwnd) return;
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  if (x) *x = r.left;
+  if (y) *y = r.top;
+  if (width) *width = int(float(r.right - r.left) / dpiScale);
+  if (height) *height = int(float(r.bottom - r.top) / dpiScale);
+}
+
+void UiWindowImpl::ResizeWithAnchor(int width, int height, float anchorX, float anchorY, int screenX, int screenY) {
+  if (!hwnd) return;
+  SetWindowRect(screenX - int(dpiScale * anchorX), screenY - int(dpiScale * anchorY), width, height);
+}
+
+void UiWindowImpl::OnGetMinMaxInfo(MINMAXINFO* info) {
+  const int minW = minWindowWidth >= 1 ? minWindowWidth
+                                       : (initialWidth >= 1 && initialWidth < theme::kMinWidth ? initialWidth
+                                                                                                : theme::kMinWidth);
+  const int minH = minWindowHeight >= 1 ? minWindowHeight
+                                        : (initialHeight >= 1 && initialHeight < theme::kMinHeight ? initialHeight
+                                                                                                   : theme::kMinHeight);
+  info->ptMinTrackSize.x = int(dpiScale * float(minW));
+  info->ptMinTrackSize.y = int(dpiScale * float(minH));
+  if (!borderless || !hwnd) return;
+  MONITORINFO mi{};
+  mi.cbSize = sizeof(mi);
+  if (!GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &mi)) return;
+  info->ptMaxPosition.x = mi.rcWork.left - mi.rcMonitor.left;
+  info->ptMaxPosition.y = mi.rcWork.top - mi.rcMonitor.top;
+  info->ptMaxSize.x = mi.rcWork.right - mi.rcWork.left;
+  info->ptMaxSize.y = mi.rcWork.bottom - mi.rcWork.top;
+}
+
+LRESULT UiWindowImpl::OnNcCalcSize(WPARAM wParam, LPARAM lParam) {
+  if (wParam) return 0;
+  return DefWindowProcW(hwnd, WM_NCCALCSIZE, wParam, lParam);
+}
+
+LRESULT UiWindowImpl::OnNcHitTest(int screenX, int screenY) {
+  POINT p{screenX, screenY};
+  ScreenToClient(hwnd, &p);
+  const float x = float(p.x) / dpiScale, y = float(p.y) / dpiScale;
+  const D2D1_SIZE_F size = TargetSizeDips();
+  const float border = float(kResizeBorderDips);
+  Widget* hit = root ? root->HitTest(x, y) : nullptr;
+  if (!maximized && resizable) {
+    const bool left = x < border, right = x >= size.width - border;
+    const bool top = y < border, bottom = y >= size.height - border;
+    if (top && left) return HTTOPLEFT;
+    if (top && right) return HTTOPRIGHT;
+    if (bottom && left) return HTBOTTOMLEFT;
+    if (bottom && right) return HTBOTTOMRIGHT;
+    if (top) return HTTOP;
+    if (left) return HTLEFT;
+    if (right) return HTRIGHT;
+    if (bottom) {
+      const bool control = hit && hit != root.get() && !dynamic_cast<TitleBarWidget*>(hit);
+      return control ? HTCLIENT : HTBOTTOM;
+    }
+  }
+  if (hit && hit != root.get())
+    return dynamic_cast<TitleBarWidget*>(hit) || hit->dragWindow ? HTCAPTION : HTCLIENT;
+  // A draggable root (canvas mode) drags from anywhere it is hit, not only in the caption strip.
+  if (hit && hit->dragWindow) return HTCAPTION;
+  return y < theme::kTitleBarHeight ? HTCAPTION : HTCLIENT;
+}
+
+void UiWindowImpl::EnableCanvasMode(bool on) {
+  SetMinSize(on ? 32 : 0, on ? 32 : 0);
+  SetBackgroundMode(on ? 1 : 0);
+  if (root) {
+    root->dragWindow = on;
+    if (on) {
+      bool hidden = false;
+      ForEachWidget(root.get(), [&](Widget* w) {
+        if (hidden) return;
+        if (dynamic_cast<TitleBarWidget*>(w)) {
+          w->visible = false;
+          hidden = true;
+        }
+      });
+    } else {
+      std::function<void(Widget*)> show = [&](Widget* w) {
+        if (dynamic_cast<TitleBarWidget*>(w)) {
+          w->visible = true;
+          return;
+        }
+        for (auto& child : w->Children()) show(child.get());
+      };
+      show(root.get());
+    }
+    LayoutRoot();
+  }
+  Invalidate();
+}
+
+void UiWindowImpl::SetTitle(const std::wstring& text) {
+  title = text;
+  if (hwnd) SetWindowTextW(hwnd, title.c_str());
+}
+
+void UiWindowImpl::SetRoot(std::shared_ptr<Widget> newRoot) {
+  // The old tree may be destroyed with this assignment; nothing may point into it afterwards.
+  if (root && root != newRoot) ForgetWidget(root.get());
+  root = std::move(newRoot);
+  if (root && hwnd) WireTitleBar(root.get(), hwnd, this, &UiWindowImpl::HookWireMenuBar);
+  LayoutRoot();
+  UpdateCaretBlinkTimer();
+  UpdateToggleAnimTimer();
+  Invalidate();
+}
+
+void UiWindowImpl::ForgetWidget(Widget* widget) {
+  if (!widget) return;
+  auto forget = [widget](Widget*& slot) {
+    if (slot && IsInSubtree(slot, widget)) slot = nullptr;
+  };
+  if (focusedWidget && IsInSubtree(focusedWidget, widget)) focusedWidget->SetFocused(false);
+  forget(focusedWidget);
+  forget(hoveredWidget);
+  forget(pressedWidget);
+  if (tooltipWidget && IsInSubtree(tooltipWidget, widget)) tooltipVisible = false;
+  forget(tooltipWidget);
+}
+
+void UiWindowImpl::LayoutRoot() {
+  if (!renderer.RT() || !root) return;
+  const D2D1_SIZE_F size = TargetSizeDips();
+  root->rect = D2D1::RectF(0, 0, size.width, size.height);
+  Viewport() = root->rect;
+  g_activeRenderer = &renderer;
+  root->DoLayout();
+  g_activeRenderer = nullptr;
+}
+
+D2D1_SIZE_F UiWindowImpl::TargetSizeDips() const {
+  if (!renderer.RT()) return D2D1::SizeF(0, 0);
+  return renderer.RT()->GetSize();
 }
 
 }  // namespace ui

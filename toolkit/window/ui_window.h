@@ -1,28 +1,273 @@
-// ui::UiWindowImpl, the toolkit's top-level window. For now only what the context needs of it:
-// its id, its Win32 window and destruction; the window itself (frame, paint cycle, input) is
-// being built around these members.
+// ui::UiWindowImpl, the toolkit's top-level window: one Win32 window of the class "UiBexa_Window",
+// one renderer drawing into it, one widget tree (a share of its root), and the state that input,
+// painting, toasts, tooltips and menus need.
+//
+// The class is split over files by concern: creation, frame, geometry and life cycle
+// (ui_window.cpp); the window procedure, timers, size changes and invoke-sync (ui_window_proc.cpp);
+// the paint cycle (ui_window_paint.cpp); input, focus, keys and shortcuts (ui_window_input.cpp);
+// what the window does for particular widget kinds (ui_window_hooks.cpp); toasts
+// (ui_window_toast.cpp); screenshots (ui_window_screenshot.cpp).
+//
+// Ownership: the context's window registry owns every registered window; the Win32 window's
+// destruction removes the object from the registry, which deletes it. The widget pointers below
+// (focused, hovered, pressed, tooltip) are not owning: they point into the tree held by `root` and
+// are cleared when the root is replaced or a widget is forgotten (ForgetWidget).
+//
+// Threads: everything runs on the thread that created the window, except InvokeSyncOn, the one
+// entry meant for other threads.
 #pragma once
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "toolkit/api/ui_export.h"
+#include "toolkit/render/renderer.h"
 
 namespace ui {
 
+class Widget;
+class ContextMenu;
+class DialogWidget;
+
 class BEXA_API UiWindowImpl {
  public:
-  UiWindowImpl() = default;
+  struct Shortcut {
+    int32_t modifiers = 0;  // Ctrl 1 | Shift 2 | Alt 4
+    int32_t virtualKey = 0;
+    std::function<void()> action;
+  };
+  using InvokeFn = void (*)(void*);
+
+  UiWindowImpl();
   UiWindowImpl(const UiWindowImpl&) = delete;
   UiWindowImpl& operator=(const UiWindowImpl&) = delete;
   // Destroys the Win32 window if there still is one, so clearing the context's registry closes
   // every window.
   ~UiWindowImpl();
+
+  // ---- Creation, frame and geometry (ui_window.cpp) ----
+  // x or y INT_MIN centres the window on the primary screen. Sizes and x, y are DIPs.
+  bool Create(const wchar_t* title, int width, int height, bool borderless, bool resizable, bool acceptFiles,
+              int x, int y, bool noActivate);
+  // R, G, B, A bytes, straight alpha, rows top-down.
+  void SetIconFromPixels(const uint8_t* pixels, int width, int height);
+  void Show();
+  void PrepareRT();
+  void ShowImmediate();
+  void Hide();
+  void StartWindowOpenAnimation();
+  void StartWindowCloseAnimation();
+  // Positions are screen pixels, sizes DIPs.
+  void SetWindowRect(int x, int y, int width, int height);
+  void SetWindowSize(int width, int height);
+  void SetWindowPosition(int x, int y);
+  void GetWindowRectScreen(int* x, int* y, int* width, int* height) const;
+  void ResizeWithAnchor(int width, int height, float anchorX, float anchorY, int screenX, int screenY);
+  void SetMinSize(int width, int height) {
+    minWindowWidth = width;
+    minWindowHeight = height;
+  }
+  void SetBackgroundMode(int mode) { backgroundMode = mode; }
+  void EnableCanvasMode(bool on);
+  void SetTitle(const std::wstring& text);
+  void SetRoot(std::shared_ptr<Widget> newRoot);
+  void LayoutRoot();
+  void SetTabNavigation(bool on) { tabNavigation = on; }
+  LRESULT OnNcCalcSize(WPARAM wParam, LPARAM lParam);
+  LRESULT OnNcHitTest(int screenX, int screenY);
+  void OnGetMinMaxInfo(MINMAXINFO* info);
+  // Clears every pointer the window keeps into the subtree of `widget`; call it before a widget
+  // leaves the tree of a live window.
+  void ForgetWidget(Widget* widget);
+
+  Renderer* GetRenderer() { return &renderer; }
+  std::shared_ptr<Widget> Root() const { return root; }
+  std::shared_ptr<ContextMenu> ActiveMenu() const { return activeMenu; }
+  HWND Handle() const { return hwnd; }
+  float DpiScale() const { return dpiScale; }
+
+  // ---- Messages, paint cycle and timers (ui_window_proc.cpp, ui_window_paint.cpp) ----
+  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  void OnPaint();
   void Invalidate();
+  void OnResize(uint32_t width, uint32_t height);
+  void OnDpiChanged(uint32_t newDpi, const RECT* suggested);
+  void UpdateToggleAnimTimer();
+  // Runs fn(user) on the window's thread and returns whether it ran. From the window's thread it
+  // runs at once; from another it blocks until the window's thread has run it. It reads the
+  // object's `hwnd`, so another thread may call it only while it knows the window lives; a worker
+  // should take Handle() on the UI thread before it starts and call InvokeSyncOn.
+  bool InvokeSync(InvokeFn fn, void* user);
+  // The thread-safe form: needs only the window handle. false when fn is null, when the handle
+  // names no toolkit window (destroyed meanwhile), or when the window went away before it ran.
+  static bool InvokeSyncOn(HWND window, InvokeFn fn, void* user);
+
+  // ---- Input, focus, keys and shortcuts (ui_window_input.cpp) ----
+  // Client pixels.
+  void OnMouseMove(float px, float py);
+  void OnMouseDown(float px, float py);
+  void OnMouseUp(float px, float py);
+  void OnMouseWheel(float px, float py, int delta);
+  // Simulated input of the automation interface: DIPs.
+  void SimMouseMove(float x, float y);
+  void SimMouseDown(float x, float y);
+  void SimMouseUp(float x, float y);
+  void SimMouseWheel(float x, float y, float delta);
+  void SimRightClick(float x, float y);
+  bool SimKeyDown(int virtualKey);
+  void SimKeyChar(wchar_t ch);
+  bool DispatchKeyDown(int virtualKey);
+  void RegisterShortcut(int modifiers, int virtualKey, std::function<void()> action);
+  void SetFocus(Widget* widget);
+  void ClearFocus() { SetFocus(nullptr); }
+  void FocusNext(bool backwards);
+  bool HasFocusedTextInput() const;
+  void UpdateCaretBlinkTimer();
+  void OnDropFiles(HDROP drop);
+  void ShowMenu(std::shared_ptr<ContextMenu> menu, float x, float y);
+  void CloseMenu();
+
+  // ---- Toasts, debug highlight and screenshots (ui_window_toast.cpp, ui_window_screenshot.cpp) ----
+  void ShowToast(const std::wstring& text, int durationMs, int position, int icon);
+  void DrawToast(Renderer& r);
+  void SetDebugHighlight(const char* widgetId);
+  // Writes the last painted frame as a PNG file: 0, or a negative step code (see the source).
+  int Screenshot(const wchar_t* path);
+
+  // Written directly by the flat interface.
+  uint64_t id = 0;
+  std::function<void()> onClose;
+  std::function<void(int, int)> onResize;  // client pixels
+  std::function<void(const std::wstring&)> onDrop;
+  std::function<void(int)> onKey;
+  std::function<void(float, float)> onRightClick;  // DIPs
+  std::function<void(int)> onMenu;
+  DialogWidget* activeDialog = nullptr;  // kept alive by the tree
+  bool noLayered = false;
+
+ private:
+  friend class UiWindowTestAccess;
+
+  // Message handlers; each returns true when the message is done (no default processing).
+  bool Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+  LRESULT NonClientStep(UINT msg, WPARAM wParam, LPARAM lParam);
+  void OnDestroyMessage();
+  void OnSizeMessage(WPARAM wParam, LPARAM lParam);
+  void ApplySize(WPARAM kind, uint32_t width, uint32_t height);
+  void OnKillFocusMessage();
+  void OnCloseMessage();
+  void OnSetCursorMessage(LPARAM lParam);
+  bool OnKeyDownMessage(WPARAM key);
+  bool OnCharMessage(WPARAM ch);
+  bool OnTimerMessage(WPARAM timerId);
+  void OnRightButtonUp(LPARAM lParam);
+  void OnWheelMessage(WPARAM wParam, LPARAM lParam);
+  void OnMouseLeaveMessage();
+  void OnMenuChosen(WPARAM itemId);
+  void ExtendFrame();
+
+  // Timer ticks.
+  void TickOpenAnimation();
+  void TickCloseAnimation();
+  void EndOpenAnimation();
+  void TickWidgetAnimations();
+  void TickTooltip();
+  void TickCaret();
+  void TickToast();
+
+  // Paint parts.
+  void DrawDebugHighlight(Renderer& r);
+  void DrawTooltip(Renderer& r);
+  // The toast's box in DIPs for a text of that width in a target of that size.
+  D2D1_RECT_F ToastBox(float textWidth, D2D1_SIZE_F size) const;
+  void KeepFrameCopy();
+  D2D1_SIZE_F TargetSizeDips() const;
+
+  // Input parts.
+  void HideTooltip();
+  void PressWidget(Widget* hit, float x, float y);
+  // Calls `callback` with a copy kept alive during the call; false when the window died in it.
+  bool RunCallback(const std::function<void()>& callback);
+  static std::shared_ptr<Widget> Hold(Widget* w);
+
+  // Hooks for the widget kinds beyond the base widget, title bar and image view.
+  void HookWireMenuBar(Widget* w);
+  void HookFocusLoss();
+  bool HookClientCursor();
+  bool HookWidgetAnimates(Widget* w) const;
+  bool HookAdvanceAnimations();
+  bool HookImageViewLoading() const;
+  void HookPointerMove(float x, float y);
+  bool HookPress(Widget* hit, Widget* focusTarget, float x, float y);
+  bool HookCapturesPointer(Widget* w) const;
+  bool HookWheelReceiver(Widget* w) const;
+  void HookAfterWheel(Widget* w);
+  void HookFocusChanged(Widget* lost, Widget* gained);
+  bool HookKeyFirst(int vk);
+  bool HookSpace(Widget* focused);
+  bool HookKeys(int vk, Widget* focused);
+  bool HookHasFocusedTextInput() const;
+  UINT HookCaretBlinkMs() const;
+
+  Widget* focusedWidget = nullptr;
+  bool tabNavigation = false;
+  std::vector<Shortcut> shortcuts;
 
   HWND hwnd = nullptr;
-  uint64_t id = 0;
+  HICON icon = nullptr;  // owned
+  bool borderless = false;
+  bool resizable = true;
+  bool noActivate = false;
+  bool maximized = false;
+  int32_t initialWidth = 0, initialHeight = 0;
+  int32_t minWindowWidth = 0, minWindowHeight = 0;
+  int32_t backgroundMode = 0;
+  uint32_t dpi = 96;
+  float dpiScale = 1;
+  std::wstring title;
+  Renderer renderer;
+  std::shared_ptr<Widget> root;
+  Widget* hoveredWidget = nullptr;
+  Widget* pressedWidget = nullptr;
+  std::shared_ptr<ContextMenu> activeMenu;
+  std::wstring toastText;
+  float toastProgress = 0;
+  int32_t toastPosition = 0;
+  int32_t toastState = 0;
+  int32_t toastIcon = 0;
+  UINT_PTR toastTimer = 0;
+  int32_t toastDurationMs = 2000;
+  int32_t toastHoldMs = 0;
+  bool caretTimerOn = false;
+  bool animTimerOn = false;
+  Widget* tooltipWidget = nullptr;
+  bool tooltipVisible = false;
+  UINT_PTR tooltipTimer = 0;
+  bool windowAnimating = false;
+  bool windowClosing = false;
+  float animProgress = 0;
+  int64_t animStartCounter = 0;
+  float baseWidth = 0, baseHeight = 0;
+  int32_t baseX = 0, baseY = 0;
+  int32_t closeX = 0, closeY = 0;
+  std::string debugHighlightId;
+
+  // A size change that arrived during a window animation, applied when the animation ends.
+  bool pendingSize = false;
+  WPARAM pendingSizeKind = 0;
+  uint32_t pendingWidth = 0, pendingHeight = 0;
+  // A copy of the last painted frame: after Present a flip-model back buffer may hold an older one.
+  Microsoft::WRL::ComPtr<ID2D1Bitmap1> lastFrame;
+  // Expires with the object: handlers that call out to callbacks check it before going on, since
+  // a callback may destroy the window (and so this object).
+  std::shared_ptr<char> lifeToken;
 };
 
 }  // namespace ui

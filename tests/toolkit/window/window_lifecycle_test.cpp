@@ -1,0 +1,482 @@
+// ui::UiWindowImpl with real windows: creation, painting, resizing, closing and the quit rule,
+// the custom frame's hit test and canvas mode, title-bar wiring, minimum sizes, DPI changes,
+// invoke-sync from another thread, size changes during the open animation and screenshots.
+#include <windows.h>
+#include <wincodec.h>
+#include <wrl/client.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <climits>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "toolkit/render/theme.h"
+#include "toolkit/widgets/caption_button.h"
+#include "toolkit/widgets/title_bar.h"
+#include "toolkit/widgets/widget.h"
+#include "toolkit/window/ui_context.h"
+#include "toolkit/window/ui_window.h"
+
+namespace {
+
+using Microsoft::WRL::ComPtr;
+
+std::shared_ptr<ui::Widget> Place(const std::shared_ptr<ui::Widget>& parent, float x, float y, float w, float h,
+                                  D2D1_COLOR_F color = D2D1::ColorF(0, 0, 0, 0)) {
+  auto child = std::make_shared<ui::Widget>();
+  child->absolute = true;
+  child->anchorLeft = x;
+  child->anchorTop = y;
+  child->width = w;
+  child->height = h;
+  child->bgColor = color;
+  parent->AddChild(child);
+  return child;
+}
+
+// Pumps the thread's messages until `done` or the limit; WM_QUIT is put back for the test to see.
+template <class Pred>
+bool PumpUntil(Pred done, DWORD limitMs = 5000) {
+  const ULONGLONG end = GetTickCount64() + limitMs;
+  MSG msg;
+  while (!done()) {
+    if (GetTickCount64() > end) return false;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        PostQuitMessage(int(msg.wParam));
+        return done();
+      }
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+  return true;
+}
+
+bool TakeQuit(int* code) {
+  MSG msg;
+  if (!PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) return false;
+  *code = int(msg.wParam);
+  return true;
+}
+
+// A decoded PNG as straight BGRA, top-down.
+struct Png {
+  UINT width = 0, height = 0;
+  std::vector<uint8_t> bgra;
+  std::array<int, 4> At(UINT x, UINT y) const {
+    const uint8_t* p = &bgra[(size_t(y) * width + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+  }
+};
+
+bool ReadPng(const std::wstring& path, Png& out) {
+  IWICImagingFactory* wic = ui::GetContext()->WICFactory();
+  ComPtr<IWICBitmapDecoder> decoder;
+  ComPtr<IWICBitmapFrameDecode> frame;
+  ComPtr<IWICFormatConverter> converter;
+  if (FAILED(wic->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
+                                            &decoder)) ||
+      FAILED(decoder->GetFrame(0, &frame)) || FAILED(wic->CreateFormatConverter(&converter)) ||
+      FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0,
+                                   WICBitmapPaletteTypeCustom)) ||
+      FAILED(converter->GetSize(&out.width, &out.height)))
+    return false;
+  out.bgra.resize(size_t(out.width) * out.height * 4);
+  return SUCCEEDED(converter->CopyPixels(nullptr, out.width * 4, UINT(out.bgra.size()), out.bgra.data()));
+}
+
+std::wstring TempPath(const wchar_t* name) {
+  wchar_t dir[MAX_PATH];
+  GetTempPathW(MAX_PATH, dir);
+  return std::wstring(dir) + name;
+}
+
+void ExpectNear(const std::array<int, 4>& got, const std::array<int, 4>& want, int tolerance) {
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i], tolerance) << "channel " << i;
+}
+
+std::array<int, 4> Bgra(const D2D1_COLOR_F& c) {
+  return {int(c.b * 255 + 0.5f), int(c.g * 255 + 0.5f), int(c.r * 255 + 0.5f), int(c.a * 255 + 0.5f)};
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(ctx->Init()); }
+  void TearDown() override {
+    ctx->Shutdown();
+    int code;
+    while (TakeQuit(&code)) {
+    }
+  }
+
+  // A registered window, created hidden like the flat interface does it.
+  ui::UiWindowImpl* Open(int width, int height, bool borderless = true, bool layered = false) {
+    auto window = std::make_unique<ui::UiWindowImpl>();
+    window->noLayered = !layered;
+    if (!window->Create(L"test", width, height, borderless, true, true, 40, 40, false)) return nullptr;
+    ui::UiWindowImpl* raw = window.get();
+    raw->id = ctx->RegisterWindow(std::move(window));
+    return raw;
+  }
+
+  // Prepared and shown at once, its first frame painted.
+  ui::UiWindowImpl* OpenShown(int width, int height, std::shared_ptr<ui::Widget> root, bool borderless = true) {
+    ui::UiWindowImpl* w = Open(width, height, borderless);
+    if (!w) return nullptr;
+    w->SetRoot(std::move(root));
+    w->PrepareRT();
+    w->ShowImmediate();
+    return w;
+  }
+
+  ui::Context* ctx = ui::GetContext();
+};
+
+TEST_F(WindowTest, OpenPaintResizeAndClose) {
+  auto root = std::make_shared<ui::Widget>();
+  Place(root, 20, 20, 80, 40, D2D1::ColorF(1, 0, 0, 1));
+  ui::UiWindowImpl* w = OpenShown(400, 300, root);
+  ASSERT_NE(w, nullptr);
+  const HWND hwnd = w->Handle();
+  wchar_t cls[64] = {};
+  GetClassNameW(hwnd, cls, 64);
+  EXPECT_STREQ(cls, L"UiBexa_Window");
+  EXPECT_TRUE(IsWindowVisible(hwnd));
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  EXPECT_EQ(client.right, 400);  // the custom frame makes the whole window client area
+  EXPECT_EQ(client.bottom, 300);
+  EXPECT_FLOAT_EQ(root->rect.right, 400);
+
+  const std::wstring shot = TempPath(L"window_open.png");
+  ASSERT_EQ(w->Screenshot(shot.c_str()), 0);
+  Png png;
+  ASSERT_TRUE(ReadPng(shot, png));
+  EXPECT_EQ(png.width, 400u);
+  ExpectNear(png.At(50, 40), {0, 0, 255, 255}, 2);
+  ExpectNear(png.At(200, 200), Bgra(theme::kWindowBg()), 2);
+
+  std::vector<std::pair<int, int>> sizes;
+  w->onResize = [&](int cw, int ch) { sizes.emplace_back(cw, ch); };
+  w->SetWindowSize(500, 350);
+  ASSERT_FALSE(sizes.empty());
+  EXPECT_EQ(sizes.back(), std::make_pair(500, 350));
+  EXPECT_FLOAT_EQ(root->rect.right, 500);
+  const D2D1_SIZE_U target = w->GetRenderer()->RT()->GetPixelSize();
+  EXPECT_EQ(target.width, 500u);
+  EXPECT_EQ(target.height, 350u);
+  ASSERT_EQ(w->Screenshot(shot.c_str()), 0);
+  ASSERT_TRUE(ReadPng(shot, png));
+  EXPECT_EQ(png.width, 500u);
+  // The one-DIP border of the custom frame.
+  ExpectNear(png.At(499, 200), Bgra(theme::kWindowBorder()), 40);
+
+  int closes = 0;
+  w->onClose = [&] { ++closes; };
+  SendMessageW(hwnd, WM_CLOSE, 0, 0);
+  EXPECT_EQ(closes, 1);
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_FALSE(ctx->HasWindows());
+}
+
+TEST_F(WindowTest, OnlyTheLastCloseQuits) {
+  ui::UiWindowImpl* first = Open(300, 200);
+  ui::UiWindowImpl* second = Open(300, 200);
+  ASSERT_TRUE(first && second);
+  const uint64_t firstId = first->id;
+  const HWND secondHwnd = second->Handle();
+  int code = -1;
+  SendMessageW(first->Handle(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(ctx->GetWindow(firstId), nullptr);
+  EXPECT_FALSE(TakeQuit(&code));
+  SendMessageW(secondHwnd, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(TakeQuit(&code));
+  EXPECT_EQ(code, 0);
+}
+
+TEST_F(WindowTest, ShutdownWithOpenWindowsPostsNoQuit) {
+  ui::UiWindowImpl* w = Open(300, 200);
+  ASSERT_NE(w, nullptr);
+  const HWND hwnd = w->Handle();
+  ctx->Shutdown();
+  EXPECT_FALSE(IsWindow(hwnd));
+  int code;
+  EXPECT_FALSE(TakeQuit(&code));
+  ASSERT_TRUE(ctx->Init());
+}
+
+// Translucent pixels come out with straight alpha, and the file holds the last painted frame
+// even after several presents of the flip-model swap chain.
+TEST_F(WindowTest, ScreenshotIsTheLastFrameWithStraightAlpha) {
+  auto root = std::make_shared<ui::Widget>();
+  auto box = Place(root, 10, 10, 100, 100, D2D1::ColorF(1, 0, 0, 0.5f));
+  ui::UiWindowImpl* w = OpenShown(300, 200, root);
+  ASSERT_NE(w, nullptr);
+  w->SetBackgroundMode(1);
+  const std::wstring shot = TempPath(L"window_alpha.png");
+  Png png;
+  const D2D1_COLOR_F frames[] = {D2D1::ColorF(0, 0, 1, 1), D2D1::ColorF(0, 1, 0, 0.5f), D2D1::ColorF(1, 0, 0, 0.5f)};
+  for (const D2D1_COLOR_F& color : frames) {
+    box->bgColor = color;
+    w->OnPaint();
+    ASSERT_EQ(w->Screenshot(shot.c_str()), 0);
+    ASSERT_TRUE(ReadPng(shot, png));
+    ExpectNear(png.At(50, 50), Bgra(color), 3);
+    ExpectNear(png.At(200, 150), {0, 0, 0, 0}, 0);  // cleared to transparent black
+  }
+}
+
+TEST_F(WindowTest, ScreenshotNeedsATargetAndARoot) {
+  ui::UiWindowImpl* w = Open(300, 200);
+  ASSERT_NE(w, nullptr);
+  const std::wstring shot = TempPath(L"window_none.png");
+  EXPECT_EQ(w->Screenshot(shot.c_str()), -1);  // no render target yet
+  w->PrepareRT();
+  EXPECT_EQ(w->Screenshot(shot.c_str()), -1);  // no root
+  w->SetRoot(std::make_shared<ui::Widget>());
+  w->OnPaint();
+  EXPECT_EQ(w->Screenshot(L"Z:\\no\\such\\folder\\x.png"), -8);
+}
+
+TEST_F(WindowTest, CustomFrameHitTestAndCanvasMode) {
+  auto root = std::make_shared<ui::Widget>();
+  auto bar = std::make_shared<ui::TitleBarWidget>(L"Title");
+  bar->absolute = true;
+  bar->anchorLeft = 0;
+  bar->anchorTop = 0;
+  bar->width = 400;
+  bar->height = 36;
+  root->AddChild(bar);
+  auto bottomButton = Place(root, 150, 290, 100, 10);
+  ui::UiWindowImpl* w = OpenShown(400, 300, root);
+  ASSERT_NE(w, nullptr);
+  const HWND hwnd = w->Handle();
+  EXPECT_EQ(bar->ownerHwnd, hwnd);
+  const auto hit = [&](float x, float y) {
+    POINT p{LONG(x), LONG(y)};
+    ClientToScreen(hwnd, &p);
+    return w->OnNcHitTest(p.x, p.y);
+  };
+  const D2D1_RECT_F close = bar->CloseBtn()->rect;
+  struct Case {
+    float x, y;
+    LRESULT want;
+  } cases[] = {
+      {3, 3, HTTOPLEFT},   {397, 3, HTTOPRIGHT},  {3, 297, HTBOTTOMLEFT}, {200, 2, HTTOP},
+      {2, 150, HTLEFT},    {398, 150, HTRIGHT},   {20, 297, HTBOTTOM},    {100, 20, HTCAPTION},
+      {200, 150, HTCLIENT}, {200, 297, HTCLIENT},  // a control on the bottom edge keeps its clicks
+      {(close.left + close.right) / 2, 20, HTCLIENT},
+  };
+  for (const Case& c : cases) EXPECT_EQ(hit(c.x, c.y), c.want) << c.x << "," << c.y;
+
+  w->EnableCanvasMode(true);
+  EXPECT_FALSE(bar->visible);
+  EXPECT_EQ(hit(200, 150), HTCAPTION);  // the whole window drags, not only the caption strip
+  EXPECT_EQ(hit(200, 297), HTCLIENT);
+  MINMAXINFO info{};
+  w->OnGetMinMaxInfo(&info);
+  EXPECT_EQ(info.ptMinTrackSize.x, 32);
+  w->EnableCanvasMode(false);
+  EXPECT_TRUE(bar->visible);
+  EXPECT_EQ(hit(200, 150), HTCLIENT);
+  w->OnGetMinMaxInfo(&info);
+  EXPECT_EQ(info.ptMinTrackSize.x, 400);
+}
+
+TEST_F(WindowTest, TitleBarButtonsAreWired) {
+  auto root = std::make_shared<ui::Widget>();
+  auto bar = std::make_shared<ui::TitleBarWidget>(L"Title");
+  bar->absolute = true;
+  bar->anchorLeft = 0;
+  bar->anchorTop = 0;
+  bar->width = 400;
+  bar->height = 36;
+  root->AddChild(bar);
+  ui::UiWindowImpl* w = OpenShown(400, 300, root);
+  ASSERT_NE(w, nullptr);
+  const HWND hwnd = w->Handle();
+  auto* max = dynamic_cast<ui::CaptionButtonWidget*>(bar->MaxBtn());
+  ASSERT_NE(max, nullptr);
+  SendMessageW(hwnd, WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(400, 300));
+  EXPECT_EQ(max->glyph, std::wstring(1, L'\uE923'));
+  SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(400, 300));
+  EXPECT_EQ(max->glyph, std::wstring(1, L'\uE922'));
+
+  // The close button posts WM_CLOSE: a click on it ends in the window's destruction.
+  const D2D1_RECT_F r = bar->CloseBtn()->rect;
+  w->SimMouseDown((r.left + r.right) / 2, 18);
+  w->SimMouseUp((r.left + r.right) / 2, 18);
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hwnd); }));
+}
+
+TEST_F(WindowTest, MinimumSizeRules) {
+  struct Case {
+    int width, height, minW, minH;
+    int wantW, wantH;
+  } cases[] = {
+      {400, 300, 0, 0, 400, 300},
+      {800, 600, 0, 0, 480, 360},
+      {800, 600, 32, 32, 32, 32},
+  };
+  for (const Case& c : cases) {
+    ui::UiWindowImpl* w = Open(c.width, c.height);
+    ASSERT_NE(w, nullptr);
+    w->SetMinSize(c.minW, c.minH);
+    MINMAXINFO info{};
+    w->OnGetMinMaxInfo(&info);
+    EXPECT_EQ(info.ptMinTrackSize.x, c.wantW);
+    EXPECT_EQ(info.ptMinTrackSize.y, c.wantH);
+  }
+}
+
+TEST_F(WindowTest, GeometryInPixelsAndDips) {
+  ui::UiWindowImpl* w = Open(400, 300, false);
+  ASSERT_NE(w, nullptr);
+  w->SetWindowRect(100, 120, 640, 480);
+  int x = 0, y = 0, width = 0, height = 0;
+  w->GetWindowRectScreen(&x, &y, &width, &height);
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 120);
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 480);
+  w->GetWindowRectScreen(nullptr, nullptr, &width, nullptr);  // null outputs are skipped
+
+  // A DPI change takes the suggested rectangle; geometry then converts at 1.5.
+  const RECT suggested{50, 60, 50 + 900, 60 + 600};
+  SendMessageW(w->Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_FLOAT_EQ(w->DpiScale(), 1.5f);
+  w->GetWindowRectScreen(&x, &y, &width, &height);
+  EXPECT_EQ(x, 50);
+  EXPECT_EQ(width, 600);
+  EXPECT_EQ(height, 400);
+  w->SetWindowRect(100, 100, 400, 300);
+  RECT outer{};
+  GetWindowRect(w->Handle(), &outer);
+  EXPECT_EQ(outer.right - outer.left, 600);
+  EXPECT_EQ(outer.bottom - outer.top, 450);
+
+  // Right-button release at client pixel (150, 75) is reported in DIPs.
+  float rx = 0, ry = 0;
+  w->onRightClick = [&](float px, float py) { rx = px, ry = py; };
+  SendMessageW(w->Handle(), WM_RBUTTONUP, 0, MAKELPARAM(150, 75));
+  EXPECT_FLOAT_EQ(rx, 100);
+  EXPECT_FLOAT_EQ(ry, 50);
+}
+
+TEST_F(WindowTest, CentredWhenAPositionIsMissing) {
+  for (const auto& pos : {std::make_pair(INT_MIN, 10), std::make_pair(10, INT_MIN)}) {
+    ui::UiWindowImpl w;
+    ASSERT_TRUE(w.Create(L"c", 300, 200, true, true, false, pos.first, pos.second, false));
+    RECT r{};
+    GetWindowRect(w.Handle(), &r);
+    EXPECT_EQ(r.left, (GetSystemMetrics(SM_CXSCREEN) - 300) / 2);
+    EXPECT_EQ(r.top, (GetSystemMetrics(SM_CYSCREEN) - 200) / 2);
+  }
+}
+
+TEST_F(WindowTest, IconIsPremultiplied) {
+  ui::UiWindowImpl* w = Open(300, 200);
+  ASSERT_NE(w, nullptr);
+  std::vector<uint8_t> pixels;
+  for (int i = 0; i < 16 * 16; ++i) pixels.insert(pixels.end(), {255, 0, 0, 128});
+  w->SetIconFromPixels(pixels.data(), 16, 16);
+  const HICON icon = reinterpret_cast<HICON>(SendMessageW(w->Handle(), WM_GETICON, ICON_BIG, 0));
+  ASSERT_NE(icon, nullptr);
+  ICONINFO info{};
+  ASSERT_TRUE(GetIconInfo(icon, &info));
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+  bi.bmiHeader.biWidth = 16;
+  bi.bmiHeader.biHeight = -16;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  std::vector<uint8_t> bits(16 * 16 * 4);
+  HDC dc = GetDC(nullptr);
+  ASSERT_EQ(GetDIBits(dc, info.hbmColor, 0, 16, bits.data(), &bi, DIB_RGB_COLORS), 16);
+  ReleaseDC(nullptr, dc);
+  EXPECT_EQ(bits[0], 0);
+  EXPECT_EQ(bits[1], 0);
+  EXPECT_EQ(bits[2], 128);
+  EXPECT_EQ(bits[3], 128);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+}
+
+// A size change while the open animation freezes the frame is applied when it ends.
+TEST_F(WindowTest, SizeDuringOpenAnimationIsAppliedAtItsEnd) {
+  auto root = std::make_shared<ui::Widget>();
+  ui::UiWindowImpl* w = Open(400, 300, true, true);
+  ASSERT_NE(w, nullptr);
+  w->SetRoot(root);
+  w->Show();
+  const HWND hwnd = w->Handle();
+  SetWindowPos(hwnd, nullptr, 0, 0, 520, 380, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(w->GetRenderer()->RT()->GetPixelSize().width, 400u);  // frozen
+  ASSERT_TRUE(PumpUntil([&] { return w->GetRenderer()->RT()->GetPixelSize().width == 520u; }));
+  EXPECT_EQ(w->GetRenderer()->RT()->GetPixelSize().height, 380u);
+  EXPECT_FLOAT_EQ(root->rect.right, 520);
+  BYTE alpha = 0;
+  DWORD flags = 0;
+  if (GetLayeredWindowAttributes(hwnd, nullptr, &alpha, &flags)) EXPECT_EQ(alpha, 255);
+}
+
+struct InvokeProbe {
+  DWORD thread = 0;
+  int runs = 0;
+};
+
+void RecordThread(void* user) {
+  auto* probe = static_cast<InvokeProbe*>(user);
+  probe->thread = GetCurrentThreadId();
+  ++probe->runs;
+}
+
+TEST_F(WindowTest, InvokeSyncRunsOnTheWindowThreadAndReports) {
+  ui::UiWindowImpl* w = Open(300, 200);
+  ASSERT_NE(w, nullptr);
+  const HWND hwnd = w->Handle();
+  InvokeProbe here;
+  EXPECT_TRUE(w->InvokeSync(&RecordThread, &here));
+  EXPECT_EQ(here.thread, GetCurrentThreadId());
+  EXPECT_FALSE(w->InvokeSync(nullptr, nullptr));
+
+  InvokeProbe there;
+  std::atomic<int> result{-1};
+  std::thread worker([&] { result = ui::UiWindowImpl::InvokeSyncOn(hwnd, &RecordThread, &there) ? 1 : 0; });
+  EXPECT_TRUE(PumpUntil([&] { return result.load() != -1; }));
+  worker.join();
+  EXPECT_EQ(result.load(), 1);
+  EXPECT_EQ(there.thread, GetCurrentThreadId());
+
+  // Once the window is gone, nothing runs and the caller is told so, from any thread.
+  DestroyWindow(hwnd);
+  InvokeProbe late;
+  std::thread lateWorker([&] { result = ui::UiWindowImpl::InvokeSyncOn(hwnd, &RecordThread, &late) ? 1 : 0; });
+  lateWorker.join();
+  EXPECT_EQ(result.load(), 0);
+  EXPECT_FALSE(ui::UiWindowImpl::InvokeSyncOn(hwnd, &RecordThread, &late));
+  EXPECT_EQ(late.runs, 0);
+
+  ui::UiWindowImpl never;  // never created: no thread to run on
+  EXPECT_FALSE(never.InvokeSync(&RecordThread, &late));
+  EXPECT_EQ(late.runs, 0);
+}
+
+// A window that is not the toolkit's does not run the record, whatever its number.
+TEST_F(WindowTest, InvokeSyncIgnoresOtherWindows) {
+  HWND other = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  InvokeProbe probe;
+  EXPECT_FALSE(ui::UiWindowImpl::InvokeSyncOn(other, &RecordThread, &probe));
+  EXPECT_EQ(probe.runs, 0);
+  DestroyWindow(other);
+}
+
+}  // namespace

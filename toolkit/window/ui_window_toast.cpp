@@ -1,0 +1,119 @@
+// Toasts of ui::UiWindowImpl: a short message in a dark rounded box that slides in at the top, the
+// centre or the bottom, holds, and slides back out fading. One per window; a new one replaces it.
+#include <cmath>
+
+#include "toolkit/window/ui_window.h"
+#include "toolkit/window/ui_window_internal.h"
+
+namespace ui {
+
+namespace {
+
+constexpr float kFontSize = 14, kPadX = 20, kPadY = 10, kBoxH = kFontSize + 2 * kPadY;
+constexpr float kIconSize = kFontSize + 2, kIconSpace = kIconSize + 8;
+
+void DrawToastIcon(Renderer& r, int icon, float left, float top, float o) {
+  const float rr = kIconSize / 2, cx = left + rr, cy = top + rr;
+  const D2D1_RECT_F ring = D2D1::RectF(cx - rr, cy - rr, cx + rr, cy + rr);
+  if (icon == 1) {
+    const D2D1_COLOR_F c = D2D1::ColorF(0.3f, 0.85f, 0.4f, o);
+    r.DrawRoundedRect(ring, rr, rr, c, 1.5f);
+    r.DrawLine(cx - 0.3f * rr, cy + 0.05f * rr, cx, cy + 0.35f * rr, c, 2);
+    r.DrawLine(cx, cy + 0.35f * rr, cx + 0.4f * rr, cy - 0.25f * rr, c, 2);
+  } else if (icon == 2) {
+    const D2D1_COLOR_F c = D2D1::ColorF(0.95f, 0.35f, 0.35f, o);
+    const float d = 0.3f * rr;
+    r.DrawRoundedRect(ring, rr, rr, c, 1.5f);
+    r.DrawLine(cx - d, cy - d, cx + d, cy + d, c, 2);
+    r.DrawLine(cx + d, cy - d, cx - d, cy + d, c, 2);
+  } else if (icon == 3) {
+    const D2D1_COLOR_F c = D2D1::ColorF(1.0f, 0.82f, 0.2f, o);
+    r.DrawLine(cx, cy - 0.5f * rr, cx - 0.5f * rr, cy + 0.4f * rr, c, 1.8f);
+    r.DrawLine(cx - 0.5f * rr, cy + 0.4f * rr, cx + 0.5f * rr, cy + 0.4f * rr, c, 1.8f);
+    r.DrawLine(cx + 0.5f * rr, cy + 0.4f * rr, cx, cy - 0.5f * rr, c, 1.8f);
+    r.DrawLine(cx, cy - 0.15f * rr, cx, cy + 0.15f * rr, c, 2);
+    r.DrawLine(cx, cy + 0.28f * rr, cx + 0.1f, cy + 0.32f * rr, c, 2);
+  }
+}
+
+}  // namespace
+
+void UiWindowImpl::ShowToast(const std::wstring& text, int durationMs, int position, int iconKind) {
+  toastText = text;
+  toastPosition = position;
+  toastIcon = iconKind;
+  toastProgress = 0;
+  toastState = 1;
+  if (toastTimer && hwnd) KillTimer(hwnd, kToastTimer);
+  toastTimer = hwnd ? SetTimer(hwnd, kToastTimer, kFrameMs, nullptr) : 0;
+  toastDurationMs = durationMs;
+  toastHoldMs = 0;
+  Invalidate();
+}
+
+void UiWindowImpl::TickToast() {
+  switch (toastState) {
+    case 1:
+      toastProgress += 0.08f;
+      if (toastProgress >= 1) {
+        toastProgress = 1;
+        toastState = 2;
+        toastHoldMs = 0;
+      }
+      break;
+    case 2:
+      toastHoldMs += int32_t(kFrameMs);  // the nominal period, not the measured time
+      if (toastHoldMs >= toastDurationMs) {
+        toastState = 3;
+        toastProgress = 1;
+      }
+      break;
+    case 3:
+      toastProgress -= 0.06f;
+      if (toastProgress <= 0) {
+        toastProgress = 0;
+        toastState = 0;
+        toastText.clear();
+        if (hwnd) KillTimer(hwnd, kToastTimer);
+        toastTimer = 0;
+      }
+      break;
+    default: break;
+  }
+  Invalidate();
+}
+
+D2D1_RECT_F UiWindowImpl::ToastBox(float textWidth, D2D1_SIZE_F size) const {
+  const float boxW = textWidth + (toastIcon > 0 ? kIconSpace : 0) + 2 * kPadX;
+  float rest, travel;
+  if (toastPosition == 0) {
+    rest = 50;
+    travel = -(60 + kBoxH);  // comes down from above the window
+  } else if (toastPosition == 1) {
+    rest = (size.height - kBoxH) / 2;
+    travel = 0;
+  } else {
+    rest = size.height - kBoxH - 60;
+    travel = 60 + kBoxH;  // comes up from below the window
+  }
+  const float e = 1 - std::pow(1 - toastProgress, 3.0f);
+  const float top = (1 - e) * travel + rest;
+  return D2D1::RectF(size.width / 2 - boxW / 2, top, size.width / 2 + boxW / 2, top + kBoxH);
+}
+
+void UiWindowImpl::DrawToast(Renderer& r) {
+  if (toastText.empty() || toastState == 0 || !r.RT()) return;
+  const D2D1_SIZE_F size = r.RT()->GetSize();
+  const float textW = r.MeasureTextWidth(toastText, kFontSize, r.DefaultFontFamily(), DWRITE_FONT_WEIGHT_NORMAL);
+  const float iconSpace = toastIcon > 0 ? kIconSpace : 0;
+  const D2D1_RECT_F box = ToastBox(textW, size);
+  const float top = box.top;
+  const float o = toastState == 3 ? toastProgress : 1;
+  r.FillRoundedRect(box, 8, 8, D2D1::ColorF(0.15f, 0.15f, 0.18f, 0.92f * o));
+  if (toastIcon > 0) DrawToastIcon(r, toastIcon, box.left + kPadX, top + 9, o);
+  r.DrawTextW(toastText, D2D1::RectF(box.left + kPadX + iconSpace, box.top, box.right - kPadX, box.bottom),
+              D2D1::ColorF(0.95f, 0.95f, 0.97f, o), kFontSize, DWRITE_TEXT_ALIGNMENT_CENTER, DWRITE_FONT_WEIGHT_NORMAL,
+              DWRITE_PARAGRAPH_ALIGNMENT_CENTER, false);
+}
+
+}  // namespace ui
