@@ -1,0 +1,261 @@
+// ui::ImageViewWidget: content, the viewing model (zoom, pan, fit, rotation) and mouse input.
+#include "toolkit/window/image_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace ui {
+
+namespace {
+
+constexpr float kWheelStep = 1.15f;
+
+// Lower bound first, so crossed bounds give the lower one instead of undefined behaviour.
+float Clamp(float v, float lo, float hi) { return std::max(lo, std::min(v, hi)); }
+
+bool IsQuarterTurnSideways(int degrees) { return degrees == 90 || degrees == 270; }
+
+// Icons and cursors hold one picture at several sizes, never an animation.
+bool IsIconOrCursor(const std::wstring& path) {
+  const size_t dot = path.rfind(L'.');
+  if (dot == std::wstring::npos) return false;
+  const wchar_t* ext = path.c_str() + dot;
+  const int len = int(path.size() - dot);
+  return CompareStringOrdinal(ext, len, L".ico", 4, TRUE) == CSTR_EQUAL ||
+         CompareStringOrdinal(ext, len, L".cur", 4, TRUE) == CSTR_EQUAL;
+}
+
+}  // namespace
+
+ImageViewWidget::ImageViewWidget() { expand = true; }
+
+// The timer must go before the view: its procedure finds the view through the timer map.
+ImageViewWidget::~ImageViewWidget() { StopAnimation(); }
+
+// ---- Content ----
+
+void ImageViewWidget::LoadFromFile(const std::wstring& path, Renderer& renderer) {
+  std::unique_ptr<Renderer::AnimatedPlayer> player;
+  if (!IsIconOrCursor(path)) player = renderer.OpenAnimatedImage(path);
+  if (!player || player->FrameCount() <= 1) {
+    player.reset();
+    SetBitmap(renderer.LoadImageFromFile(path));
+    return;
+  }
+  StopAnimation();
+  gifPlayer = std::move(player);
+  gifFrame = 0;
+  const int w = gifPlayer->CanvasWidth(), h = gifPlayer->CanvasHeight();
+  const uint8_t* canvas = gifPlayer->ComposeTo(0);
+  bitmap = canvas ? renderer.CreateBitmapFromPixels(canvas, w, h, w * 4) : nullptr;
+  bitmapWidth = bitmap ? w : 0;
+  bitmapHeight = bitmap ? h : 0;
+  StartAnimation();
+}
+
+void ImageViewWidget::SetBitmap(ComPtr<ID2D1Bitmap> b) {
+  StopAnimation();
+  gifPlayer.reset();
+  gifFrame = 0;
+  bitmap = std::move(b);
+  if (bitmap) {
+    const D2D1_SIZE_U size = bitmap->GetPixelSize();
+    bitmapWidth = int(size.width);
+    bitmapHeight = int(size.height);
+  } else {
+    bitmapWidth = bitmapHeight = 0;
+  }
+}
+
+void ImageViewWidget::SetBitmapFromPixels(const void* pixels, int width, int height, int stride,
+                                          Renderer& renderer) {
+  SetBitmap(renderer.CreateBitmapFromPixels(pixels, width, height, stride));
+}
+
+void ImageViewWidget::CreateEmpty(int width, int height, Renderer& renderer) {
+  SetBitmap(renderer.CreateEmptyBitmap(width, height));
+}
+
+void ImageViewWidget::UpdateRegion(int x, int y, const void* pixels, int width, int height, int stride) {
+  if (!bitmap || !pixels || width <= 0 || height <= 0 || x < 0 || y < 0) return;
+  const D2D1_SIZE_U size = bitmap->GetPixelSize();
+  if (int64_t(x) + width > int64_t(size.width) || int64_t(y) + height > int64_t(size.height)) return;
+  // The rectangle lies inside the bitmap, so a row's bytes fit 32 bits. A stride shorter than a
+  // row would make Direct2D read past the end of the caller's buffer.
+  const UINT32 rowBytes = UINT32(width) * 4;
+  if (stride > 0 && UINT32(stride) < rowBytes) return;
+  const UINT32 pitch = stride > 0 ? UINT32(stride) : rowBytes;
+  const D2D1_RECT_U dest{UINT32(x), UINT32(y), UINT32(x + width), UINT32(y + height)};
+  bitmap->CopyFromMemory(&dest, pixels, pitch);
+}
+
+// ---- View state ----
+
+void ImageViewWidget::SetZoom(float z) {
+  zoom = Clamp(z, zoomMin, zoomMax);
+  NotifyViewport();
+}
+
+void ImageViewWidget::SetPan(float x, float y) {
+  panX = x;
+  panY = y;
+  NotifyViewport();
+}
+
+void ImageViewWidget::FitToView() {
+  const int iw = ImageWidth(), ih = ImageHeight();
+  if (iw <= 0 || ih <= 0) return;
+  const float vw = rect.right - rect.left, vh = rect.bottom - rect.top;
+  // A fit never enlarges: small images stay at one DIP per pixel.
+  const float fit = std::min(1.0f, std::min(vw / float(iw), vh / float(ih)));
+  zoom = Clamp(fit, zoomMin, zoomMax);
+  panX = panY = 0;
+  NotifyViewport();
+}
+
+void ImageViewWidget::ResetView() {
+  zoom = 1;
+  panX = panY = 0;
+  NotifyViewport();
+}
+
+void ImageViewWidget::SetZoomRange(float min, float max) {
+  zoomMin = min;
+  zoomMax = max;
+}
+
+void ImageViewWidget::SetRotation(int degrees) { rotation = ((degrees % 360) + 360) % 360; }
+
+void ImageViewWidget::SetLoading(bool on) {
+  if (on == loading) return;
+  loading = on;
+  spinnerAngle = 0;
+}
+
+// An image larger than the view stops where its edge meets the view's edge; a smaller one may move
+// about inside the view until its edge meets the view's edge.
+void ImageViewWidget::ConstrainPan() {
+  const float sw = zoom * float(ImageWidth()), sh = zoom * float(ImageHeight());
+  const float mx = std::fabs(sw - (rect.right - rect.left)) / 2;
+  const float my = std::fabs(sh - (rect.bottom - rect.top)) / 2;
+  panX = Clamp(panX, -mx, mx);
+  panY = Clamp(panY, -my, my);
+}
+
+void ImageViewWidget::NotifyViewport() {
+  if (onViewport) onViewport(zoom, panX, panY);
+}
+
+// ---- Accessors ----
+
+int ImageViewWidget::ImageWidth() const {
+  const int w = tiled ? fullWidth : bitmapWidth, h = tiled ? fullHeight : bitmapHeight;
+  return IsQuarterTurnSideways(rotation) ? h : w;
+}
+
+int ImageViewWidget::ImageHeight() const {
+  const int w = tiled ? fullWidth : bitmapWidth, h = tiled ? fullHeight : bitmapHeight;
+  return IsQuarterTurnSideways(rotation) ? w : h;
+}
+
+D2D1_POINT_2F ImageViewWidget::ViewCentre() const {
+  return D2D1::Point2F(rect.left + (rect.right - rect.left) / 2, rect.top + (rect.bottom - rect.top) / 2);
+}
+
+D2D1_RECT_F ImageViewWidget::ImageBox() const {
+  const D2D1_POINT_2F c = ViewCentre();
+  const float cx = c.x + panX, cy = c.y + panY;
+  const float hw = zoom * float(ImageWidth()) / 2, hh = zoom * float(ImageHeight()) / 2;
+  return D2D1::RectF(cx - hw, cy - hh, cx + hw, cy + hh);
+}
+
+D2D1::Matrix3x2F ImageViewWidget::ImageRotation() const {
+  const D2D1_POINT_2F c = ViewCentre();
+  const float cx = c.x + panX, cy = c.y + panY;
+  float cosA = 1, sinA = 0;
+  switch (rotation) {
+    case 0: break;
+    case 90: cosA = 0; sinA = 1; break;
+    case 180: cosA = -1; sinA = 0; break;
+    case 270: cosA = 0; sinA = -1; break;
+    default: {
+      const double a = double(rotation) * 3.14159265358979323846 / 180.0;
+      cosA = float(std::cos(a));
+      sinA = float(std::sin(a));
+    }
+  }
+  // Direct2D's row-vector form: x' = x cos - y sin, y' = x sin + y cos, clockwise on screen.
+  return D2D1::Matrix3x2F(cosA, sinA, -sinA, cosA, cx - cx * cosA + cy * sinA, cy - cx * sinA - cy * cosA);
+}
+
+// ---- Input ----
+
+bool ImageViewWidget::OnMouseWheel(const MouseEvent& e) {
+  if (!Contains(e.x, e.y) || !HasImage()) return false;
+  const float factor = e.wheelDelta > 0 ? kWheelStep : 1.0f / kWheelStep;
+  const float old = zoom;
+  float next = Clamp(old * factor, zoomMin, zoomMax);
+  // A step that crosses one DIP per pixel stops there, so the true size is always one notch away.
+  if ((old < 1 && next > 1) || (old > 1 && next < 1)) next = 1;
+  const D2D1_POINT_2F c = ViewCentre();
+  const float dx = e.x - (c.x + panX), dy = e.y - (c.y + panY);
+  const float k = next / old;
+  panX -= (k - 1) * dx;
+  panY -= (k - 1) * dy;
+  zoom = next;
+  NotifyViewport();
+  return true;
+}
+
+bool ImageViewWidget::OnMouseDown(const MouseEvent& e) {
+  if (!Contains(e.x, e.y) || !HasImage()) return false;
+  if (onMouseDown && onMouseDown(e.x, e.y, e.leftButton ? 1 : 0)) return true;
+  // A press on a crop handle, in crop mode, starts a handle drag here instead of a pan drag.
+  StartPanDrag(e);
+  return true;
+}
+
+void ImageViewWidget::StartPanDrag(const MouseEvent& e) {
+  ConstrainPan();
+  dragging = true;
+  dragStartX = e.x;
+  dragStartY = e.y;
+  dragStartPanX = panX;
+  dragStartPanY = panY;
+}
+
+bool ImageViewWidget::OnMouseMove(const MouseEvent& e) {
+  if (onMouseMove && onMouseMove(e.x, e.y)) {
+    dragging = false;
+    cropHandle = 0;
+    return true;
+  }
+  if (dragging) {
+    panX = dragStartPanX + (e.x - dragStartX);
+    panY = dragStartPanY + (e.y - dragStartY);
+    ConstrainPan();
+    NotifyViewport();
+    return true;
+  }
+  hovered = Contains(e.x, e.y);
+  return hovered;
+}
+
+bool ImageViewWidget::OnMouseUp(const MouseEvent&) {
+  if (cropHandle != 0) {
+    cropHandle = 0;
+    return true;
+  }
+  if (dragging) {
+    dragging = false;
+    return true;
+  }
+  return false;
+}
+
+D2D1_SIZE_F ImageViewWidget::SizeHint() const {
+  return D2D1::SizeF(width > 0 ? width : 200, height > 0 ? height : 200);
+}
+
+}  // namespace ui

@@ -1,0 +1,175 @@
+// ui::ImageViewWidget, the Direct2D view in which a window shows one raster image: a bitmap made
+// from a file or from pixels or handed over whole, an animated GIF, or a very large image put
+// together from tiles over a low-resolution preview. It zooms (DIPs per image pixel), pans (the
+// offset of the image's centre from the view's centre, DIPs), fits, rotates in degrees about the
+// image's centre, draws a checkerboard under transparent pixels and a spinner while loading, and
+// reports zoom and pan through `onViewport`.
+//
+// The view owns its bitmaps, tiles, preview and animation player. Every bitmap it makes comes from
+// the renderer's device context, so it is a Direct2D 1.1 bitmap whose DXGI surface a program can
+// read back (the viewer copies the shown picture to the clipboard that way).
+//
+// Sources by concern: content, view state and input (image_view.cpp); painting, the checkerboard
+// and the spinner (image_view_draw.cpp); tiled mode (image_view_tiles.cpp); GIF playback on thread
+// timers (image_view_gif.cpp).
+//
+// The view asks for no repaints after input or property changes: the window repaints after input
+// a widget took, keeps repainting while a view of its tree is loading, and an animation frame
+// repaints every toolkit window of the thread. UI thread only; nothing throws.
+#pragma once
+
+#include <windows.h>
+#include <d2d1_1.h>
+#include <wrl/client.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "toolkit/api/ui_export.h"
+#include "toolkit/render/renderer.h"
+#include "toolkit/widgets/widget.h"
+
+namespace ui {
+
+class BEXA_API ImageViewWidget : public Widget {
+ public:
+  template <class T>
+  using ComPtr = Microsoft::WRL::ComPtr<T>;
+
+  // One tile; tiles on the right and bottom edges are smaller than the tile size.
+  struct TileBitmap {
+    ComPtr<ID2D1Bitmap> bitmap;
+    int width = 0, height = 0;
+  };
+  // Columns [c0, c1) and rows [r0, r1) of the tiles that reach into the view.
+  struct TileRange {
+    int c0 = 0, c1 = 0, r0 = 0, r1 = 0;
+  };
+
+  ImageViewWidget();
+  ~ImageViewWidget() override;
+
+  // ---- Content (takes effect at the next paint) ----
+  // A GIF of more than one frame plays; anything else (icons and cursors always) shows as a still.
+  void LoadFromFile(const std::wstring& path, Renderer& renderer);
+  void SetBitmap(ComPtr<ID2D1Bitmap> b);
+  // Copies 32-bit premultiplied BGRA pixels; a stride of 0 or less means width x 4.
+  void SetBitmapFromPixels(const void* pixels, int width, int height, int stride, Renderer& renderer);
+  void CreateEmpty(int width, int height, Renderer& renderer);
+  // Overwrites a rectangle of the shown bitmap; a rectangle not wholly inside it changes nothing.
+  void UpdateRegion(int x, int y, const void* pixels, int width, int height, int stride);
+
+  // ---- View state ----
+  void SetZoom(float z);
+  void SetPan(float x, float y);
+  void FitToView();
+  void ResetView();
+  void SetZoomRange(float min, float max);
+  void SetRotation(int degrees);
+  void SetAntialias(bool on) { antialias = on; }
+  void SetCheckerboard(bool on) { checkerboard = on; }
+  void SetLoading(bool on);
+  void ConstrainPan();
+  void NotifyViewport();
+
+  // ---- Animation (image_view_gif.cpp) ----
+  void StartAnimation();
+  void StopAnimation();
+  void AdvanceFrame();
+  bool IsAnimated() const { return gifPlayer && gifPlayer->FrameCount() > 1; }
+  int FrameCount() const;
+  static void CALLBACK AnimTimerProc(HWND, UINT, UINT_PTR id, DWORD);
+
+  // ---- Tiles (image_view_tiles.cpp) ----
+  void SetTiled(int fullWidth, int fullHeight, int tileSize, Renderer& renderer);
+  void SetTile(int column, int row, const void* pixels, int width, int height, int stride, Renderer& renderer);
+  void SetTilePreview(ComPtr<ID2D1Bitmap> preview, int width, int height);
+  void EvictTile(int column, int row);
+  void ClearTiles();
+  void DrawTiled(Renderer& r);
+  // In the image's own (unrotated) pixel grid, for the view's current rectangle, zoom, pan and
+  // rotation.
+  TileRange VisibleTileRange() const;
+
+  // ---- Drawing support (image_view_draw.cpp) ----
+  void EnsureCheckerboardTile(Renderer& r);
+  void DrawCheckerboard(Renderer& r, const D2D1_RECT_F& rect);
+
+  // ---- Widget slots ----
+  void OnDraw(Renderer& r) override;
+  bool OnMouseMove(const MouseEvent& e) override;
+  bool OnMouseDown(const MouseEvent& e) override;
+  bool OnMouseUp(const MouseEvent& e) override;
+  bool OnMouseWheel(const MouseEvent& e) override;
+  D2D1_SIZE_F SizeHint() const override;
+
+  // ---- Accessors ----
+  // The displayed size: width and height swap at 90 and 270 degrees.
+  int ImageWidth() const;
+  int ImageHeight() const;
+  int RawImageWidth() const { return bitmapWidth; }
+  int RawImageHeight() const { return bitmapHeight; }
+  float Zoom() const { return zoom; }
+  float PanX() const { return panX; }
+  float PanY() const { return panY; }
+  int Rotation() const { return rotation; }
+  bool Antialias() const { return antialias; }
+  bool IsTiled() const { return tiled; }
+  bool IsLoading() const { return loading; }
+  bool HasImage() const { return bitmap || tiled; }
+  // Borrowed: the view keeps the bitmap alive until its content changes.
+  ID2D1Bitmap* GetBitmap() const { return bitmap.Get(); }
+  D2D1_POINT_2F ViewCentre() const;
+  // zoom x the displayed size, centred on the view centre moved by the pan.
+  D2D1_RECT_F ImageBox() const;
+
+  std::function<void(float x, float y, float width, float height)> onCropChanged;
+  std::function<void(float zoom, float panX, float panY)> onViewport;
+  std::function<bool(float x, float y, int left)> onMouseDown;
+  std::function<bool(float x, float y)> onMouseMove;
+
+  ComPtr<ID2D1Bitmap> bitmap;  // the shown bitmap; none in tiled mode
+  int bitmapWidth = 0, bitmapHeight = 0;
+  int rotation = 0;  // degrees, 0..359
+  float zoom = 1;
+  float panX = 0, panY = 0;
+  float zoomMin = 0.01f, zoomMax = 64;
+  bool checkerboard = true;
+  bool antialias = false;  // smooth sampling also when magnifying
+  bool dragging = false;
+  float dragStartX = 0, dragStartY = 0;
+  float dragStartPanX = 0, dragStartPanY = 0;
+
+  // Crop mode: the rectangle is in pixels of the image as displayed, rotation included.
+  bool cropMode = false;
+  float cropX = 0, cropY = 0, cropW = 0, cropH = 0;
+  int cropHandle = 0;  // the handle being dragged, 0 = none
+  float cropPressX = 0, cropPressY = 0;
+  float cropStartX = 0, cropStartY = 0, cropStartW = 0, cropStartH = 0;
+
+  ComPtr<ID2D1Bitmap> checkerTile;
+  int checkerTileMode = -1;  // theme mode `checkerTile` was made for
+  bool loading = false;
+  float spinnerAngle = 0;  // degrees
+  bool tiled = false;
+  int fullWidth = 0, fullHeight = 0;
+  int tileSize = 512;
+  std::map<std::pair<int, int>, TileBitmap> tiles;  // keyed (column, row); holds the tile bitmaps
+  ComPtr<ID2D1Bitmap> tilePreview;
+  int tilePreviewWidth = 0, tilePreviewHeight = 0;
+  std::unique_ptr<Renderer::AnimatedPlayer> gifPlayer;
+  int gifFrame = 0;
+  UINT_PTR animTimerId = 0;  // 0 = no timer
+
+ private:
+  // Rotation by `rotation` degrees about the image centre, in DIPs; quarter turns are exact.
+  D2D1::Matrix3x2F ImageRotation() const;
+  void DrawImageBitmap(Renderer& r, const D2D1_RECT_F& box);
+  void StartPanDrag(const MouseEvent& e);
+  void ArmFrameTimer(int frame);
+};
+
+}  // namespace ui

@@ -1,0 +1,140 @@
+// ui::ImageViewWidget tiled mode: a very large image handed in tile by tile over a low-resolution
+// preview of the whole. Tiles may arrive in any order and be evicted; where one is missing the
+// preview shows through. A rotated tiled image turns exactly like a rotated bitmap: the preview and
+// the tile grid are laid out unrotated around the image centre and drawn under one rotation about
+// that centre.
+#include "toolkit/window/image_view.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+
+namespace ui {
+
+namespace {
+
+constexpr int kDefaultTileSize = 512;
+
+// Truncation toward zero, kept inside int for views far away from the image.
+int TruncToInt(double v) {
+  v = std::trunc(v);
+  if (v < double(INT_MIN / 2)) return INT_MIN / 2;
+  if (v > double(INT_MAX / 2)) return INT_MAX / 2;
+  return int(v);
+}
+
+int CeilDiv(int n, int t) { return n <= 0 ? 0 : int((int64_t(n) + t - 1) / t); }
+
+D2D1_POINT_2F Apply(const D2D1::Matrix3x2F& m, float x, float y) { return m.TransformPoint(D2D1::Point2F(x, y)); }
+
+}  // namespace
+
+void ImageViewWidget::SetTiled(int fw, int fh, int ts, Renderer&) {
+  ClearTiles();
+  bitmap.Reset();
+  bitmapWidth = bitmapHeight = 0;
+  tiled = true;
+  fullWidth = fw;
+  fullHeight = fh;
+  tileSize = ts > 0 ? ts : kDefaultTileSize;
+}
+
+void ImageViewWidget::SetTile(int column, int row, const void* pixels, int w, int h, int stride, Renderer& renderer) {
+  if (!tiled || !pixels || w <= 0 || h <= 0) return;
+  ComPtr<ID2D1Bitmap> made = renderer.CreateBitmapFromPixels(pixels, w, h, stride);
+  if (!made) return;
+  TileBitmap& tile = tiles[{column, row}];
+  tile.bitmap = std::move(made);
+  tile.width = w;
+  tile.height = h;
+}
+
+void ImageViewWidget::SetTilePreview(ComPtr<ID2D1Bitmap> preview, int w, int h) {
+  tilePreview = std::move(preview);
+  tilePreviewWidth = w;
+  tilePreviewHeight = h;
+}
+
+void ImageViewWidget::EvictTile(int column, int row) { tiles.erase({column, row}); }
+
+void ImageViewWidget::ClearTiles() {
+  tiles.clear();
+  tilePreview.Reset();
+  tilePreviewWidth = tilePreviewHeight = 0;
+  if (!tiled) return;
+  tiled = false;
+  fullWidth = fullHeight = 0;
+}
+
+// The view rectangle taken into the unrotated image's frame (its bounding box there when the image
+// is turned), then into image pixels.
+ImageViewWidget::TileRange ImageViewWidget::VisibleTileRange() const {
+  TileRange range;
+  if (zoom <= 0 || tileSize <= 0) return range;
+  const D2D1_POINT_2F c = ViewCentre();
+  const float cx = c.x + panX, cy = c.y + panY;
+  const float left = cx - zoom * float(fullWidth) / 2, top = cy - zoom * float(fullHeight) / 2;
+
+  float x0 = rect.left, y0 = rect.top, x1 = rect.right, y1 = rect.bottom;
+  if (rotation != 0) {
+    D2D1::Matrix3x2F unturn = ImageRotation();
+    unturn.Invert();
+    const D2D1_POINT_2F p[4] = {Apply(unturn, rect.left, rect.top), Apply(unturn, rect.right, rect.top),
+                                Apply(unturn, rect.left, rect.bottom), Apply(unturn, rect.right, rect.bottom)};
+    x0 = x1 = p[0].x;
+    y0 = y1 = p[0].y;
+    for (const D2D1_POINT_2F& q : p) {
+      x0 = std::min(x0, q.x);
+      x1 = std::max(x1, q.x);
+      y0 = std::min(y0, q.y);
+      y1 = std::max(y1, q.y);
+    }
+  }
+  const double vx0 = (x0 - left) / zoom, vy0 = (y0 - top) / zoom;
+  const double vx1 = (x1 - left) / zoom, vy1 = (y1 - top) / zoom;
+  range.c0 = std::max(0, TruncToInt(vx0 / tileSize));
+  range.c1 = std::min(CeilDiv(fullWidth, tileSize), TruncToInt(vx1 / tileSize) + 1);
+  range.r0 = std::max(0, TruncToInt(vy0 / tileSize));
+  range.r1 = std::min(CeilDiv(fullHeight, tileSize), TruncToInt(vy1 / tileSize) + 1);
+  return range;
+}
+
+void ImageViewWidget::DrawTiled(Renderer& r) {
+  ID2D1DeviceContext* target = r.RT();
+  if (!target) return;
+  if (tilePreview && checkerboard) DrawCheckerboard(r, ImageBox());
+
+  // The unrotated box: the whole image at its own width and height, centred on the image centre.
+  const D2D1_POINT_2F c = ViewCentre();
+  const float cx = c.x + panX, cy = c.y + panY;
+  const D2D1_RECT_F box = D2D1::RectF(cx - zoom * float(fullWidth) / 2, cy - zoom * float(fullHeight) / 2,
+                                      cx + zoom * float(fullWidth) / 2, cy + zoom * float(fullHeight) / 2);
+  D2D1::Matrix3x2F found;
+  target->GetTransform(&found);
+  if (rotation != 0) target->SetTransform(ImageRotation() * found);
+
+  if (tilePreview) {
+    const bool smooth = antialias || zoom < 4;
+    r.DrawBitmap(tilePreview.Get(), box, 1,
+                 smooth ? D2D1_BITMAP_INTERPOLATION_MODE_LINEAR : D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR);
+  }
+  const TileRange range = VisibleTileRange();
+  const float ts = float(tileSize);
+  for (int row = range.r0; row < range.r1; ++row) {
+    for (int col = range.c0; col < range.c1; ++col) {
+      const auto it = tiles.find({col, row});
+      if (it == tiles.end()) continue;
+      const TileBitmap& tile = it->second;
+      // One DIP beyond the tile on every side: neighbours overlap and no seam shows between them.
+      const D2D1_RECT_F dest = D2D1::RectF(std::floor(box.left + zoom * float(col) * ts) - 1,
+                                           std::floor(box.top + zoom * float(row) * ts) - 1,
+                                           std::ceil(box.left + zoom * (float(col) * ts + float(tile.width))) + 1,
+                                           std::ceil(box.top + zoom * (float(row) * ts + float(tile.height))) + 1);
+      r.DrawBitmap(tile.bitmap.Get(), dest, 1, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR);
+    }
+  }
+  target->SetTransform(found);
+}
+
+}  // namespace ui
