@@ -40,6 +40,8 @@ Renderer::~Renderer() = default;
 
 bool Renderer::Init(ID2D1Factory1* d2d, IDWriteFactory* dwrite, IWICImagingFactory* wic) {
   if (!d2d || !dwrite || !wic) return false;
+  // The stroke style belongs to the factory that made it; a new factory needs a new one.
+  if (d2d != d2dFactory) roundStrokeStyle.Reset();
   d2dFactory = d2d;
   dwriteFactory = dwrite;
   wicFactory = wic;

@@ -250,9 +250,11 @@ std::string ExtractAttr(const std::string& svg, const char* element, const char*
   size_t at = svg.find(std::string("<") + element);
   if (at == std::string::npos) at = svg.find(element);
   if (at == std::string::npos) return {};
+  // Only a name that stands alone counts: "stroke-width" further on must not answer for "width".
   for (const char quote : {'"', '\''}) {
     const std::string key = std::string(attr) + '=' + quote;
-    if (svg.find(key, at) != std::string::npos) return FindAttrValue(svg, at, key, quote);
+    for (size_t hit = svg.find(key, at); hit != std::string::npos; hit = svg.find(key, hit + 1))
+      if (hit > 0 && IsBlank(svg[hit - 1])) return FindAttrValue(svg, hit, key, quote);
   }
   return {};
 }

@@ -538,7 +538,9 @@ INSTANTIATE_TEST_SUITE_P(
         ViewBoxCase{R"svg(<svg viewBox="0 0 16"><path d="M0 0 H1 V1Z"/></svg>)svg", 24, 24},
         ViewBoxCase{R"svg(<svg width="32px" height="20"><path d="M0 0 H1 V1Z"/></svg>)svg", 32, 20},
         ViewBoxCase{R"svg(<svg height="20"><path d="M0 0 H1 V1Z"/></svg>)svg", 24, 20},
-        ViewBoxCase{R"svg(<svg width='48'><path d="M0 0 H1 V1Z"/></svg>)svg", 48, 24}));
+        ViewBoxCase{R"svg(<svg width='48'><path d="M0 0 H1 V1Z"/></svg>)svg", 48, 24},
+        // A longer attribute name ending in "width" is not the element's width.
+        ViewBoxCase{R"svg(<svg><g stroke-width="4"><path d="M0 0 H1 V1Z"/></g></svg>)svg", 24, 24}));
 
 TEST_F(SvgIconTest, PlainFilledPathsShareOneGeometry) {
   const ui::SvgIcon icon = renderer.ParseSvgIcon(
