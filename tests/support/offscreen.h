@@ -38,4 +38,8 @@ class Offscreen {
   std::vector<uint8_t> pixels_;
 };
 
+// A bitmap's pixels, top-down premultiplied BGRA, through a CPU-readable copy made on `context`;
+// empty on failure.
+std::vector<uint8_t> ReadBitmapPixels(ID2D1DeviceContext* context, ID2D1Bitmap* bitmap);
+
 }  // namespace testsupport

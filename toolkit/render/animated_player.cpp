@@ -7,6 +7,8 @@
 // never larger than the canvas whatever size the frame claims.
 #include "toolkit/render/renderer.h"
 
+#include "toolkit/render/buffer_alloc.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -29,27 +31,6 @@ Overlap OverlapOnCanvas(uint64_t left, uint64_t top, uint64_t width, uint64_t he
   if (top < canvasHeight) o.height = uint32_t(std::min(height, canvasHeight - top));
   if (o.width == 0 || o.height == 0) o = Overlap{};
   return o;
-}
-
-bool TryZeroFill(std::vector<uint8_t>& buffer, uint64_t bytes) {
-  if (bytes > buffer.max_size()) return false;
-  try {
-    buffer.assign(size_t(bytes), 0);
-    return true;
-  } catch (const std::bad_alloc&) {
-    std::vector<uint8_t>().swap(buffer);
-    return false;
-  }
-}
-
-bool TryCopy(std::vector<uint8_t>& to, const std::vector<uint8_t>& from) {
-  try {
-    to = from;
-    return true;
-  } catch (const std::bad_alloc&) {
-    std::vector<uint8_t>().swap(to);
-    return false;
-  }
 }
 
 // Source-over of straight-alpha pixels in integers, every division truncating, so a frame

@@ -7,6 +7,8 @@
 // in an empty result, never in std::bad_alloc crossing the library's boundary.
 #include "toolkit/render/renderer.h"
 
+#include "toolkit/render/buffer_alloc.h"
+
 #include <d2d1effects.h>
 
 #include <algorithm>
@@ -30,18 +32,6 @@ uint32_t MaxBitmapSize(ID2D1DeviceContext* context) {
 bool FitsBitmap(ID2D1DeviceContext* context, uint64_t width, uint64_t height) {
   const uint64_t limit = MaxBitmapSize(context);
   return width >= 1 && height >= 1 && width <= limit && height <= limit;
-}
-
-// Sizes `buffer` to `bytes` zero bytes; false, and an empty buffer, when memory is short.
-bool TryZeroFill(std::vector<uint8_t>& buffer, uint64_t bytes) {
-  if (bytes > buffer.max_size()) return false;
-  try {
-    buffer.assign(size_t(bytes), 0);
-    return true;
-  } catch (const std::bad_alloc&) {
-    std::vector<uint8_t>().swap(buffer);
-    return false;
-  }
 }
 
 D2D1_BITMAP_PROPERTIES1 DrawableBitmapProperties(ID2D1DeviceContext* context) {

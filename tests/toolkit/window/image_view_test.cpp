@@ -440,23 +440,7 @@ class ImageViewRender : public ::testing::Test {
       screen.SavePng(std::wstring(folder) + L"\\" + keepAs);
   }
 
-  // The bitmap's pixels, top-down premultiplied BGRA, through a CPU-readable copy.
-  std::vector<uint8_t> ReadPixels(ID2D1Bitmap* bitmap) {
-    const D2D1_SIZE_U size = bitmap->GetPixelSize();
-    const D2D1_BITMAP_PROPERTIES1 props = D2D1::BitmapProperties1(
-        D2D1_BITMAP_OPTIONS_CPU_READ | D2D1_BITMAP_OPTIONS_CANNOT_DRAW,
-        D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED));
-    ComPtr<ID2D1Bitmap1> cpu;
-    D2D1_MAPPED_RECT mapped{};
-    if (FAILED(renderer.RT()->CreateBitmap(size, nullptr, 0, &props, &cpu)) ||
-        FAILED(cpu->CopyFromBitmap(nullptr, bitmap, nullptr)) || FAILED(cpu->Map(D2D1_MAP_OPTIONS_READ, &mapped)))
-      return {};
-    std::vector<uint8_t> out(size_t(size.width) * size.height * 4);
-    for (UINT32 y = 0; y < size.height; ++y)
-      std::memcpy(&out[size_t(y) * size.width * 4], mapped.bits + size_t(y) * mapped.pitch, size_t(size.width) * 4);
-    cpu->Unmap();
-    return out;
-  }
+  std::vector<uint8_t> ReadPixels(ID2D1Bitmap* bitmap) { return testsupport::ReadBitmapPixels(renderer.RT(), bitmap); }
 
   Px Background() const { return ToPx(theme::kContentBg()); }
 
