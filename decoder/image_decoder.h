@@ -1,0 +1,70 @@
+// Decoder objects for reading parts of an image: the tile workers, the large-image controller
+// and the source-cache fill each own one (through openImageDecoder) and use it from one thread at
+// a time. decodeRegion reads a rectangle of the image scaled to an output size; for a small
+// output of a huge image it reads a reduced level (a TIFF pyramid page, JPEG or WebP
+// shrink-on-load), so its cost follows the output, not the image.
+//
+// VipsDecoder is the libvips kind; it also streams a whole image top-down in strips
+// (openSequential + decodeFullByStrip) for the progressive display.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "decoder/export.h"
+
+class TALVO_DECODER_API ImageDecoder {
+ public:
+  virtual ~ImageDecoder();
+  // Opens the file for region reads; false when it cannot.
+  virtual bool open(const wchar_t* path) = 0;
+  virtual void close() = 0;
+  virtual int width() const = 0;
+  virtual int height() const = 0;
+  // Of the source: bits per sample and the decoder's name (as in DecodeResult).
+  virtual int bitsPerSample() const = 0;
+  virtual const char* name() const = 0;
+  // BGRA premultiplied pixels of the rectangle (x, y, w, h), clipped to the image, scaled to
+  // outW x outH: a malloc block the caller frees with free(); null on failure. When gotW and
+  // gotH are given they receive the size delivered. flags must be 0.
+  virtual uint8_t* decodeRegion(int x, int y, int w, int h, int outW, int outH, int* gotW, int* gotH,
+                                int flags) = 0;
+
+  ImageDecoder() = default;
+  ImageDecoder(const ImageDecoder&) = delete;
+  ImageDecoder& operator=(const ImageDecoder&) = delete;
+};
+
+struct VipsDecoderState;
+
+class TALVO_DECODER_API VipsDecoder : public ImageDecoder {
+ public:
+  // (y, BGRA premultiplied pixels of the strip, width, rows, user pointer)
+  using StripCallback = void (*)(int y, const uint8_t* pixels, int width, int height, void* user);
+
+  VipsDecoder();
+  ~VipsDecoder() override;
+
+  bool open(const wchar_t* path) override;
+  void close() override;
+  int width() const override;
+  int height() const override;
+  int bitsPerSample() const override;
+  const char* name() const override;
+  uint8_t* decodeRegion(int x, int y, int w, int h, int outW, int outH, int* gotW, int* gotH,
+                        int flags) override;
+
+  // Opens the file for one top-down pass (decodeFullByStrip); region reads then fail.
+  bool openSequential(const wchar_t* path);
+  // Calls `callback` on the calling thread for every strip of `rows` rows, top to bottom.
+  bool decodeFullByStrip(int rows, StripCallback callback, void* user);
+
+  VipsDecoderState* state() { return state_; }
+
+ private:
+  VipsDecoderState* state_;  // owned
+};
+
+// A decoder for the file (libvips, Windows Imaging Component, LibRaw's embedded preview or the
+// PSD composite, by content); empty when no decoder can open it.
+TALVO_DECODER_API std::unique_ptr<ImageDecoder> openImageDecoder(const wchar_t* path);

@@ -1,0 +1,272 @@
+// VipsDecoder: region reads over a reduced level of the image (TIFF pyramid page, JPEG
+// shrink-on-load, WebP/SVG render scale), opened once per level and kept while the decoder
+// lives; and the top-down strip pass of openSequential.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "decoder/decoder_internal.h"
+#include "decoder/image_decoder.h"
+#include "decoder/size_limits.h"
+#include "decoder/vips_ops.h"
+#include "decoder/win_file.h"
+
+using vips::VImage;
+
+ImageDecoder::~ImageDecoder() = default;
+
+struct VipsDecoderState {
+  tvdec::Format format = tvdec::Format::Unknown;
+  std::string path;  // UTF-8, for libvips
+  int width = 0, height = 0;  // as presented (upright unless the format is JPEG)
+  int orientation = 1;
+  bool turn = false;  // presented upright by turning the stored image
+  std::string name;
+  tvdec::SourceInfo info;
+  tvdec::ColorSnapshot colour;
+  struct Page {
+    int page, width, height;
+  };
+  std::vector<Page> pages;        // TIFF reduced levels, largest first, page 0 included
+  std::map<int, VImage> levels;   // display-ready level images by level key
+  bool fromMemory = false;        // levels[1] is the whole image, already display-ready
+  VImage sequential;              // openSequential's image
+};
+
+namespace tvdec {
+namespace {
+
+constexpr int kMaxPages = 64;
+
+struct LevelChoice {
+  int key = 1;        // page for TIFF, reduction factor otherwise
+  double factor = 1;  // presented size / level size, approximately
+  LoadOptions load;
+};
+
+LevelChoice choose_level(const VipsDecoderState& s, double shrink) {
+  LevelChoice c;
+  if (s.format == Format::Tiff && !s.pages.empty()) {
+    for (const auto& p : s.pages) {
+      const double f = double(s.pages[0].width) / p.width;
+      if (f <= shrink * 1.0001) {
+        c.key = p.page;
+        c.factor = f;
+        c.load.page = p.page;
+      }
+    }
+    return c;
+  }
+  int f = 1;
+  const int maxFactor = s.format == Format::Jpeg ? 8 : (s.format == Format::WebP || s.format == Format::Svg) ? 64 : 1;
+  while (f * 2 <= maxFactor && f * 2 <= shrink * 1.0001) f *= 2;
+  c.key = f;
+  c.factor = f;
+  if (s.format == Format::Jpeg) c.load.jpegShrink = f;
+  if (s.format == Format::WebP || s.format == Format::Svg) c.load.scale = 1.0 / f;
+  return c;
+}
+
+// The level image, display-ready and upright. Levels too big to hold decoded are read
+// sequentially (bounded memory, rows above the region decoded and dropped) and not kept.
+VImage level_image(VipsDecoderState& s, const LevelChoice& c, bool* cached) {
+  auto it = s.levels.find(c.key);
+  if (it != s.levels.end()) {
+    *cached = true;
+    return it->second;
+  }
+  const double pixels = double(s.width) / c.factor * (double(s.height) / c.factor);
+  // TIFF reads tiles and strips where they lie; other formats decode a whole level on the
+  // first random access.
+  const bool randomOk = s.format == Format::Tiff || pixels <= double(kMaxOutputPixels);
+  LoadOptions load = c.load;
+  load.sequential = !randomOk;
+  if (load.sequential && s.turn) throw vips::VError("turned level too large to read");
+  VImage img = vips_open(s.format, s.path, load);
+  if (s.turn) img = img.autorot();
+  img = to_display(img, s.colour);
+  *cached = !load.sequential;
+  if (*cached) s.levels[c.key] = img;
+  return img;
+}
+
+bool fill_common(VipsDecoderState& s, Format format, const wchar_t* path, const VImage& base) {
+  s.format = format;
+  s.path = to_utf8(path);
+  s.orientation = orientation_of(base);
+  s.turn = !viewer_turns_format(format) && s.orientation != 1;
+  const bool swap = s.turn && s.orientation >= 5;
+  s.width = swap ? base.height() : base.width();
+  s.height = swap ? base.width() : base.height();
+  s.info = describe(base);
+  s.name = std::string("vips:") + vips_loader(format);
+  s.colour = color_snapshot();
+  return s.width > 0 && s.height > 0;
+}
+
+void find_pages(VipsDecoderState& s, const VImage& base) {
+  s.pages.push_back({0, base.width(), base.height()});
+  if (!base.get_typeof("n-pages")) return;
+  const int n = std::min(base.get_int("n-pages"), kMaxPages);
+  for (int p = 1; p < n; ++p) {
+    LoadOptions o;
+    o.page = p;
+    VImage page = vips_open(s.format, s.path, o);
+    const auto& last = s.pages.back();
+    // A pyramid halves (or so) at each page and keeps the aspect; other pages are not levels.
+    if (page.width() >= last.width || page.height() >= last.height) break;
+    const double aspect = double(base.width()) / base.height(), pageAspect = double(page.width()) / page.height();
+    if (std::abs(aspect - pageAspect) > 0.05 * aspect + 2.0 / page.height()) break;
+    s.pages.push_back({p, page.width(), page.height()});
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<ImageDecoder> vips_decoder_from_image(const VImage& display, const char* name, const SourceInfo& info) {
+  auto decoder = std::make_unique<VipsDecoder>();
+  VipsDecoderState& s = *decoder->state();
+  s.fromMemory = true;
+  s.width = display.width();
+  s.height = display.height();
+  s.name = name;
+  s.info = info;
+  s.levels[1] = display;
+  return decoder;
+}
+
+}  // namespace tvdec
+
+VipsDecoder::VipsDecoder() : state_(new VipsDecoderState) {}
+VipsDecoder::~VipsDecoder() { delete state_; }
+
+bool VipsDecoder::open(const wchar_t* path) {
+  close();
+  try {
+    if (!tvdec::vips_ready()) return false;
+    std::vector<uint8_t> head;
+    if (tvdec::read_head(path, tvdec::kSniffBytes, &head) != tvdec::OpenStatus::Ok) return false;
+    const tvdec::Format format = tvdec::sniff_format(head.data(), head.size());
+    if (!tvdec::vips_loader(format)) return false;
+    VImage base = tvdec::vips_open(format, tvdec::to_utf8(path), {});
+    if (!tvdec::fill_common(*state_, format, path, base)) {
+      close();
+      return false;
+    }
+    if (format == tvdec::Format::Tiff) tvdec::find_pages(*state_, base);
+    return true;
+  } catch (...) {
+    tvdec::vips_forget_errors();
+    close();
+    return false;
+  }
+}
+
+void VipsDecoder::close() { *state_ = VipsDecoderState(); }
+int VipsDecoder::width() const { return state_->width; }
+int VipsDecoder::height() const { return state_->height; }
+int VipsDecoder::bitsPerSample() const { return state_->info.bitsPerSample; }
+const char* VipsDecoder::name() const { return state_->name.c_str(); }
+
+uint8_t* VipsDecoder::decodeRegion(int x, int y, int w, int h, int outW, int outH, int* gotW, int* gotH, int flags) {
+  VipsDecoderState& s = *state_;
+  if (flags != 0 || s.width < 1 || w < 1 || h < 1 || outW < 1 || outH < 1) return nullptr;
+  const int64_t x0 = std::max(0, x), y0 = std::max(0, y);
+  const int64_t x1 = std::min<int64_t>(s.width, int64_t(x) + w), y1 = std::min<int64_t>(s.height, int64_t(y) + h);
+  if (x1 <= x0 || y1 <= y0) return nullptr;
+  // A request reaching past the image delivers the part inside, at the same scale.
+  int64_t ow = outW, oh = outH;
+  if (x1 - x0 != w) ow = std::max<int64_t>(1, std::llround(double(outW) * double(x1 - x0) / w));
+  if (y1 - y0 != h) oh = std::max<int64_t>(1, std::llround(double(outH) * double(y1 - y0) / h));
+  if (!tvdec::output_size_ok(ow, oh)) return nullptr;
+  uint8_t* block = nullptr;
+  try {
+    const double shrink = std::min(double(x1 - x0) / ow, double(y1 - y0) / oh);
+    const tvdec::LevelChoice choice = s.fromMemory ? tvdec::LevelChoice{} : tvdec::choose_level(s, shrink);
+    bool cached = false;
+    VImage level = tvdec::level_image(s, choice, &cached);
+    const double fx = double(level.width()) / s.width, fy = double(level.height()) / s.height;
+    const int64_t ix0 = int64_t(std::floor(x0 * fx)), iy0 = int64_t(std::floor(y0 * fy));
+    const int64_t ix1 = std::clamp<int64_t>(int64_t(std::ceil(x1 * fx - 1e-6)), ix0 + 1, level.width());
+    const int64_t iy1 = std::clamp<int64_t>(int64_t(std::ceil(y1 * fy - 1e-6)), iy0 + 1, level.height());
+    if (ix0 >= level.width() || iy0 >= level.height()) return nullptr;
+    VImage area = level.crop(int(ix0), int(iy0), int(ix1 - ix0), int(iy1 - iy0));
+    bool premultiplied = false;
+    if (area.width() != ow || area.height() != oh) {
+      if (area.bands() == 4 || area.bands() == 2) {
+        area = area.premultiply();
+        premultiplied = true;
+      }
+      area = area.resize(double(ow) / area.width(), VImage::option()->set("vscale", double(oh) / area.height()));
+      if (area.width() != ow || area.height() != oh)
+        area = area.embed(0, 0, int(ow), int(oh), VImage::option()->set("extend", VIPS_EXTEND_COPY));
+      if (area.format() != VIPS_FORMAT_UCHAR) area = area.cast(VIPS_FORMAT_UCHAR);
+    }
+    block = static_cast<uint8_t*>(std::malloc(tvdec::bgra_bytes(ow, oh)));
+    if (!block) return nullptr;
+    if (!tvdec::render_bgra(area, premultiplied, block, nullptr, nullptr)) {
+      std::free(block);
+      return nullptr;
+    }
+  } catch (...) {
+    tvdec::vips_forget_errors();
+    std::free(block);
+    return nullptr;
+  }
+  if (gotW) *gotW = int(ow);
+  if (gotH) *gotH = int(oh);
+  return block;
+}
+
+bool VipsDecoder::openSequential(const wchar_t* path) {
+  close();
+  try {
+    if (!tvdec::vips_ready()) return false;
+    std::vector<uint8_t> head;
+    if (tvdec::read_head(path, tvdec::kSniffBytes, &head) != tvdec::OpenStatus::Ok) return false;
+    const tvdec::Format format = tvdec::sniff_format(head.data(), head.size());
+    if (!tvdec::vips_loader(format)) return false;
+    tvdec::LoadOptions load;
+    load.sequential = true;
+    VImage img = tvdec::vips_open(format, tvdec::to_utf8(path), load);
+    if (!tvdec::fill_common(*state_, format, path, img) || !tvdec::output_size_ok(state_->width, state_->height)) {
+      close();
+      return false;
+    }
+    if (state_->turn) {
+      // A turn reads columns, which a top-down pass cannot give.
+      load.sequential = false;
+      img = tvdec::vips_open(format, state_->path, load).autorot();
+    }
+    state_->sequential = tvdec::to_display(img, state_->colour);
+    return true;
+  } catch (...) {
+    tvdec::vips_forget_errors();
+    close();
+    return false;
+  }
+}
+
+bool VipsDecoder::decodeFullByStrip(int rows, StripCallback callback, void* user) {
+  VipsDecoderState& s = *state_;
+  if (!callback || s.sequential.get_image() == nullptr || s.width < 1) return false;
+  if (rows < 1) rows = 512;
+  const int w = s.sequential.width(), h = s.sequential.height();
+  std::unique_ptr<uint8_t, decltype(&std::free)> strip(
+      static_cast<uint8_t*>(std::malloc(tvdec::bgra_bytes(w, std::min(rows, h)))), &std::free);
+  if (!strip) return false;
+  try {
+    for (int y = 0; y < h; y += rows) {
+      const int n = std::min(rows, h - y);
+      if (!tvdec::render_bgra(s.sequential.crop(0, y, w, n), false, strip.get(), nullptr, nullptr)) return false;
+      callback(y, strip.get(), w, n, user);
+    }
+  } catch (...) {
+    tvdec::vips_forget_errors();
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,96 @@
+// The cancel value is read while a decode runs: set from another thread shortly after the start,
+// it ends the decode with a failure and leaves nothing behind.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "tests/decoder/decoder_test_util.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/psd_writer.h"
+
+namespace {
+
+class CancelTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dectest::EnsureVips(); }
+
+  // Decodes with a cancel value that another thread sets once the decode has begun; returns the
+  // decode's result code. The decode must report "cancelled" and hold nothing.
+  void ExpectCancelled(const std::wstring& path, int (*decode)(const wchar_t*, DecodeResult*, const int*)) {
+    int cancel = 0;
+    std::atomic<bool> started{false};
+    std::thread canceller([&] {
+      while (!started.load()) std::this_thread::yield();
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      __atomic_store_n(&cancel, 1, __ATOMIC_RELAXED);
+    });
+    dectest::Result r;
+    started = true;
+    const int ok = decode(path.c_str(), &r, &cancel);
+    canceller.join();
+    EXPECT_EQ(ok, 0);
+    EXPECT_STREQ(r->decoderName, "cancelled");
+    EXPECT_EQ(r->pixels, nullptr);
+    EXPECT_EQ(r->allocation, nullptr);
+  }
+
+  static DWORD Handles() {
+    DWORD n = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &n);
+    return n;
+  }
+
+  testsupport::TempDir dir_;
+};
+
+// Noise keeps the files large and slow to decode (about 8000 x 6000 pixels).
+vips::VImage Noise(int w, int h) {
+  return vips::VImage::gaussnoise(w, h, vips::VImage::option()->set("sigma", 60.0)->set("mean", 128.0))
+      .cast(VIPS_FORMAT_UCHAR)
+      .bandjoin({vips::VImage::gaussnoise(w, h).cast(VIPS_FORMAT_UCHAR), vips::VImage::black(w, h)})
+      .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+}
+
+TEST_F(CancelTest, StopsJpegAndPngDecodesMidwayWithoutLeaks) {
+  const auto noise = Noise(8000, 6000);
+  const std::wstring jpg = dir_.Path() + L"\\n.jpg", png = dir_.Path() + L"\\n.png";
+  dectest::Save(noise, jpg, "[Q=95]");
+  dectest::Save(noise, png, "[compression=1]");
+  for (const auto& path : {jpg, png}) {
+    SCOPED_TRACE(dectest::Utf8(path));
+    ExpectCancelled(path, tv_decode_file);  // warms libvips' threads up
+    const DWORD before = Handles();
+    for (int i = 0; i < 3; ++i) ExpectCancelled(path, tv_decode_file);
+    // libvips keeps a pool of worker threads; a leak would grow with every decode.
+    EXPECT_LE(Handles(), before + 2);
+  }
+}
+
+TEST_F(CancelTest, StopsPsdDecodes) {
+  testsupport::PsdDoc doc;
+  doc.width = 6000;
+  doc.height = 4000;
+  doc.rle = true;
+  doc.samples.resize(size_t(doc.width) * doc.height * 3);
+  for (size_t i = 0; i < doc.samples.size(); ++i) doc.samples[i] = uint16_t((i * 2654435761u) >> 24);
+  const std::wstring path = dir_.Write(L"big.psd", testsupport::WritePsd(doc));
+  ExpectCancelled(path, tv_decode_psd);
+  ExpectCancelled(path, tv_decode_file);
+}
+
+TEST_F(CancelTest, ACancelValueSetBeforehandStopsAtOnce) {
+  const std::wstring path = dir_.Path() + L"\\s.png";
+  dectest::Save(dectest::Quadrants(64, 64), path);
+  const int cancel = 1;
+  dectest::Result r;
+  EXPECT_EQ(tv_decode_file(path.c_str(), &r, &cancel), 0);
+  EXPECT_STREQ(r->decoderName, "cancelled");
+  const int go = 0;
+  dectest::Result ok;
+  EXPECT_EQ(tv_decode_file(path.c_str(), &ok, &go), 1);
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// Decoder objects: region reads (scaled, clipped, from pyramid levels, touching only the tiles
+// they need) and the top-down strip pass.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "tests/decoder/decoder_test_util.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/tiff_builder.h"
+
+namespace {
+
+using dectest::Near;
+
+class RegionTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dectest::EnsureVips(); }
+  testsupport::TempDir dir_;
+};
+
+struct Block {
+  uint8_t* p;
+  ~Block() { free(p); }
+};
+
+TEST_F(RegionTest, ReadsScaledAndClippedRegions) {
+  for (const wchar_t* name : {L"r.png", L"r.jpg", L"r.webp", L"r.tif"}) {
+    SCOPED_TRACE(dectest::Utf8(name));
+    const std::wstring path = dir_.Path() + L"\\" + name;
+    dectest::Save(dectest::Quadrants(400, 200), path, std::wstring(name).ends_with(L".jpg") ? "[Q=95]" : "");
+    auto d = openImageDecoder(path.c_str());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->width(), 400);
+    EXPECT_EQ(d->height(), 200);
+    const int tol = std::wstring(name).ends_with(L".jpg") ? 24 : 2;
+    // Full size: the top-right quadrant.
+    int gw = 0, gh = 0;
+    Block a{d->decodeRegion(200, 0, 200, 100, 200, 100, &gw, &gh, 0)};
+    ASSERT_NE(a.p, nullptr);
+    EXPECT_EQ(gw, 200);
+    EXPECT_EQ(gh, 100);
+    EXPECT_TRUE(Near(dectest::At(a.p, 200, 100, 50), dectest::kGreen, tol));
+    // The whole image at an eighth (a reduced level where the format has one).
+    Block b{d->decodeRegion(0, 0, 400, 200, 50, 25, &gw, &gh, 0)};
+    ASSERT_NE(b.p, nullptr);
+    EXPECT_EQ(gw, 50);
+    EXPECT_EQ(gh, 25);
+    EXPECT_TRUE(Near(dectest::At(b.p, 50, 10, 5), dectest::kRed, tol));
+    EXPECT_TRUE(Near(dectest::At(b.p, 50, 40, 20), dectest::kWhite, tol));
+    // Reaching past the right edge delivers the part inside at the same scale.
+    Block c{d->decodeRegion(300, 100, 200, 100, 100, 50, &gw, &gh, 0)};
+    ASSERT_NE(c.p, nullptr);
+    EXPECT_EQ(gw, 50);
+    EXPECT_EQ(gh, 50);
+    // Outside the image, or invalid: nothing.
+    EXPECT_EQ(d->decodeRegion(500, 0, 10, 10, 10, 10, nullptr, nullptr, 0), nullptr);
+    EXPECT_EQ(d->decodeRegion(0, 0, 0, 10, 10, 10, nullptr, nullptr, 0), nullptr);
+    EXPECT_EQ(d->decodeRegion(0, 0, 10, 10, 10, 10, nullptr, nullptr, 1), nullptr);
+    EXPECT_EQ(d->decodeRegion(0, 0, 400, 200, 100000, 100000, nullptr, nullptr, 0), nullptr);
+    d->close();
+    EXPECT_EQ(d->width(), 0);
+    EXPECT_EQ(d->decodeRegion(0, 0, 10, 10, 10, 10, nullptr, nullptr, 0), nullptr);
+  }
+}
+
+// A zlib stream of stored (uncompressed) blocks: valid deflate data without a compressor.
+std::vector<uint8_t> ZlibStored(const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> z = {0x78, 0x01};
+  size_t at = 0;
+  do {
+    const size_t n = std::min<size_t>(65535, data.size() - at);
+    const bool last = at + n == data.size();
+    z.push_back(last ? 1 : 0);
+    z.push_back(uint8_t(n)), z.push_back(uint8_t(n >> 8)), z.push_back(uint8_t(~n)), z.push_back(uint8_t(~n >> 8));
+    z.insert(z.end(), data.begin() + long(at), data.begin() + long(at + n));
+    at += n;
+  } while (at < data.size());
+  uint32_t a = 1, b = 0;
+  for (uint8_t v : data) a = (a + v) % 65521, b = (b + a) % 65521;
+  const uint32_t adler = (b << 16) | a;
+  for (int i = 3; i >= 0; --i) z.push_back(uint8_t(adler >> (8 * i)));
+  return z;
+}
+
+// A tiled, deflate-compressed TIFF of 40000 x 40000 pixels in 128-pixel tiles with a
+// 20000 x 20000 second page, written by hand: every tile of a level points at the same stored
+// block (red on the full level, blue on the second), so the file stays small while decoding it
+// whole would take 6.4 GB. Region reads must come back at once, from the right level.
+std::vector<uint8_t> HugeTwoLevelTiff() {
+  using testsupport::IfdBuilder;
+  const uint32_t tile = 128;
+  std::vector<uint8_t> out = {'I', 'I', 42, 0, 0, 0, 0, 0};
+  auto addLevel = [&](uint32_t size, uint8_t r, uint8_t g, uint8_t b, bool reduced) {
+    std::vector<uint8_t> px(size_t(tile) * tile * 3);
+    for (size_t i = 0; i < px.size(); i += 3) px[i] = r, px[i + 1] = g, px[i + 2] = b;
+    const auto block = ZlibStored(px);
+    const uint32_t at = uint32_t(out.size());
+    out.insert(out.end(), block.begin(), block.end());
+    const uint32_t across = (size + tile - 1) / tile;
+    const std::vector<uint32_t> offsets(size_t(across) * across, at), counts(offsets.size(), uint32_t(block.size()));
+    IfdBuilder ifd;
+    if (reduced) ifd.Longs(254, {1});
+    ifd.Longs(256, {size}).Longs(257, {size}).Shorts(258, {8, 8, 8}).Shorts(259, {8}).Shorts(262, {2})
+        .Shorts(277, {3}).Shorts(284, {1}).Longs(322, {tile}).Longs(323, {tile}).Longs(324, offsets)
+        .Longs(325, counts);
+    return ifd;
+  };
+  IfdBuilder full = addLevel(40000, 255, 0, 0, false);
+  IfdBuilder half = addLevel(20000, 0, 0, 255, true);
+  const uint32_t fullAt = uint32_t(out.size());
+  const uint32_t halfAt = fullAt + uint32_t(full.Size());
+  const auto a = full.Serialize(fullAt, halfAt), b = half.Serialize(halfAt, 0);
+  out.insert(out.end(), a.begin(), a.end());
+  out.insert(out.end(), b.begin(), b.end());
+  testsupport::PutU32At(out, 4, fullAt);
+  return out;
+}
+
+TEST_F(RegionTest, HugeTiledPyramidOpensForRegionReadsFromTheRightLevel) {
+  const std::wstring path = dir_.Write(L"pyramid.tif", HugeTwoLevelTiff());
+  int w = 0, h = 0;
+  ASSERT_EQ(tv_probe(path.c_str(), &w, &h), 1);
+  EXPECT_EQ(w, 40000);
+  dectest::Result r;
+  EXPECT_EQ(tv_decode_file(path.c_str(), &r, nullptr), 0);
+  EXPECT_STREQ(r->decoderName, "too-large");
+  auto d = openImageDecoder(path.c_str());
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(d->width(), 40000);
+  ASSERT_EQ(d->height(), 40000);
+  int gw = 0, gh = 0;
+  Block tile{d->decodeRegion(30000, 30000, 512, 512, 512, 512, &gw, &gh, 0)};
+  ASSERT_NE(tile.p, nullptr);
+  EXPECT_TRUE(Near(dectest::At(tile.p, 512, 300, 300), dectest::kRed, 0));
+  // Half size comes from the second page (blue).
+  Block half{d->decodeRegion(20000, 0, 1024, 1024, 512, 512, &gw, &gh, 0)};
+  ASSERT_NE(half.p, nullptr);
+  EXPECT_EQ(gw, 512);
+  EXPECT_TRUE(Near(dectest::At(half.p, 512, 250, 250), dectest::kBlue, 0));
+  // A quarter still takes the second page and scales it.
+  Block quarter{d->decodeRegion(0, 0, 2048, 2048, 512, 512, &gw, &gh, 0)};
+  ASSERT_NE(quarter.p, nullptr);
+  EXPECT_TRUE(Near(dectest::At(quarter.p, 512, 100, 100), dectest::kBlue, 0));
+}
+
+TEST_F(RegionTest, StripsComeTopDownOnTheCallingThread) {
+  const std::wstring path = dir_.Path() + L"\\tall.png";
+  dectest::Save(dectest::Quadrants(100, 1100), path);
+  VipsDecoder d;
+  ASSERT_TRUE(d.openSequential(path.c_str()));
+  EXPECT_EQ(d.width(), 100);
+  EXPECT_EQ(d.height(), 1100);
+  struct Seen {
+    DWORD thread;
+    std::vector<std::pair<int, int>> strips;
+    std::vector<uint8_t> image;
+    bool otherThread = false;
+  } seen{GetCurrentThreadId(), {}, std::vector<uint8_t>(100 * 1100 * 4)};
+  ASSERT_TRUE(d.decodeFullByStrip(
+      512,
+      [](int y, const uint8_t* px, int w, int h, void* user) {
+        auto* s = static_cast<Seen*>(user);
+        if (GetCurrentThreadId() != s->thread) s->otherThread = true;
+        s->strips.push_back({y, h});
+        std::memcpy(s->image.data() + size_t(y) * w * 4, px, size_t(w) * h * 4);
+      },
+      &seen));
+  EXPECT_FALSE(seen.otherThread);
+  const std::vector<std::pair<int, int>> want{{0, 512}, {512, 512}, {1024, 76}};
+  EXPECT_EQ(seen.strips, want);
+  EXPECT_TRUE(Near(dectest::At(seen.image.data(), 100, 10, 10), dectest::kRed, 0));
+  EXPECT_TRUE(Near(dectest::At(seen.image.data(), 100, 90, 1090), dectest::kWhite, 0));
+  // A sequential decoder does not serve a second pass or region reads.
+  VipsDecoder closed;
+  EXPECT_FALSE(closed.decodeFullByStrip(512, [](int, const uint8_t*, int, int, void*) {}, nullptr));
+}
+
+}  // namespace
