@@ -229,8 +229,8 @@ void UiWindowImpl::Show() {
   }
   if (!renderer.RT()) renderer.CreateRenderTarget(hwnd);
   LayoutRoot();
-  OnPaint();
   ValidateRect(hwnd, nullptr);
+  OnPaint();
   if (!zoomed) {
     StartWindowOpenAnimation();
     return;
@@ -263,8 +263,8 @@ void UiWindowImpl::ShowImmediate() {
   if (!renderer.RT()) renderer.CreateRenderTarget(hwnd);
   LayoutRoot();
   renderer.presentNoVsyncOnce = true;
-  OnPaint();
   ValidateRect(hwnd, nullptr);
+  OnPaint();
   ShowWindow(hwnd, SW_SHOWNA);
   if (!noActivate) {
     BringWindowToTop(hwnd);

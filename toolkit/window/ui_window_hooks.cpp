@@ -1,8 +1,10 @@
 // What the window does for particular widget kinds beyond the base widget and the title bar: text
 // editors, number boxes, combo boxes, flyouts, scroll views, splitters, sliders, check boxes,
 // toggles, radio buttons, dialogs, custom widgets, menu bars and the image views. Each hook is
-// called at its place in the window's dispatch; until those controls exist in the toolkit the
-// hooks behave as if no widget of those kinds were in the tree.
+// called at its place in the window's dispatch. The Direct2D image view is served here already;
+// for the kinds whose controls the toolkit does not have yet, the hooks behave as if no widget of
+// those kinds were in the tree.
+#include "toolkit/window/image_view.h"
 #include "toolkit/window/ui_window.h"
 #include "toolkit/window/ui_window_internal.h"
 
@@ -34,8 +36,16 @@ bool UiWindowImpl::HookWidgetAnimates(Widget*) const { return false; }
 // Advances those animations by one tick; true while any still runs.
 bool UiWindowImpl::HookAdvanceAnimations() { return false; }
 
-// The Direct2D image view shows a loading spinner.
-bool UiWindowImpl::HookImageViewLoading() const { return false; }
+// A Direct2D image view of the tree shows its loading spinner, which needs a frame every time.
+bool UiWindowImpl::HookImageViewLoading() const {
+  if (!root) return false;
+  bool loading = false;
+  ForEachWidget(root.get(), [&](Widget* w) {
+    const auto* view = dynamic_cast<const ImageViewWidget*>(w);
+    if (view && view->IsLoading()) loading = true;
+  });
+  return loading;
+}
 
 // Open combo boxes and scroll bars track the pointer outside their own rectangles.
 void UiWindowImpl::HookPointerMove(float, float) {}
@@ -44,11 +54,14 @@ void UiWindowImpl::HookPointerMove(float, float) {}
 // press first. true when one consumed it.
 bool UiWindowImpl::HookPress(Widget*, Widget*, float, float) { return false; }
 
-// The image views, sliders and scroll views capture the mouse while pressed.
-bool UiWindowImpl::HookCapturesPointer(Widget*) const { return false; }
+// The image views, sliders and scroll views capture the mouse while pressed, so that a drag goes
+// on outside the window; the release gives the capture back with the arrow cursor.
+bool UiWindowImpl::HookCapturesPointer(Widget* w) const { return dynamic_cast<ImageViewWidget*>(w) != nullptr; }
 
-// The image views, text areas with a scrollbar and scroll views receive the wheel.
-bool UiWindowImpl::HookWheelReceiver(Widget*) const { return false; }
+// Visible image views, text areas with a scrollbar and scroll views receive the wheel.
+bool UiWindowImpl::HookWheelReceiver(Widget* w) const {
+  return w->visible && dynamic_cast<ImageViewWidget*>(w) != nullptr;
+}
 void UiWindowImpl::HookAfterWheel(Widget*) {}
 
 // Text editors start and stop editing with the focus.

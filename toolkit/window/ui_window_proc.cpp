@@ -57,7 +57,9 @@ bool UiWindowImpl::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res
     case WM_SIZE: OnSizeMessage(wParam, lParam); return true;
     case WM_KILLFOCUS: OnKillFocusMessage(); return true;
     case WM_PAINT:
-    case WM_DISPLAYCHANGE: OnPaint(); ValidateRect(hwnd, nullptr); return true;
+    // Validated before the paint, not after: a paint that asks for the next frame (animations, a
+    // loading image view) must keep that request.
+    case WM_DISPLAYCHANGE: ValidateRect(hwnd, nullptr); OnPaint(); return true;
     case WM_CLOSE: OnCloseMessage(); return true;
     case WM_SETCURSOR: OnSetCursorMessage(lParam); result = TRUE; return true;
     case WM_ERASEBKGND: result = 1; return true;
@@ -138,8 +140,8 @@ void UiWindowImpl::ApplySize(WPARAM kind, uint32_t width, uint32_t height) {
   if (root) UpdateMaxButtonIcon(root.get(), maximized);
   if (borderless) ExtendFrame();
   renderer.presentNoVsyncOnce = true;
-  OnPaint();
   ValidateRect(hwnd, nullptr);
+  OnPaint();
 }
 
 void UiWindowImpl::OnResize(uint32_t width, uint32_t height) {

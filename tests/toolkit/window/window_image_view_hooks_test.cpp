@@ -1,0 +1,143 @@
+// What a toolkit window does for the Direct2D image views of its tree, through its real message
+// paths: it keeps repainting while any view (however deep) is loading, captures the mouse while a
+// view is pressed and gives it back with the release, and offers the wheel to a visible view on
+// the way up from the widget under the pointer.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "toolkit/widgets/widget.h"
+#include "toolkit/window/image_view.h"
+#include "toolkit/window/ui_context.h"
+#include "toolkit/window/ui_window.h"
+
+namespace {
+
+template <class T>
+std::shared_ptr<T> Place(const std::shared_ptr<ui::Widget>& parent, float x, float y, float w, float h) {
+  auto child = std::make_shared<T>();
+  child->absolute = true;
+  child->anchorLeft = x;
+  child->anchorTop = y;
+  child->width = w;
+  child->height = h;
+  parent->AddChild(child);
+  return child;
+}
+
+// Takes every wheel it is offered, so a wheel that reaches it was not meant for a view above.
+class WheelSink : public ui::Widget {
+ public:
+  bool OnMouseWheel(const ui::MouseEvent&) override {
+    ++wheels;
+    return true;
+  }
+  int wheels = 0;
+};
+
+class WindowImageViewHooksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ctx->Init());
+    root = std::make_shared<ui::Widget>();
+    auto window = std::make_unique<ui::UiWindowImpl>();
+    window->noLayered = true;
+    ASSERT_TRUE(window->Create(L"views", 400, 300, true, true, false, 40, 40, false));
+    w = window.get();
+    w->id = ctx->RegisterWindow(std::move(window));
+    hwnd = w->Handle();
+  }
+  void TearDown() override {
+    if (GetCapture()) ReleaseCapture();
+    ctx->Shutdown();
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+  }
+  void Show() {
+    w->SetRoot(root);
+    w->PrepareRT();
+    w->ShowImmediate();
+  }
+  // A view showing a (tiled, bitmap-less) image, so that it takes presses and wheels.
+  std::shared_ptr<ui::ImageViewWidget> View(const std::shared_ptr<ui::Widget>& parent, float x, float y, float wd,
+                                            float ht) {
+    auto view = Place<ui::ImageViewWidget>(parent, x, y, wd, ht);
+    ui::Renderer unused;
+    view->SetTiled(1000, 800, 0, unused);
+    return view;
+  }
+  // Paints now and tells whether the paint asked for another frame.
+  bool PaintAsksForMore() {
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    RECT dirty{};
+    return GetUpdateRect(hwnd, &dirty, FALSE) != FALSE;
+  }
+  void Wheel(int x, int y, int delta) {
+    POINT p{x, y};
+    ClientToScreen(hwnd, &p);
+    SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(p.x, p.y));
+  }
+
+  ui::Context* ctx = ui::GetContext();
+  std::shared_ptr<ui::Widget> root;
+  ui::UiWindowImpl* w = nullptr;
+  HWND hwnd = nullptr;
+};
+
+TEST_F(WindowImageViewHooksTest, RepaintsContinuouslyOnlyWhileANestedViewIsLoading) {
+  auto panel = Place<ui::Widget>(root, 0, 0, 400, 300);
+  auto first = View(panel, 0, 0, 100, 100);
+  auto nested = View(panel, 150, 0, 100, 100);
+  Show();
+  EXPECT_FALSE(PaintAsksForMore());
+  nested->SetLoading(true);  // the second view, one level down: the walk must reach it
+  EXPECT_TRUE(PaintAsksForMore());
+  EXPECT_TRUE(PaintAsksForMore());
+  nested->SetLoading(false);
+  EXPECT_FALSE(PaintAsksForMore());
+  nested->visible = false;  // a hidden view still spins its loader: the window keeps painting
+  nested->SetLoading(true);
+  EXPECT_TRUE(PaintAsksForMore());
+}
+
+TEST_F(WindowImageViewHooksTest, PressOnAViewCapturesTheMouseUntilTheRelease) {
+  auto view = View(root, 20, 20, 200, 150);
+  auto plain = Place<ui::Widget>(root, 250, 20, 100, 100);
+  Show();
+  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
+  EXPECT_EQ(GetCapture(), hwnd);
+  EXPECT_TRUE(view->pressed);
+  // A drag leaving the window still reaches the view.
+  SendMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(390, 290));
+  SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(390, 290));
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_FALSE(view->pressed);
+
+  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 50));  // not a view: no capture
+  EXPECT_TRUE(plain->pressed);
+  EXPECT_EQ(GetCapture(), nullptr);
+  SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(300, 50));
+}
+
+TEST_F(WindowImageViewHooksTest, WheelBubblesFromAChildToTheNearestVisibleView) {
+  auto view = View(root, 0, 0, 300, 300);
+  auto label = Place<ui::Widget>(view, 10, 10, 50, 20);  // no wheel receiver itself
+  auto sink = Place<WheelSink>(root, 320, 0, 80, 80);
+  Show();
+  const float before = view->Zoom();
+  Wheel(20, 15, 120);  // over the label inside the view
+  EXPECT_GT(view->Zoom(), before);
+
+  // A widget that is not a view gets no wheel from the window, even one that would take it.
+  Wheel(350, 40, 120);
+  EXPECT_EQ(sink->wheels, 0);
+
+  const float zoomed = view->Zoom();
+  Wheel(150, 150, -120);
+  EXPECT_LT(view->Zoom(), zoomed);
+}
+
+}  // namespace
