@@ -10,7 +10,7 @@ namespace ui {
 
 namespace {
 
-D2D1_COLOR_F Pick2(const D2D1_COLOR_F& light, const D2D1_COLOR_F& dark) { return theme::IsDark() ? dark : light; }
+D2D1_COLOR_F LightDark(const D2D1_COLOR_F& light, const D2D1_COLOR_F& dark) { return theme::IsDark() ? dark : light; }
 
 }  // namespace
 
@@ -99,15 +99,15 @@ D2D1_SIZE_F ComboBoxWidget::SizeHint() const {
 void ComboBoxWidget::OnDraw(Renderer& r) {
   D2D1_COLOR_F bg;
   if (open)
-    bg = Pick2(theme::Rgba(255, 255, 255, 1), theme::Rgba(255, 255, 255, 0.03f));
+    bg = LightDark(theme::Rgba(255, 255, 255, 1), theme::Rgba(255, 255, 255, 0.03f));
   else if (hovered)
-    bg = Pick2(theme::Rgba(249, 249, 249, 0.97f), theme::Rgba(255, 255, 255, 0.08f));
+    bg = LightDark(theme::Rgba(249, 249, 249, 0.97f), theme::Rgba(255, 255, 255, 0.08f));
   else
-    bg = Pick2(theme::Rgba(255, 255, 255, 0.95f), theme::Rgba(255, 255, 255, 0.06f));
+    bg = LightDark(theme::Rgba(255, 255, 255, 0.95f), theme::Rgba(255, 255, 255, 0.06f));
   r.FillRoundedRect(rect, 4, 4, bg);
-  r.DrawRoundedRect(rect, 4, 4, Pick2(theme::Rgba(0, 0, 0, 0.06f), theme::Rgba(255, 255, 255, 0.09f)), 1);
+  r.DrawRoundedRect(rect, 4, 4, LightDark(theme::Rgba(0, 0, 0, 0.06f), theme::Rgba(255, 255, 255, 0.09f)), 1);
   r.FillRect(D2D1::RectF(rect.left + 2, rect.bottom - 1.5f, rect.right - 2, rect.bottom - 0.5f),
-             Pick2(theme::Rgba(0, 0, 0, 0.14f), theme::Rgba(255, 255, 255, 0.16f)));
+             LightDark(theme::Rgba(0, 0, 0, 0.14f), theme::Rgba(255, 255, 255, 0.16f)));
   if (HasSelection())
     r.DrawTextW(SelectedText(), D2D1::RectF(rect.left + 10, rect.top, rect.right - 28, rect.bottom), theme::kBtnText(),
                 14, DWRITE_TEXT_ALIGNMENT_LEADING, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_PARAGRAPH_ALIGNMENT_CENTER, false);
@@ -118,8 +118,8 @@ void ComboBoxWidget::OnDraw(Renderer& r) {
 void ComboBoxWidget::OnDrawOverlay(Renderer& r) {
   if (!open) return;
   const D2D_RECT_F list = DropdownRect();
-  r.FillRoundedRect(list, 8, 8, Pick2(theme::Rgb(255, 255, 255), theme::Rgb(43, 43, 43)));
-  r.DrawRoundedRect(list, 8, 8, Pick2(theme::Rgb(191, 191, 191), theme::Rgb(26, 26, 26)), 0.5f);
+  r.FillRoundedRect(list, 8, 8, LightDark(theme::Rgb(255, 255, 255), theme::Rgb(43, 43, 43)));
+  r.DrawRoundedRect(list, 8, 8, LightDark(theme::Rgb(191, 191, 191), theme::Rgb(26, 26, 26)), 0.5f);
   r.PushClip(list);
   for (size_t i = 0; i < items.size(); ++i) {
     const float y = list.top + static_cast<float>(i) * itemHeight;
@@ -128,7 +128,7 @@ void ComboBoxWidget::OnDrawOverlay(Renderer& r) {
     const int index = static_cast<int>(i);
     if (index == hoverIndex)
       r.FillRoundedRect(D2D1::RectF(list.left + 4, y + 1, list.right - 4, y + itemHeight - 1), 3, 3,
-                        Pick2(theme::Rgba(0, 0, 0, 0.04f), theme::Rgba(255, 255, 255, 0.06f)));
+                        LightDark(theme::Rgba(0, 0, 0, 0.04f), theme::Rgba(255, 255, 255, 0.06f)));
     if (index == selectedIndex)
       r.FillRoundedRect(D2D1::RectF(list.left + 5, y + 8, list.left + 8, y + itemHeight - 8), 1.5f, 1.5f,
                         theme::kAccent());
