@@ -178,6 +178,22 @@ TEST_F(ToggleDrawTest, KnobSlidesAndTrackBlendsWithTheCachedColours) {
   EXPECT_TRUE(Shows(30, 26, trackMid));
 }
 
+TEST_F(ToggleDrawTest, OutlineFadesAsTheToggleTurnsOn) {
+  // The outline along the track's left edge (x = 12) lands on column 11, left of the fill.
+  auto toggle = std::make_shared<ToggleWidget>(L"");
+  toggle->rect = {10, 10, 200, 42};
+  struct Case {
+    float progress;
+    float alpha;  // the outline's alpha: 0.45 x (1 - eased progress), none from 0.99 on
+  } cases[] = {{0, 0.45f}, {0.2f, 0.45f * (1 - 0.488f)}, {1, 0}};
+  for (const Case& c : cases) {
+    toggle->on = c.progress > 0;
+    toggle->progress = c.progress;
+    Draw(*toggle);
+    EXPECT_TRUE(Shows(11, 26, theme::Rgba(0, 0, 0, c.alpha))) << c.progress;
+  }
+}
+
 TEST_F(ToggleDrawTest, ALightToggleKeepsItsLightTrackInTheDarkTheme) {
   auto toggle = std::make_shared<ToggleWidget>(L"");
   toggle->rect = {10, 10, 200, 42};
