@@ -323,6 +323,7 @@ bool TextAreaWidget::OnMouseWheel(const MouseEvent& e) {
 bool TextAreaWidget::OnKeyChar(wchar_t c) {
   if (!editing || !enabled) return false;
   if (readOnly) return true;
+  caret = std::clamp(caret, 0, static_cast<int>(text.size()));
   if (c == 8) {
     if (HasSelection()) {
       DeleteSelection();
@@ -336,14 +337,8 @@ bool TextAreaWidget::OnKeyChar(wchar_t c) {
     InsertAtCaret(L"\n");
   } else if (c >= 32) {
     if (charFilter && !charFilter(c)) return true;
-    const int n = static_cast<int>(text.size());
-    if (maxLength >= 0 && n >= maxLength) return true;
-    // As in the one-line input: no lone half of a surrogate pair is ever stored.
-    if (IsHighSurrogate(c) && maxLength >= 0 && n + 2 > maxLength) return true;
-    if (IsLowSurrogate(c)) {
-      const int at = HasSelection() ? std::min(selectionAnchor, selectionEnd) : caret;
-      if (at <= 0 || at > n || !IsHighSurrogate(text[at - 1])) return true;
-    }
+    const int at = HasSelection() ? std::min(selectionAnchor, selectionEnd) : caret;
+    if (!AcceptsTypedUnit(text, at, c, maxLength)) return true;
     DeleteSelection();
     InsertAtCaret(std::wstring(1, c));
   }
@@ -353,21 +348,20 @@ bool TextAreaWidget::OnKeyChar(wchar_t c) {
   return true;
 }
 
-bool TextAreaWidget::OnKeyDown(int vk) {
-  if (!editing || !enabled) return false;
-  const bool ctrl = CtrlHeld();
-  if (ctrl && vk == 'C') {
+// Ctrl+C, Ctrl+X, Ctrl+V and Ctrl+A; false for any other key, which then acts as without Ctrl.
+bool TextAreaWidget::OnCtrlKey(int vk) {
+  if (vk == 'C') {
     if (HasSelection()) SetClipboardText(GetSelectedText());
     return true;
   }
-  if (ctrl && vk == 'X') {
+  if (vk == 'X') {
     if (!readOnly && HasSelection()) {
       SetClipboardText(GetSelectedText());
       DeleteSelection();
     }
     return true;
   }
-  if (ctrl && vk == 'V') {
+  if (vk == 'V') {
     if (readOnly) return true;
     const std::wstring s = GetClipboardText();
     if (!s.empty()) {
@@ -377,24 +371,26 @@ bool TextAreaWidget::OnKeyDown(int vk) {
     ResetCaretBlink();
     return true;
   }
-  if (ctrl && vk == 'A') {
+  if (vk == 'A') {
     selectionAnchor = 0;
     selectionEnd = caret = static_cast<int>(text.size());
     return true;
   }
+  return false;
+}
 
-  const int before = caret;
-  const int n = static_cast<int>(text.size());
+// Left, Right, Up, Down, Home and End (those the widget knows) move the caret; false for any
+// other key.
+bool TextAreaWidget::MoveCaretByKey(int vk) {
   int line = 0, col = 0;
   GetLineCol(caret, line, col);
-  bool moves = true;
   switch (vk) {
     case VK_LEFT:
       if (caret > 0) caret = PrevCaretStop(text, caret);
-      break;
+      return true;
     case VK_RIGHT:
-      if (caret < n) caret = NextCaretStop(text, caret);
-      break;
+      if (caret < static_cast<int>(text.size())) caret = NextCaretStop(text, caret);
+      return true;
     case VK_UP:
     case VK_DOWN: {
       const auto lines = GetLines();
@@ -404,37 +400,43 @@ bool TextAreaWidget::OnKeyDown(int vk) {
         // The same column can fall inside a pair on the other line: stop before the pair.
         if (SplitsPair(text, caret)) --caret;
       }
-      break;
+      return true;
     }
     case VK_HOME:
       caret -= col;
-      break;
+      return true;
     case VK_END: {
       const auto lines = GetLines();
       if (line < static_cast<int>(lines.size())) caret += static_cast<int>(lines[line].size()) - col;
-      break;
+      return true;
     }
-    case VK_DELETE:
-      moves = false;
-      if (!readOnly) {
-        if (HasSelection()) {
-          DeleteSelection();
-        } else if (caret >= 0 && caret < n) {
-          text.erase(caret, NextCaretStop(text, caret) - caret);
-        }
-      }
-      break;
     default:
-      moves = false;
-      break;
+      return false;
   }
-  if (moves) {
+}
+
+void TextAreaWidget::DeleteForward() {
+  if (HasSelection()) {
+    DeleteSelection();
+  } else if (caret < static_cast<int>(text.size())) {
+    text.erase(caret, NextCaretStop(text, caret) - caret);
+  }
+}
+
+bool TextAreaWidget::OnKeyDown(int vk) {
+  if (!editing || !enabled) return false;
+  if (CtrlHeld() && OnCtrlKey(vk)) return true;
+  caret = std::clamp(caret, 0, static_cast<int>(text.size()));
+  const int before = caret;
+  if (MoveCaretByKey(vk)) {
     if (ShiftHeld()) {
       if (selectionAnchor < 0) selectionAnchor = before;
       selectionEnd = caret;
     } else {
       ClearSelection();
     }
+  } else if (vk == VK_DELETE && !readOnly) {
+    DeleteForward();
   }
   ResetCaretBlink();
   EnsureCursorVisible();

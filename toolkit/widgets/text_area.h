@@ -82,6 +82,9 @@ class BEXA_API TextAreaWidget : public Widget {
   float lineHeight = 20;
 
  private:
+  bool OnCtrlKey(int vk);
+  bool MoveCaretByKey(int vk);
+  void DeleteForward();
   float Measure(const std::wstring& s) const;
   void InsertAtCaret(const std::wstring& s);
   float ThumbHeight(float content, float visible, float track) const;

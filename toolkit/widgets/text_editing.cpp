@@ -71,4 +71,12 @@ int NextCaretStop(const std::wstring& text, int pos) {
   return SplitsPair(text, pos + 1) ? pos + 2 : pos + 1;
 }
 
+bool AcceptsTypedUnit(const std::wstring& text, int at, wchar_t c, int maxLength) {
+  const int n = static_cast<int>(text.size());
+  if (maxLength >= 0 && n >= maxLength) return false;
+  if (IsHighSurrogate(c)) return maxLength < 0 || n + 2 <= maxLength;
+  if (IsLowSurrogate(c)) return at > 0 && at <= n && IsHighSurrogate(text[at - 1]);
+  return true;
+}
+
 }  // namespace ui

@@ -38,4 +38,10 @@ BEXA_API bool SplitsPair(const std::wstring& text, int pos);
 BEXA_API int PrevCaretStop(const std::wstring& text, int pos);
 BEXA_API int NextCaretStop(const std::wstring& text, int pos);
 
+// Whether a typed printable unit `c` may go into `text` at index `at` (the caret, or the start of
+// the selection it replaces) under the length limit `maxLength` (negative: none). A full text
+// refuses everything. A surrogate pair arrives as two characters: its first half needs room for
+// both, and a second half must follow a first half, so no lone half is ever stored.
+BEXA_API bool AcceptsTypedUnit(const std::wstring& text, int at, wchar_t c, int maxLength);
+
 }  // namespace ui

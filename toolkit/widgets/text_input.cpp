@@ -211,6 +211,7 @@ bool TextInputWidget::OnMouseUp(const MouseEvent&) {
 bool TextInputWidget::OnKeyChar(wchar_t c) {
   if (!editing || !enabled) return false;
   if (readOnly) return true;
+  caret = std::clamp(caret, 0, static_cast<int>(text.size()));
   if (c == 8) {
     if (HasSelection()) {
       DeleteSelection();
@@ -221,15 +222,8 @@ bool TextInputWidget::OnKeyChar(wchar_t c) {
     }
   } else if (c >= 32) {
     if (charFilter && !charFilter(c)) return true;
-    const int n = static_cast<int>(text.size());
-    if (maxLength >= 0 && n >= maxLength) return true;
-    // A pair arrives as two characters: its first half is taken only with room for both, and a
-    // second half that does not follow a first half is dropped, so no lone half is ever stored.
-    if (IsHighSurrogate(c) && maxLength >= 0 && n + 2 > maxLength) return true;
-    if (IsLowSurrogate(c)) {
-      const int at = HasSelection() ? std::min(selectionAnchor, selectionEnd) : caret;
-      if (at <= 0 || at > n || !IsHighSurrogate(text[at - 1])) return true;
-    }
+    const int at = HasSelection() ? std::min(selectionAnchor, selectionEnd) : caret;
+    if (!AcceptsTypedUnit(text, at, c, maxLength)) return true;
     DeleteSelection();
     InsertAtCaret(std::wstring(1, c));
   }
@@ -238,21 +232,20 @@ bool TextInputWidget::OnKeyChar(wchar_t c) {
   return true;
 }
 
-bool TextInputWidget::OnKeyDown(int vk) {
-  if (!editing || !enabled) return false;
-  const bool ctrl = CtrlHeld();
-  if (ctrl && vk == 'C') {
+// Ctrl+C, Ctrl+X, Ctrl+V and Ctrl+A; false for any other key, which then acts as without Ctrl.
+bool TextInputWidget::OnCtrlKey(int vk) {
+  if (vk == 'C') {
     if (HasSelection()) SetClipboardText(GetSelectedText());
     return true;
   }
-  if (ctrl && vk == 'X') {
+  if (vk == 'X') {
     if (!readOnly && HasSelection()) {
       SetClipboardText(GetSelectedText());
       DeleteSelection();
     }
     return true;
   }
-  if (ctrl && vk == 'V') {
+  if (vk == 'V') {
     if (readOnly) return true;
     const std::wstring s = GetClipboardText();
     if (!s.empty()) {
@@ -262,51 +255,57 @@ bool TextInputWidget::OnKeyDown(int vk) {
     ResetCaretBlink();
     return true;
   }
-  if (ctrl && vk == 'A') {
+  if (vk == 'A') {
     selectionAnchor = 0;
     selectionEnd = caret = static_cast<int>(text.size());
     return true;
   }
+  return false;
+}
 
-  const int before = caret;
-  const int n = static_cast<int>(text.size());
-  bool moves = false;
+// Left, Right, Up, Down, Home and End (those the widget knows) move the caret; false for any
+// other key.
+bool TextInputWidget::MoveCaretByKey(int vk) {
   switch (vk) {
     case VK_LEFT:
       if (caret > 0) caret = PrevCaretStop(text, caret);
-      moves = true;
-      break;
+      return true;
     case VK_RIGHT:
-      if (caret < n) caret = NextCaretStop(text, caret);
-      moves = true;
-      break;
+      if (caret < static_cast<int>(text.size())) caret = NextCaretStop(text, caret);
+      return true;
     case VK_HOME:
       caret = 0;
-      moves = true;
-      break;
+      return true;
     case VK_END:
-      caret = n;
-      moves = true;
-      break;
-    case VK_DELETE:
-      if (!readOnly) {
-        if (HasSelection()) {
-          DeleteSelection();
-        } else if (caret >= 0 && caret < n) {
-          text.erase(caret, NextCaretStop(text, caret) - caret);
-        }
-      }
-      break;
+      caret = static_cast<int>(text.size());
+      return true;
     default:
-      break;
+      return false;
   }
-  if (moves) {
+}
+
+void TextInputWidget::DeleteForward() {
+  if (HasSelection()) {
+    DeleteSelection();
+  } else if (caret < static_cast<int>(text.size())) {
+    text.erase(caret, NextCaretStop(text, caret) - caret);
+  }
+}
+
+bool TextInputWidget::OnKeyDown(int vk) {
+  if (!editing || !enabled) return false;
+  if (CtrlHeld() && OnCtrlKey(vk)) return true;
+  caret = std::clamp(caret, 0, static_cast<int>(text.size()));
+  const int before = caret;
+  if (MoveCaretByKey(vk)) {
     if (ShiftHeld()) {
       if (selectionAnchor < 0) selectionAnchor = before;
       selectionEnd = caret;
     } else {
       ClearSelection();
     }
+  } else if (vk == VK_DELETE && !readOnly) {
+    DeleteForward();
   }
   ResetCaretBlink();
   if (vk == VK_DELETE && onText) onText(text);

@@ -65,6 +65,9 @@ class BEXA_API TextInputWidget : public Widget {
   Renderer* measureRenderer = nullptr;  // borrowed from the last OnDraw
 
  private:
+  bool OnCtrlKey(int vk);
+  bool MoveCaretByKey(int vk);
+  void DeleteForward();
   float MeasurePrefix(int count) const;
   void InsertAtCaret(const std::wstring& s);
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -485,4 +486,32 @@ TEST_F(TextAreaDrawTest, DarkThemeColoursTheBox) {
   Draw(*f.area);
   EXPECT_TRUE(NearColor(100, 60, theme::Rgb(62, 62, 62)));
   EXPECT_TRUE(NearColor(100, 109, theme::Rgb(62, 62, 62)));  // no bottom line when not editing
+}
+
+TEST(TextAreaTest, IndicesOutsideTheTextAreClampedBeforeEditing) {
+  Fixture f(L"ab\ncd");
+  f.area->text = L"a";
+  f.area->OnKeyChar(8);
+  EXPECT_EQ(f.area->Text(), L"");
+  f.area->caret = 12;
+  EXPECT_TRUE(f.area->OnKeyDown(VK_END));
+  EXPECT_TRUE(f.area->OnKeyDown(VK_DELETE));
+  EXPECT_EQ(f.area->caret, 0);
+  f.area->OnKeyChar(L'z');
+  EXPECT_EQ(f.area->Text(), L"z");
+}
+
+TEST_F(TextAreaDrawTest, PlaceholderSitsAtTheTop) {
+  Fixture f(L"");
+  f.area->placeholder = L"MMMM";
+  Draw(*f.area);
+  int top = 1000, bottom = -1;
+  for (int y = 12; y < 108; ++y)
+    for (int x = 18; x < 80; ++x)
+      if (off.Pixel(x, y)[1] < 200) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  EXPECT_GE(top, 18);
+  EXPECT_LE(bottom, 38);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -563,4 +564,72 @@ TEST_F(TextInputDrawTest, EditingBoxShowsCaretSelectionAndAccentLine) {
   f.input->editing = false;
   Draw(*f.input);
   EXPECT_FALSE(NearColor(100, 41, accent, 30));
+}
+
+TEST_F(TextInputDrawTest, BackgroundFollowsStateAndTheme) {
+  struct Case {
+    theme::Mode mode;
+    bool enabled, editing, hovered;
+    D2D1_COLOR_F fill;
+  };
+  const Case cases[] = {
+      {theme::Light, false, true, true, theme::Rgba(240, 240, 240, 0.9f)},
+      {theme::Light, true, true, true, theme::Rgba(255, 255, 255, 1)},
+      {theme::Light, true, false, true, theme::Rgba(249, 249, 249, 0.97f)},
+      {theme::Light, true, false, false, theme::Rgba(255, 255, 255, 0.95f)},
+      {theme::Dark, false, true, true, theme::Rgba(255, 255, 255, 0.03f)},
+      {theme::Dark, true, true, false, theme::Rgba(255, 255, 255, 0.03f)},
+      {theme::Dark, true, false, true, theme::Rgba(255, 255, 255, 0.08f)},
+      {theme::Dark, true, false, false, theme::Rgba(255, 255, 255, 0.06f)},
+  };
+  for (const Case& c : cases) {
+    theme::SetMode(c.mode);
+    Fixture f(L"");
+    f.input->placeholder.clear();
+    f.input->enabled = c.enabled;
+    f.input->editing = c.editing;
+    f.input->hovered = c.hovered;
+    f.input->blinkStart = 0;
+    Draw(*f.input);
+    const D2D1_COLOR_F& k = c.fill;
+    const D2D1_COLOR_F over{k.r * k.a + kBackdrop.r * (1 - k.a), k.g * k.a + kBackdrop.g * (1 - k.a),
+                            k.b * k.a + kBackdrop.b * (1 - k.a), 1};
+    EXPECT_TRUE(NearColor(100, 20, over)) << c.mode << c.enabled << c.editing << c.hovered;
+  }
+}
+
+TEST_F(TextInputDrawTest, PlaceholderIsFainterWhileEditing) {
+  Fixture f(L"");
+  f.input->placeholder = L"MMMM";
+  f.input->blinkStart = 0;
+  auto darkest = [&] {
+    int best = 255;
+    for (int y = 15; y < 36; ++y)
+      for (int x = 24; x < 80; ++x) best = std::min(best, off.Pixel(x, y)[1]);
+    return best;
+  };
+  f.input->editing = false;
+  Draw(*f.input);
+  const int idle = darkest();
+  f.input->editing = true;
+  Draw(*f.input);
+  const int editing = darkest();
+  EXPECT_LT(idle, 120);
+  EXPECT_GT(editing, idle + 40);
+}
+
+TEST(TextInputTest, IndicesOutsideTheTextAreClampedBeforeEditing) {
+  Fixture f(L"hello");
+  f.input->text = L"hi";  // changed behind the widget's back: the caret still says 5
+  EXPECT_TRUE(f.input->OnKeyChar(8));
+  EXPECT_EQ(f.input->Text(), L"h");
+  f.input->caret = 40;
+  EXPECT_TRUE(f.input->OnKeyDown(VK_DELETE));
+  EXPECT_TRUE(f.input->OnKeyDown(VK_LEFT));
+  EXPECT_EQ(f.input->caret, 0);
+  f.input->selectionAnchor = 0;
+  f.input->selectionEnd = 9;
+  EXPECT_EQ(f.input->GetSelectedText(), L"h");
+  f.input->DeleteSelection();
+  EXPECT_EQ(f.input->Text(), L"");
 }
