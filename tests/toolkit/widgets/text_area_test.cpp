@@ -515,3 +515,13 @@ TEST_F(TextAreaDrawTest, PlaceholderSitsAtTheTop) {
   EXPECT_GE(top, 18);
   EXPECT_LE(bottom, 38);
 }
+
+TEST_F(TextAreaDrawTest, HitTestingNeverLandsInsideASurrogatePair) {
+  Fixture f(L"\xD83D\xDE00x\xD83D\xDE00\nab\xD83D\xDE00");
+  Draw(*f.area);
+  for (float y = 10; y < 70; y += 5)
+    for (float x = 0; x < 120; x += 0.5f) {
+      const int i = f.area->CharIndexFromXY(x, y);
+      EXPECT_FALSE(ui::SplitsPair(f.area->Text(), i)) << x << "," << y;
+    }
+}
