@@ -266,7 +266,7 @@ TEST(TextInputTest, CopyAndCutGoThroughTheSystemClipboard) {
   EXPECT_EQ(f.reports, (std::vector<std::wstring>{L"world"}));
 }
 
-TEST(TextInputTest, PasteRespectsTheLengthLimitWhole) {
+TEST(TextInputTest, PasteHonoursTheLengthLimitWhole) {
   ClipboardLock lock;
   struct Case {
     int maxLength;
