@@ -1,0 +1,82 @@
+// What the text editor tests share: modifier keys held through the thread's real key state
+// (GetKeyState reads what SetKeyboardState wrote), a settable clock for the caret blink, and a
+// lock that keeps the test processes running in parallel from using the one clipboard together.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "toolkit/widgets/animation.h"
+
+namespace texttest {
+
+// Holds Ctrl and/or Shift down for its lifetime.
+class HeldKeys {
+ public:
+  HeldKeys(bool ctrl, bool shift) {
+    BYTE state[256] = {};
+    GetKeyboardState(state);
+    const BYTE ctrlState = ctrl ? 0x80 : 0, shiftState = shift ? 0x80 : 0;
+    state[VK_CONTROL] = state[VK_LCONTROL] = ctrlState;
+    state[VK_SHIFT] = state[VK_LSHIFT] = shiftState;
+    SetKeyboardState(state);
+  }
+  ~HeldKeys() {
+    BYTE state[256] = {};
+    GetKeyboardState(state);
+    state[VK_CONTROL] = state[VK_LCONTROL] = state[VK_SHIFT] = state[VK_LSHIFT] = 0;
+    SetKeyboardState(state);
+  }
+  HeldKeys(const HeldKeys&) = delete;
+  HeldKeys& operator=(const HeldKeys&) = delete;
+};
+
+struct Ctrl : HeldKeys {
+  Ctrl() : HeldKeys(true, false) {}
+};
+struct Shift : HeldKeys {
+  Shift() : HeldKeys(false, true) {}
+};
+
+// A clock the tests move by hand; installed for its lifetime.
+class TestClock {
+ public:
+  explicit TestClock(uint64_t start) {
+    Now() = start;
+    ui::SetAnimationTickSource(&Read);
+  }
+  ~TestClock() { ui::SetAnimationTickSource(nullptr); }
+  void Set(uint64_t t) { Now() = t; }
+  void Advance(uint64_t ms) { Now() += ms; }
+  TestClock(const TestClock&) = delete;
+  TestClock& operator=(const TestClock&) = delete;
+
+ private:
+  static uint64_t& Now() {
+    static uint64_t now = 0;
+    return now;
+  }
+  static uint64_t Read() { return Now(); }
+};
+
+// Serialises clipboard use across the test processes of one run.
+class ClipboardLock {
+ public:
+  ClipboardLock() : mutex_(CreateMutexW(nullptr, FALSE, L"Local\\talvo-test-clipboard")) {
+    if (mutex_) WaitForSingleObject(mutex_, 30000);
+  }
+  ~ClipboardLock() {
+    if (mutex_) {
+      ReleaseMutex(mutex_);
+      CloseHandle(mutex_);
+    }
+  }
+  ClipboardLock(const ClipboardLock&) = delete;
+  ClipboardLock& operator=(const ClipboardLock&) = delete;
+
+ private:
+  HANDLE mutex_;
+};
+
+}  // namespace texttest

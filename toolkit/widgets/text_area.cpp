@@ -1,0 +1,451 @@
+#include "toolkit/widgets/text_area.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "toolkit/render/renderer.h"
+#include "toolkit/render/theme.h"
+#include "toolkit/widgets/animation.h"
+#include "toolkit/widgets/text_editing.h"
+#include "toolkit/widgets/text_input.h"
+
+namespace ui {
+
+namespace {
+
+constexpr float kFontSize = 14;
+constexpr float kInset = 8;  // text inset from every edge
+
+D2D1_COLOR_F Pick(bool dark, const D2D1_COLOR_F& light, const D2D1_COLOR_F& darkColor) {
+  return dark ? darkColor : light;
+}
+
+}  // namespace
+
+TextAreaWidget::TextAreaWidget(const std::wstring& placeholderText) : placeholder(placeholderText) {
+  focusable = true;
+  ResetCaretBlink();
+}
+
+void TextAreaWidget::SetText(const std::wstring& value) {
+  text = value;
+  caret = static_cast<int>(text.size());
+  ClearSelection();
+  ResetCaretBlink();
+}
+
+bool TextAreaWidget::HasSelection() const {
+  return selectionAnchor >= 0 && selectionEnd >= 0 && selectionAnchor != selectionEnd;
+}
+
+void TextAreaWidget::ClearSelection() {
+  selectionAnchor = -1;
+  selectionEnd = -1;
+}
+
+std::wstring TextAreaWidget::GetSelectedText() const {
+  if (!HasSelection()) return {};
+  const int n = static_cast<int>(text.size());
+  const int lo = std::min(std::min(selectionAnchor, selectionEnd), n);
+  const int hi = std::min(std::max(selectionAnchor, selectionEnd), n);
+  return text.substr(lo, hi - lo);
+}
+
+void TextAreaWidget::DeleteSelection() {
+  if (!HasSelection()) return;
+  const int n = static_cast<int>(text.size());
+  const int lo = std::min(std::min(selectionAnchor, selectionEnd), n);
+  const int hi = std::min(std::max(selectionAnchor, selectionEnd), n);
+  text.erase(lo, hi - lo);
+  caret = lo;
+  ClearSelection();
+}
+
+unsigned TextAreaWidget::EffectiveCaretBlinkMs() { return TextInputWidget::EffectiveCaretBlinkMs(); }
+
+void TextAreaWidget::ResetCaretBlink() { blinkStart = AnimationTickCount(); }
+
+bool TextAreaWidget::ShouldShowCaret() const {
+  return CaretVisibleAt(blinkStart, AnimationTickCount(), EffectiveCaretBlinkMs());
+}
+
+void TextAreaWidget::SetClipboardText(const std::wstring& value) { WriteClipboardText(value); }
+
+std::wstring TextAreaWidget::GetClipboardText() { return ReadClipboardText(); }
+
+// ---- Line model ----
+
+std::vector<std::wstring> TextAreaWidget::GetLines() const {
+  std::vector<std::wstring> lines;
+  size_t start = 0;
+  for (;;) {
+    const size_t feed = text.find(L'\n', start);
+    if (feed == std::wstring::npos) {
+      lines.push_back(text.substr(start));
+      return lines;
+    }
+    lines.push_back(text.substr(start, feed - start));
+    start = feed + 1;
+  }
+}
+
+void TextAreaWidget::GetLineCol(int pos, int& line, int& col) const {
+  const int end = std::clamp(pos, 0, static_cast<int>(text.size()));
+  line = 0;
+  int lineStart = 0;
+  for (int i = 0; i < end; ++i) {
+    if (text[i] == L'\n') {
+      ++line;
+      lineStart = i + 1;
+    }
+  }
+  col = end - lineStart;
+}
+
+int TextAreaWidget::GetPosFromLineCol(int line, int col) const {
+  const int n = static_cast<int>(text.size());
+  int start = 0;
+  for (int l = 0; l < line; ++l) {
+    const size_t feed = text.find(L'\n', static_cast<size_t>(start));
+    if (feed == std::wstring::npos) return n;
+    start = static_cast<int>(feed) + 1;
+  }
+  return std::clamp(start + col, 0, n);
+}
+
+float TextAreaWidget::Measure(const std::wstring& s) const {
+  if (!measureRenderer || s.empty()) return 0;
+  return measureRenderer->MeasureTextWidth(s, kFontSize, nullptr, DWRITE_FONT_WEIGHT_NORMAL);
+}
+
+int TextAreaWidget::CharIndexFromXY(float x, float y) const {
+  if (!measureRenderer) return caret;
+  const float originX = rect.left + kInset, originY = rect.top + kInset - scrollY;
+  const int line = static_cast<int>((y - originY) / lineHeight);
+  if (line < 0) return 0;
+  const auto lines = GetLines();
+  if (line >= static_cast<int>(lines.size())) return static_cast<int>(text.size());
+  int start = 0;
+  for (int i = 0; i < line; ++i) start += static_cast<int>(lines[i].size()) + 1;
+  if (x <= originX) return start;
+  const std::wstring& s = lines[line];
+  const int len = static_cast<int>(s.size());
+  float a = 0;
+  for (int j = 0; j < len;) {
+    const int next = NextCaretStop(s, j);
+    const float b = Measure(s.substr(0, next));
+    if (x < originX + (a + b) / 2) return start + j;
+    a = b;
+    j = next;
+  }
+  return start + len;
+}
+
+// ---- Scrolling ----
+
+float TextAreaWidget::ContentHeight() const {
+  const auto count = static_cast<float>(std::count(text.begin(), text.end(), L'\n') + 1);
+  return std::max(1.0f, count) * lineHeight + 16;
+}
+
+float TextAreaWidget::VisibleHeight() const { return rect.bottom - rect.top; }
+
+bool TextAreaWidget::NeedsScrollbar() const { return ContentHeight() > VisibleHeight(); }
+
+void TextAreaWidget::ClampScroll() {
+  const float maxScroll = std::max(0.0f, ContentHeight() - VisibleHeight());
+  scrollY = std::clamp(scrollY, 0.0f, maxScroll);
+}
+
+float TextAreaWidget::ThumbHeight(float content, float visible, float track) const {
+  return std::max(20.0f, visible / content * track);
+}
+
+D2D_RECT_F TextAreaWidget::ThumbRect() const {
+  const float content = ContentHeight(), visible = VisibleHeight();
+  if (content <= visible) return {0, 0, 0, 0};
+  const float trackTop = rect.top + 4, track = (rect.bottom - 4) - trackTop;
+  const float thumbH = ThumbHeight(content, visible, track);
+  const float ratio = content - visible > 0 ? scrollY / (content - visible) : 0;
+  const float thumbTop = (track - thumbH) * ratio + trackTop;
+  return {rect.right - 6, thumbTop, rect.right - 2, thumbTop + thumbH};
+}
+
+void TextAreaWidget::EnsureCursorVisible() {
+  if (!measureRenderer) return;
+  int line = 0, col = 0;
+  GetLineCol(caret, line, col);
+  const float caretTop = lineHeight * static_cast<float>(line);
+  const float visible = (rect.bottom - rect.top) - 16;
+  if (scrollY > caretTop) {
+    scrollY = caretTop;
+  } else if (caretTop + lineHeight > scrollY + visible) {
+    scrollY = caretTop + lineHeight - visible;
+  }
+  if (scrollY < 0) scrollY = 0;
+}
+
+void TextAreaWidget::InsertAtCaret(const std::wstring& s) {
+  caret = std::clamp(caret, 0, static_cast<int>(text.size()));
+  text.insert(static_cast<size_t>(caret), s);
+  caret += static_cast<int>(s.size());
+}
+
+// ---- Drawing ----
+
+void TextAreaWidget::OnDraw(Renderer& r) {
+  measureRenderer = &r;
+  const bool dark = theme::IsDark();
+  const D2D1_COLOR_F bg = editing   ? Pick(dark, theme::Rgb(255, 255, 255), theme::Rgb(36, 36, 36))
+                          : hovered ? Pick(dark, theme::Rgb(251, 251, 251), theme::Rgb(68, 68, 68))
+                                    : Pick(dark, theme::Rgb(255, 255, 255), theme::Rgb(62, 62, 62));
+  r.FillRoundedRect(rect, 4, 4, bg);
+  r.DrawRoundedRect(rect, 4, 4, Pick(dark, theme::Rgb(232, 232, 232), theme::Rgb(66, 66, 66)), 0.5f);
+  if (editing) r.FillRect({rect.left + 1, rect.bottom - 2, rect.right - 1, rect.bottom}, theme::kAccent());
+
+  const D2D1_RECT_F clip{rect.left + kInset, rect.top + kInset, rect.right - kInset, rect.bottom - kInset};
+  r.PushClip(clip);
+  if (text.empty()) {
+    const D2D1_COLOR_F color =
+        editing ? Pick(dark, theme::Rgba(0, 0, 0, 0.38f), theme::Rgba(255, 255, 255, 0.38f)) : theme::kContentText();
+    r.DrawTextW(placeholder, clip, color, kFontSize, DWRITE_TEXT_ALIGNMENT_LEADING, DWRITE_FONT_WEIGHT_NORMAL,
+                DWRITE_PARAGRAPH_ALIGNMENT_NEAR, false);
+  } else {
+    const auto lines = GetLines();
+    const int count = static_cast<int>(lines.size());
+    const float originX = rect.left + kInset, originY = rect.top + kInset - scrollY;
+    auto bandTop = [&](int i) { return originY + static_cast<float>(i) * lineHeight; };
+    if (HasSelection()) {
+      int l0, c0, l1, c1;
+      GetLineCol(std::min(selectionAnchor, selectionEnd), l0, c0);
+      GetLineCol(std::max(selectionAnchor, selectionEnd), l1, c1);
+      for (int i = l0; i <= l1 && i < count; ++i) {
+        const std::wstring& s = lines[i];
+        const int len = static_cast<int>(s.size());
+        const int from = std::min(i == l0 ? c0 : 0, len);
+        const int to = std::clamp(i == l1 ? c1 : len, from, len);
+        const float x = originX + Measure(s.substr(0, from));
+        r.FillRect({x, bandTop(i), x + Measure(s.substr(from, to - from)), bandTop(i + 1)}, theme::kAccent());
+      }
+    }
+    for (int j = 0; j < count; ++j) {
+      r.DrawTextW(lines[j], {originX, bandTop(j), rect.right - kInset, bandTop(j + 1)}, theme::kBtnText(), kFontSize,
+                  DWRITE_TEXT_ALIGNMENT_LEADING, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_PARAGRAPH_ALIGNMENT_CENTER, false);
+    }
+    if (editing && !HasSelection() && ShouldShowCaret()) {
+      int line = 0, col = 0;
+      GetLineCol(caret, line, col);
+      const std::wstring prefix = line < count ? lines[line].substr(0, col) : std::wstring();
+      const float x = originX + Measure(prefix);
+      r.DrawLine(x, bandTop(line) + 2, x, bandTop(line + 1) - 2, theme::kAccent(), 1.5f);
+    }
+  }
+  r.PopClip();
+
+  if (NeedsScrollbar()) {
+    const D2D1_COLOR_F thumb =
+        thumbDragging ? theme::kAccent() : Pick(dark, theme::Rgba(0, 0, 0, 0.2f), theme::Rgba(255, 255, 255, 0.25f));
+    r.FillRoundedRect(ThumbRect(), 2, 2, thumb);
+  }
+}
+
+// ---- Mouse ----
+
+bool TextAreaWidget::OnMouseMove(const MouseEvent& e) {
+  hovered = Contains(e.x, e.y);
+  if (thumbDragging) {
+    const float content = ContentHeight(), visible = VisibleHeight();
+    const float track = (rect.bottom - 4) - (rect.top + 4);
+    const float thumbH = ThumbHeight(content, visible, track);
+    if (track - thumbH > 0) {
+      scrollY = (content - visible) / (track - thumbH) * (e.y - dragStartY) + dragStartScroll;
+      ClampScroll();
+    }
+    return true;
+  }
+  if (mouseSelecting && editing) {
+    caret = selectionEnd = CharIndexFromXY(e.x, e.y);
+    return true;
+  }
+  return hovered;
+}
+
+bool TextAreaWidget::OnMouseDown(const MouseEvent& e) {
+  if (!enabled) return false;
+  if (NeedsScrollbar()) {
+    const D2D_RECT_F t = ThumbRect();
+    if (e.x >= t.left && e.x <= t.right && e.y >= t.top && e.y <= t.bottom) {
+      thumbDragging = true;
+      dragStartY = e.y;
+      dragStartScroll = scrollY;
+      return true;
+    }
+  }
+  editing = Contains(e.x, e.y);
+  if (editing) {
+    caret = CharIndexFromXY(e.x, e.y);
+    if (ShiftHeld()) {
+      if (selectionAnchor < 0) selectionAnchor = caret;
+      selectionEnd = caret;
+    } else {
+      ClearSelection();
+      mouseSelecting = true;
+      selectionAnchor = caret;
+    }
+    ResetCaretBlink();
+  } else {
+    ClearSelection();
+  }
+  return editing;
+}
+
+bool TextAreaWidget::OnMouseUp(const MouseEvent&) {
+  if (thumbDragging) {
+    thumbDragging = false;
+    return true;
+  }
+  if (!mouseSelecting) return false;
+  mouseSelecting = false;
+  if (selectionAnchor == selectionEnd) ClearSelection();
+  return true;
+}
+
+bool TextAreaWidget::OnMouseWheel(const MouseEvent& e) {
+  if (!Contains(e.x, e.y)) return false;
+  scrollY -= 0.5f * e.wheelDelta;
+  ClampScroll();
+  return true;
+}
+
+// ---- Keyboard ----
+
+bool TextAreaWidget::OnKeyChar(wchar_t c) {
+  if (!editing || !enabled) return false;
+  if (readOnly) return true;
+  caret = std::clamp(caret, 0, static_cast<int>(text.size()));
+  if (c == 8) {
+    if (HasSelection()) {
+      DeleteSelection();
+    } else if (caret > 0) {
+      const int from = PrevCaretStop(text, caret);
+      text.erase(from, caret - from);
+      caret = from;
+    }
+  } else if (c == 13 || c == 10) {
+    DeleteSelection();
+    InsertAtCaret(L"\n");
+  } else if (c >= 32) {
+    if (charFilter && !charFilter(c)) return true;
+    const int at = HasSelection() ? std::min(selectionAnchor, selectionEnd) : caret;
+    if (!AcceptsTypedUnit(text, at, c, maxLength)) return true;
+    DeleteSelection();
+    InsertAtCaret(std::wstring(1, c));
+  }
+  ResetCaretBlink();
+  EnsureCursorVisible();
+  if (onText) onText(text);
+  return true;
+}
+
+// Ctrl+C, Ctrl+X, Ctrl+V and Ctrl+A; false for any other key, which then acts as without Ctrl.
+bool TextAreaWidget::OnCtrlKey(int vk) {
+  if (vk == 'C') {
+    if (HasSelection()) SetClipboardText(GetSelectedText());
+    return true;
+  }
+  if (vk == 'X') {
+    if (!readOnly && HasSelection()) {
+      SetClipboardText(GetSelectedText());
+      DeleteSelection();
+    }
+    return true;
+  }
+  if (vk == 'V') {
+    if (readOnly) return true;
+    const std::wstring s = GetClipboardText();
+    if (!s.empty()) {
+      DeleteSelection();
+      if (maxLength < 0 || static_cast<size_t>(maxLength) >= text.size() + s.size()) InsertAtCaret(s);
+    }
+    ResetCaretBlink();
+    return true;
+  }
+  if (vk == 'A') {
+    selectionAnchor = 0;
+    selectionEnd = caret = static_cast<int>(text.size());
+    return true;
+  }
+  return false;
+}
+
+// Left, Right, Up, Down, Home and End (those the widget knows) move the caret; false for any
+// other key.
+bool TextAreaWidget::MoveCaretByKey(int vk) {
+  int line = 0, col = 0;
+  GetLineCol(caret, line, col);
+  switch (vk) {
+    case VK_LEFT:
+      if (caret > 0) caret = PrevCaretStop(text, caret);
+      return true;
+    case VK_RIGHT:
+      if (caret < static_cast<int>(text.size())) caret = NextCaretStop(text, caret);
+      return true;
+    case VK_UP:
+    case VK_DOWN: {
+      const auto lines = GetLines();
+      const int target = vk == VK_UP ? line - 1 : line + 1;
+      if (target >= 0 && target < static_cast<int>(lines.size())) {
+        caret = GetPosFromLineCol(target, std::min(col, static_cast<int>(lines[target].size())));
+        // The same column can fall inside a pair on the other line: stop before the pair.
+        if (SplitsPair(text, caret)) --caret;
+      }
+      return true;
+    }
+    case VK_HOME:
+      caret -= col;
+      return true;
+    case VK_END: {
+      const auto lines = GetLines();
+      if (line < static_cast<int>(lines.size())) caret += static_cast<int>(lines[line].size()) - col;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void TextAreaWidget::DeleteForward() {
+  if (HasSelection()) {
+    DeleteSelection();
+  } else if (caret < static_cast<int>(text.size())) {
+    text.erase(caret, NextCaretStop(text, caret) - caret);
+  }
+}
+
+bool TextAreaWidget::OnKeyDown(int vk) {
+  if (!editing || !enabled) return false;
+  if (CtrlHeld() && OnCtrlKey(vk)) return true;
+  caret = std::clamp(caret, 0, static_cast<int>(text.size()));
+  const int before = caret;
+  if (MoveCaretByKey(vk)) {
+    if (ShiftHeld()) {
+      if (selectionAnchor < 0) selectionAnchor = before;
+      selectionEnd = caret;
+    } else {
+      ClearSelection();
+    }
+  } else if (vk == VK_DELETE && !readOnly) {
+    DeleteForward();
+  }
+  ResetCaretBlink();
+  EnsureCursorVisible();
+  if (vk == VK_DELETE && onText) onText(text);
+  return true;
+}
+
+D2D1_SIZE_F TextAreaWidget::SizeHint() const {
+  return D2D1::SizeF(width > 0 ? width : 300, height > 0 ? height : 150);
+}
+
+}  // namespace ui
