@@ -39,6 +39,9 @@ FlyoutWidget::FlyoutWidget() {
   visible = false;
   width = 0;
   height = 0;
+  // Out of its parent's flow, so opening the popup never moves the widgets beside it; the popup
+  // places itself by its anchor.
+  absolute = true;
 }
 
 FlyoutWidget::~FlyoutWidget() = default;

@@ -14,6 +14,7 @@
 #include "tests/support/offscreen.h"
 #include "toolkit/render/renderer.h"
 #include "toolkit/render/theme.h"
+#include "toolkit/widgets/layouts.h"
 #include "toolkit/widgets/nav_item.h"
 
 using ui::FlyoutPlacement;
@@ -75,6 +76,7 @@ TEST(FlyoutTest, StartsClosedInvisibleAndSizeless) {
   EXPECT_EQ(f.SizeHint().width, 0);
   EXPECT_EQ(f.SizeHint().height, 0);
   EXPECT_EQ(f.anchor, nullptr);
+  EXPECT_TRUE(f.absolute);
   ExpectRect(f.ComputeRect(), {0, 0, 0, 0});
 }
 
@@ -197,6 +199,24 @@ TEST(FlyoutTest, LayoutFollowsTheAnchorOnlyWhileOpen) {
   s.flyout->DoLayout();
   ExpectRect(s.flyout->popupRect, {182, 134, 298, 190});
   ExpectRect(s.content->rect, {190, 142, 290, 182});
+}
+
+// Opening a flyout inside a column must not push the widgets after it down.
+TEST(FlyoutTest, OpenFlyoutTakesNoSpaceInItsParentsFlow) {
+  auto column = std::make_shared<ui::VBoxWidget>();
+  column->rect = D2D1::RectF(0, 0, 400, 300);
+  auto first = Sized(0, 30), last = Sized(0, 30);
+  auto flyout = std::make_shared<FlyoutWidget>();
+  flyout->SetContent(Sized(80, 20));
+  column->AddChild(first);
+  column->AddChild(flyout);
+  column->AddChild(last);
+  column->DoLayout();
+  const D2D1_RECT_F closedLast = last->rect;
+  flyout->Show(first.get());
+  column->DoLayout();
+  ExpectRect(last->rect, closedLast);
+  ExpectRect(flyout->popupRect, {142, 34, 258, 90});  // still placed by its anchor
 }
 
 TEST(FlyoutTest, SetContentReplacesTheChild) {

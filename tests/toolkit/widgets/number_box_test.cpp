@@ -152,6 +152,7 @@ TEST(NumberBoxTest, CommitEditReadsTheLeadingNumber) {
       {L"", 50, false},       {L".", 50, false},    {L"--4", 50, false},    {L".5.5", 0.5f, true},
       {L"1e2", 100, true},    {L"abc", 50, false},
       {L"999999999999999999999999999999999999999999999", 50, false},  // beyond float range
+      {L"0.00000000000000000000000000000000000000000000000000001", 50, false},  // below it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << '"' << testing::PrintToString(std::wstring(c.text)) << '"');
