@@ -1,0 +1,57 @@
+// ui::NavItemWidget: one entry of a navigation list (the settings window's side bar): an icon, a
+// text, a hover fill and, when selected, a fill and an accent indicator bar. The icon is a
+// single-colour SVG icon, or an icon-font glyph when there is no valid SVG icon.
+//
+// The item does not select itself: its owner sets `selected` from its `onClick`. A click delivered
+// by the window runs `onClick` once, from the window (which clears `pressed` before the release);
+// the item calls `onClick` itself only for containers that forward presses and releases on their
+// own, such as the flyout.
+//
+// The SVG text is parsed lazily, at the first draw after construction or SetSvgIcon, because
+// parsing needs a renderer; an empty text is never parsed. The item owns its parsed icon. UI thread
+// only.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "toolkit/api/ui_export.h"
+#include "toolkit/render/svg_icon.h"
+#include "toolkit/widgets/widget.h"
+
+namespace ui {
+
+class BEXA_API NavItemWidget : public Widget {
+ public:
+  NavItemWidget(const std::wstring& text, const std::string& svg);
+  ~NavItemWidget() override;
+
+  void SetText(const std::wstring& value);
+  const std::wstring& Text() const { return text; }
+  void SetGlyph(const std::wstring& value);
+  // The old icon stays drawn until the next draw parses the new text.
+  std::shared_ptr<NavItemWidget> SetSvgIcon(const std::string& svgText);
+  std::shared_ptr<NavItemWidget> SetSelected(bool value);
+  bool IsSelected() const { return selected; }
+
+  void OnDraw(Renderer& r) override;
+  bool OnMouseMove(const MouseEvent& e) override;
+  bool OnMouseDown(const MouseEvent& e) override;
+  bool OnMouseUp(const MouseEvent& e) override;
+  D2D1_SIZE_F SizeHint() const override;
+
+  std::wstring text;
+  std::wstring glyph;
+  std::string svg;  // UTF-8 SVG text
+  SvgIcon svgIcon;  // owned; valid only after a successful parse
+  bool parsed = false;  // also set after a failed parse, so a bad text is not parsed again
+  bool selected = false;
+
+  static constexpr float kIconColumn = 48;
+  static constexpr float kIconSize = 16;
+
+ private:
+  std::shared_ptr<NavItemWidget> Self();
+};
+
+}  // namespace ui
