@@ -278,8 +278,12 @@ TEST_F(LabelDrawTest, AlignmentPlacesTheTextAcrossTheRectangle) {
     Draw(*label);
     const Box ink = Changed();
     ASSERT_FALSE(ink.Empty());
-    if (c.expectLeft > 0) EXPECT_LT(ink.left, c.expectLeft) << ink;
-    if (c.expectRight > 0) EXPECT_GT(ink.right, c.expectRight) << ink;
+    if (c.expectLeft > 0) {
+      EXPECT_LT(ink.left, c.expectLeft) << ink;
+    }
+    if (c.expectRight > 0) {
+      EXPECT_GT(ink.right, c.expectRight) << ink;
+    }
     EXPECT_GE(ink.left, 10);
     EXPECT_LT(ink.right, 230);
   }
