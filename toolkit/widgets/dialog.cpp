@@ -142,7 +142,7 @@ bool DialogWidget::OnKeyDown(int virtualKey) {
 
 void DialogWidget::Answer(bool ok) {
   std::function<void(bool)> callback = std::move(onResult);
-  onResult = nullptr;  // a moved-from std::function is valid but unspecified
+  onResult = nullptr;  // a moved-from std::function need not be empty
   Hide();
   if (callback) callback(ok);
 }

@@ -104,6 +104,23 @@ TEST(DialogTest, ShowAndHideSwitchVisibilityHitTestingAndButtonState) {
   EXPECT_TRUE(d.enabled);
 }
 
+TEST(DialogTest, ShownDialogCoversTheWindowForHitTestingAndHiddenLetsPressesThrough) {
+  auto root = std::make_shared<ui::Widget>();
+  root->rect = D2D1::RectF(0, 0, 600, 400);
+  auto below = std::make_shared<ui::Widget>();
+  below->rect = D2D1::RectF(0, 0, 600, 40);
+  auto dialog = std::make_shared<DialogWidget>();
+  dialog->rect = root->rect;
+  root->AddChild(below);
+  root->AddChild(dialog);
+  EXPECT_EQ(root->HitTest(10, 10), below.get());
+  dialog->Show(L"t", L"m", nullptr);
+  EXPECT_EQ(root->HitTest(10, 10), dialog.get());
+  EXPECT_EQ(root->HitTest(590, 390), dialog.get());
+  dialog->OnKeyDown(kEscape);
+  EXPECT_EQ(root->HitTest(10, 10), below.get());
+}
+
 TEST(DialogTest, SettersStoreTheirValues) {
   DialogWidget d;
   d.SetOkText(L"Yes");
