@@ -401,16 +401,16 @@ struct ItemSpec {
   float lead = 0, trail = 0, crossLead = 0, crossTrail = 0;  // margins
 };
 
-struct BoxSpec {
+struct BoxShape {
   float main = 0, cross = 0, gap = 0;
   float padLead = 0, padTrail = 0, padCrossLead = 0, padCrossTrail = 0;
   int32_t crossAlign = 0, justify = 0;
   std::vector<ItemSpec> items;
 };
 
-BoxSpec RandomBox(uint32_t seed) {
+BoxShape RandomBox(uint32_t seed) {
   Lcg g(seed);
-  BoxSpec s;
+  BoxShape s;
   s.gap = g.Range(0, 8);
   s.crossAlign = g.Int(0, 4);
   s.justify = g.Int(0, 5);
@@ -469,9 +469,9 @@ void Transpose(Widget& w) {
   std::swap(w.padding.right, w.padding.bottom);
 }
 
-// Builds the spec as a column; `row` builds the same thing turned a quarter, as a row.
+// Builds the shape as a column; `row` builds the same thing turned a quarter, as a row.
 template <class Box>
-std::shared_ptr<Box> BuildBox(const BoxSpec& s, bool row) {
+std::shared_ptr<Box> BuildBox(const BoxShape& s, bool row) {
   auto box = std::make_shared<Box>();
   box->rect = D2D1::RectF(3, 5, 3 + s.cross, 5 + s.main);
   box->gap = s.gap;
@@ -507,14 +507,14 @@ std::shared_ptr<Box> BuildBox(const BoxSpec& s, bool row) {
 TEST(BoxLayoutTest, RowIsTheColumnTurnedAQuarter) {
   for (uint32_t seed = 1; seed <= 300; ++seed) {
     SCOPED_TRACE(seed);
-    const BoxSpec spec = RandomBox(seed);
-    auto column = BuildBox<VBoxWidget>(spec, false);
-    auto row = BuildBox<HBoxWidget>(spec, true);
+    const BoxShape shape = RandomBox(seed);
+    auto column = BuildBox<VBoxWidget>(shape, false);
+    auto row = BuildBox<HBoxWidget>(shape, true);
     column->DoLayout();
     row->DoLayout();
     EXPECT_FLOAT_EQ(column->SizeHint().width, row->SizeHint().height);
     EXPECT_FLOAT_EQ(column->SizeHint().height, row->SizeHint().width);
-    for (size_t i = 0; i < spec.items.size(); ++i) {
+    for (size_t i = 0; i < shape.items.size(); ++i) {
       const D2D1_RECT_F a = column->Children()[i]->rect, b = row->Children()[i]->rect;
       EXPECT_NEAR(a.left, b.top, kEps) << "item " << i;
       EXPECT_NEAR(a.top, b.left, kEps) << "item " << i;
@@ -527,8 +527,8 @@ TEST(BoxLayoutTest, RowIsTheColumnTurnedAQuarter) {
 TEST(BoxLayoutTest, FlowItemsStayInsideInOrderAndNeverOverlap) {
   for (uint32_t seed = 1; seed <= 300; ++seed) {
     SCOPED_TRACE(seed);
-    const BoxSpec spec = RandomBox(seed);
-    auto box = BuildBox<VBoxWidget>(spec, false);
+    const BoxShape shape = RandomBox(seed);
+    auto box = BuildBox<VBoxWidget>(shape, false);
     box->DoLayout();
     const float T = box->ContentTop(), B = box->ContentBottom(), L = box->ContentLeft(), R = box->ContentRight();
     const Widget* prev = nullptr;
