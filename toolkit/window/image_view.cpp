@@ -211,7 +211,7 @@ bool ImageViewWidget::OnMouseWheel(const MouseEvent& e) {
 bool ImageViewWidget::OnMouseDown(const MouseEvent& e) {
   if (!Contains(e.x, e.y) || !HasImage()) return false;
   if (onMouseDown && onMouseDown(e.x, e.y, e.leftButton ? 1 : 0)) return true;
-  // A press on a crop handle, in crop mode, starts a handle drag here instead of a pan drag.
+  if (cropMode && StartCropDrag(e)) return true;
   StartPanDrag(e);
   return true;
 }
@@ -229,6 +229,10 @@ bool ImageViewWidget::OnMouseMove(const MouseEvent& e) {
   if (onMouseMove && onMouseMove(e.x, e.y)) {
     dragging = false;
     cropHandle = 0;
+    return true;
+  }
+  if (cropMode && cropHandle != 0) {
+    StepCropDrag(e);
     return true;
   }
   if (dragging) {

@@ -9,9 +9,13 @@
 // the renderer's device context, so it is a Direct2D 1.1 bitmap whose DXGI surface a program can
 // read back (the viewer copies the shown picture to the clipboard that way).
 //
+// Crop mode lays a rectangle over the image, in pixels of the image as displayed (rotation
+// included), that the user moves and resizes by its inside, corners and sides; programs set and
+// read it and hear of every dragged change through `onCropChanged`.
+//
 // Sources by concern: content, view state and input (image_view.cpp); painting, the checkerboard
 // and the spinner (image_view_draw.cpp); tiled mode (image_view_tiles.cpp); GIF playback on thread
-// timers (image_view_gif.cpp).
+// timers (image_view_gif.cpp); crop mode, its mapping, handle drag and overlay (image_view_crop.cpp).
 //
 // The view asks for no repaints after input or property changes: the window repaints after input
 // a widget took, keeps repainting while a view of its tree is loading, and an animation frame
@@ -98,6 +102,36 @@ class BEXA_API ImageViewWidget : public Widget {
   void EnsureCheckerboardTile(Renderer& r);
   void DrawCheckerboard(Renderer& r, const D2D1_RECT_F& rect);
 
+  // ---- Crop mode (image_view_crop.cpp) ----
+  // Handle codes: what HitTestCropHandle returns and `cropHandle` holds.
+  enum CropHandle {
+    kCropNone = 0,
+    kCropInside = 1,
+    kCropTopLeft = 2,
+    kCropTop = 3,
+    kCropTopRight = 4,
+    kCropRight = 5,
+    kCropBottomRight = 6,
+    kCropBottom = 7,
+    kCropBottomLeft = 8,
+    kCropLeft = 9,
+  };
+  // Switching on with no rectangle yet covers the whole image; a rectangle from earlier stays.
+  void SetCropMode(bool on);
+  // Clamped to the image; `onCropChanged` hears only of dragged changes.
+  void SetCropRect(float x, float y, float w, float h);
+  void GetCropRect(float& x, float& y, float& w, float& h) const;
+  void ResetCrop();
+  // Sides of at least 10 pixels, the rectangle pushed back inside the image at its size.
+  void ClampCrop();
+  // Between image pixels as displayed and window DIPs, at the current zoom and pan.
+  void ImageToScreen(float ix, float iy, float& sx, float& sy) const;
+  void ScreenToImage(float sx, float sy, float& ix, float& iy) const;
+  D2D1_RECT_F CropScreenRect() const;
+  int HitTestCropHandle(float x, float y) const;
+  // Inside the view's clip, after the image.
+  void DrawCropOverlay(Renderer& r);
+
   // ---- Widget slots ----
   void OnDraw(Renderer& r) override;
   bool OnMouseMove(const MouseEvent& e) override;
@@ -169,6 +203,9 @@ class BEXA_API ImageViewWidget : public Widget {
   D2D1::Matrix3x2F ImageRotation() const;
   void DrawImageBitmap(Renderer& r, const D2D1_RECT_F& box);
   void StartPanDrag(const MouseEvent& e);
+  // True when the press landed on a crop handle and started a handle drag.
+  bool StartCropDrag(const MouseEvent& e);
+  void StepCropDrag(const MouseEvent& e);
   void ArmFrameTimer(int frame);
 };
 

@@ -85,7 +85,7 @@ void ImageViewWidget::OnDraw(Renderer& r) {
   const D2D1_RECT_F box = ImageBox();
   if (checkerboard) DrawCheckerboard(r, box);
   DrawImageBitmap(r, box);
-  // The crop overlay is drawn here, over the image and inside the clip.
+  if (cropMode) DrawCropOverlay(r);
   r.PopClip();
 }
 
