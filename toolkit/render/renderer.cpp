@@ -8,8 +8,8 @@ namespace ui {
 
 using Microsoft::WRL::ComPtr;
 
-Renderer::ComPtr<ID3D11Device> Renderer::s_d3dDevice;
-Renderer::ComPtr<ID2D1Device> Renderer::s_d2dDevice;
+Renderer::ComPtr<ID3D11Device>& Renderer::s_d3dDevice = *new Renderer::ComPtr<ID3D11Device>;
+Renderer::ComPtr<ID2D1Device>& Renderer::s_d2dDevice = *new Renderer::ComPtr<ID2D1Device>;
 
 uint32_t FloatBits(float value) {
   uint32_t bits;

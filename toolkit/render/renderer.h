@@ -202,8 +202,11 @@ class Renderer {
   // What each open PushOpacity pushed: a layer (true) or, when no layer could be made, a clip.
   std::vector<bool> layerKinds;
 
-  static ComPtr<ID3D11Device> s_d3dDevice;
-  static ComPtr<ID2D1Device> s_d2dDevice;
+  // References to holders that are never destroyed at process exit: releasing Direct3D objects
+  // while the process is torn down (under the loader lock, as bexa-ui.dll detaches) can hang or
+  // crash. The toolkit's shutdown releases the devices explicitly (ReleaseSharedDevices).
+  static ComPtr<ID3D11Device>& s_d3dDevice;
+  static ComPtr<ID2D1Device>& s_d2dDevice;
 
   friend class RendererTestAccess;
 };
