@@ -1,6 +1,7 @@
 #include "toolkit/markup/markup_parser.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <string_view>
 #include <utility>
@@ -272,16 +273,21 @@ class MarkupParser {
 
   void Advance() {
     if (AtEnd()) return;
-    if (text_[pos_] == '\n') ++line_;
+    if (text_[pos_] == '\n') AddLines(1);
     ++pos_;
   }
 
   void AdvanceTo(size_t end) {
     end = std::min(end, text_.size());
     if (end <= pos_) return;
-    line_ += static_cast<int>(std::count(text_.begin() + static_cast<std::ptrdiff_t>(pos_),
-                                         text_.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+    AddLines(static_cast<size_t>(std::count(text_.begin() + static_cast<std::ptrdiff_t>(pos_),
+                                            text_.begin() + static_cast<std::ptrdiff_t>(end), '\n')));
     pos_ = end;
+  }
+
+  // Saturates rather than overflowing on a text of more than two billion lines.
+  void AddLines(size_t n) {
+    line_ = static_cast<int>(std::min<size_t>(static_cast<size_t>(line_) + n, INT_MAX));
   }
 
   bool Expect(char c) {
