@@ -228,6 +228,25 @@ TEST_F(WindowHooksTest, PressElsewhereCommitsAnEditingNumberBox) {
   EXPECT_FALSE(Access::CaretTimerOn(*w));
 }
 
+TEST_F(WindowHooksTest, CommitThatReplacesTheTreeLeavesThePressWithNoReceiver) {
+  auto box = Place(root, std::make_shared<ui::NumberBoxWidget>(0.0f, 100.0f, 5.0f, 1.0f), 20, 20, 120, 32);
+  Place<Probe>(root, 200, 20, 100, 100);  // held by the tree alone
+  auto fresh = std::make_shared<ui::Widget>();
+  box->onValue = [&](float) {
+    const auto old = root;
+    w->SetRoot(fresh);
+    root.reset();
+    old->RemoveChild(old->Children().back().get());  // the widget under the press goes away
+  };
+  Show();
+  Click(40, 36);
+  Type(L"7");
+  Click(250, 50);  // commits 57, whose callback frees the widget the press was aimed at
+  EXPECT_FLOAT_EQ(box->Value(), 57);
+  EXPECT_EQ(w->Root(), fresh);
+  EXPECT_EQ(Access::PressedWidget(*w), nullptr);
+}
+
 // ---- Keys on controls ----
 
 TEST_F(WindowHooksTest, SpaceFlipsAFocusedCheckBoxOrToggleAndEnterClicks) {
