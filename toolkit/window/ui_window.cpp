@@ -8,6 +8,7 @@
 
 #include "toolkit/render/theme.h"
 #include "toolkit/widgets/caption_button.h"
+#include "toolkit/widgets/dialog.h"
 #include "toolkit/widgets/title_bar.h"
 #include "toolkit/window/context_menu.h"
 #include "toolkit/window/ui_context.h"
@@ -506,6 +507,7 @@ void UiWindowImpl::ForgetWidget(Widget* widget) {
   forget(pressedWidget);
   if (tooltipWidget && IsInSubtree(tooltipWidget, widget)) tooltipVisible = false;
   forget(tooltipWidget);
+  if (activeDialog && IsInSubtree(activeDialog, widget)) activeDialog = nullptr;
 }
 
 void UiWindowImpl::LayoutRoot() {

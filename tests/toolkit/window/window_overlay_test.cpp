@@ -14,24 +14,7 @@
 #include "toolkit/widgets/widget.h"
 #include "toolkit/window/ui_context.h"
 #include "toolkit/window/ui_window.h"
-
-namespace ui {
-
-class UiWindowTestAccess {
- public:
-  static int ToastState(const UiWindowImpl& w) { return w.toastState; }
-  static float ToastProgress(const UiWindowImpl& w) { return w.toastProgress; }
-  static const std::wstring& ToastText(const UiWindowImpl& w) { return w.toastText; }
-  static UINT_PTR ToastTimer(const UiWindowImpl& w) { return w.toastTimer; }
-  static D2D1_RECT_F ToastBox(const UiWindowImpl& w, float textWidth, float width, float height) {
-    return w.ToastBox(textWidth, D2D1::SizeF(width, height));
-  }
-  static void SetToastProgress(UiWindowImpl& w, float p) { w.toastProgress = p; }
-  static bool TooltipVisible(const UiWindowImpl& w) { return w.tooltipVisible; }
-  static UINT_PTR TooltipTimer(const UiWindowImpl& w) { return w.tooltipTimer; }
-};
-
-}  // namespace ui
+#include "tests/toolkit/window/window_test_access.h"
 
 namespace {
 
