@@ -1,5 +1,7 @@
 #include "tests/support/psd_writer.h"
 
+#include <cstddef>
+
 namespace testsupport {
 namespace {
 
