@@ -2,6 +2,9 @@
 // alpha whose bits are exactly what talvo-decoder gives for the same file and edge.
 #include "tests/thumbnail/thumb_test_util.h"
 
+#include <atomic>
+#include <thread>
+
 #include "decoder/decode_result.h"
 #include "tests/support/fixtures.h"
 
@@ -177,6 +180,51 @@ TEST_F(GetThumbnailTest, TwoCallsDecodeTheCopyTwiceIntoIndependentBitmaps) {
   thumbs.Reset();
   DecoderLetsGoOfFiles();
   EXPECT_TRUE(TempCopies().empty());
+}
+
+// Providers in several apartments at once, all binding the decoder on their first call: each gets
+// its own copy and a whole thumbnail.
+TEST_F(GetThumbnailTest, ProvidersOnManyThreadsBindTheDecoderTogether) {
+  const std::vector<uint8_t> png = QuadrantPng();
+  constexpr int kThreads = 6;
+  std::atomic<int> ready{0};
+  std::atomic<bool> go{false};
+  HRESULT results[kThreads];
+  int widths[kThreads] = {};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&, i] {
+      results[i] = E_ABORT;
+      const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+      {
+        ComPtr<IInitializeWithStream> provider = dll_.Provider();
+        ComPtr<IThumbnailProvider> thumbs;
+        if (provider && SUCCEEDED(provider.As(&thumbs)) &&
+            provider->Initialize(MemStream(png).Get(), STGM_READ) == S_OK) {
+          ++ready;
+          while (!go) std::this_thread::yield();
+          HBITMAP bitmap = nullptr;
+          WTS_ALPHATYPE alpha = WTSAT_UNKNOWN;
+          results[i] = thumbs->GetThumbnail(128, &bitmap, &alpha);
+          if (bitmap) {
+            widths[i] = ReadDib(bitmap).width;
+            DeleteObject(bitmap);
+          }
+        } else {
+          ++ready;
+        }
+      }
+      if (SUCCEEDED(com)) CoUninitialize();
+    });
+  }
+  while (ready < kThreads) std::this_thread::yield();
+  go = true;
+  for (std::thread& t : threads) t.join();
+  for (int i = 0; i < kThreads; ++i) {
+    EXPECT_EQ(results[i], S_OK) << "thread " << i;
+    EXPECT_EQ(widths[i], 128) << "thread " << i;
+  }
+  EXPECT_EQ(dll_.canUnloadNow(), S_OK);
 }
 
 TEST_F(GetThumbnailTest, UndecodableStreamsFailCleanly) {
