@@ -111,6 +111,37 @@ std::vector<uint8_t> EncodeJpegWic(const std::vector<uint8_t>& bgra, int w, int 
   return out;
 }
 
+std::vector<uint8_t> EncodePngWic(const std::vector<uint8_t>& bgra, int w, int h) {
+  ComPtr<IWICImagingFactory> factory;
+  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory))))
+    return {};
+  ComPtr<IStream> stream;
+  stream.Attach(SHCreateMemStream(nullptr, 0));
+  ComPtr<IWICBitmapEncoder> encoder;
+  ComPtr<IWICBitmapFrameEncode> frame;
+  ComPtr<IPropertyBag2> options;
+  WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
+  if (!stream || FAILED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder)) ||
+      FAILED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)) ||
+      FAILED(encoder->CreateNewFrame(&frame, &options)) || FAILED(frame->Initialize(options.Get())) ||
+      FAILED(frame->SetSize(UINT(w), UINT(h))) || FAILED(frame->SetPixelFormat(&format)) ||
+      format != GUID_WICPixelFormat32bppBGRA)
+    return {};
+  std::vector<uint8_t> pixels = bgra;
+  if (FAILED(frame->WritePixels(UINT(h), UINT(w * 4), UINT(pixels.size()), pixels.data())) ||
+      FAILED(frame->Commit()) || FAILED(encoder->Commit()))
+    return {};
+  STATSTG stat{};
+  if (FAILED(stream->Stat(&stat, STATFLAG_NONAME))) return {};
+  std::vector<uint8_t> out(size_t(stat.cbSize.QuadPart));
+  LARGE_INTEGER zero{};
+  ULONG read = 0;
+  if (FAILED(stream->Seek(zero, STREAM_SEEK_SET, nullptr)) ||
+      FAILED(stream->Read(out.data(), ULONG(out.size()), &read)) || read != out.size())
+    return {};
+  return out;
+}
+
 std::vector<uint8_t> MakeExifApp1(const std::string& make, const std::string& model, uint16_t orientation) {
   IfdBuilder ifd0;
   ifd0.Ascii(271, make).Ascii(272, model).Shorts(274, {orientation});

@@ -1,4 +1,4 @@
-// Test fixtures made on the fly: a synthetic DNG, JPEGs encoded through WIC, an EXIF block, and
+// Test fixtures made on the fly: a synthetic DNG, JPEGs and PNGs encoded through WIC, an EXIF block, and
 // a temporary folder that removes itself.
 #pragma once
 
@@ -17,6 +17,9 @@ std::vector<uint8_t> GradientBgra(int width, int height);
 
 // Encodes top-down BGRA pixels as a baseline JPEG through WIC; empty on failure.
 std::vector<uint8_t> EncodeJpegWic(const std::vector<uint8_t>& bgra, int width, int height);
+
+// Encodes top-down straight-alpha BGRA pixels as a 32-bit PNG through WIC; empty on failure.
+std::vector<uint8_t> EncodePngWic(const std::vector<uint8_t>& bgra, int width, int height);
 
 // An APP1 "Exif" segment holding IFD0 with Make, Model and Orientation, ready to follow SOI.
 std::vector<uint8_t> MakeExifApp1(const std::string& make, const std::string& model, uint16_t orientation);

@@ -1,0 +1,17 @@
+#include "shared/registry/write_reg_sz.h"
+
+#include <cwchar>
+
+LONG write_reg_sz(HKEY root, const wchar_t* subkey, const wchar_t* valueName, const wchar_t* text) {
+  if (!subkey || !text) return ERROR_INVALID_PARAMETER;
+  // REG_SZ data is limited to a DWORD of bytes; a text that long is refused, never cut.
+  const size_t length = wcslen(text);
+  if (length >= (MAXDWORD / sizeof(wchar_t)) - 1) return ERROR_INVALID_PARAMETER;
+  HKEY key = nullptr;
+  LONG rc = RegCreateKeyExW(root, subkey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key, nullptr);
+  if (rc != ERROR_SUCCESS) return rc;
+  rc = RegSetValueExW(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                      DWORD((length + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+  return rc;
+}

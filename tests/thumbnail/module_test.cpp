@@ -1,0 +1,204 @@
+// The library's exports: the class object, the unload answer that follows the object count, the
+// per-user registration, the log, and binding talvo-decoder from the library's own folder.
+#include "tests/thumbnail/thumb_test_util.h"
+
+#include <olectl.h>
+
+#include "tests/support/fixtures.h"
+
+namespace thumbtest {
+namespace {
+
+constexpr wchar_t kClassKey[] = L"Software\\Classes\\CLSID\\{5C1E7B02-3D4A-4F68-A0B9-2E7D41C6F835}";
+constexpr wchar_t kServerKey[] =
+    L"Software\\Classes\\CLSID\\{5C1E7B02-3D4A-4F68-A0B9-2E7D41C6F835}\\InprocServer32";
+
+// The text of a REG_SZ value under HKCU; "<missing>" when the key or value is absent.
+std::wstring ReadValue(const wchar_t* key, const wchar_t* name) {
+  wchar_t data[1024];
+  DWORD bytes = sizeof data, type = 0;
+  if (RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_REG_SZ, &type, data, &bytes) != ERROR_SUCCESS)
+    return L"<missing>";
+  return data;
+}
+
+bool KeyExists(const wchar_t* key) {
+  HKEY h = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &h) != ERROR_SUCCESS) return false;
+  RegCloseKey(h);
+  return true;
+}
+
+std::wstring ModulePath(HMODULE module) {
+  wchar_t path[MAX_PATH];
+  GetModuleFileNameW(module, path, MAX_PATH);
+  return path;
+}
+
+class ModuleTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dll_.Loaded()); }
+  ThumbDll dll_;
+};
+
+TEST_F(ModuleTest, ClassObjectOnlyForTheProvidersClass) {
+  void* out = reinterpret_cast<void*>(intptr_t(1));
+  EXPECT_EQ(dll_.getClassObject(CLSID_NULL, __uuidof(IClassFactory), &out), CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(dll_.getClassObject(kProviderClsid, __uuidof(IClassFactory), nullptr), E_POINTER);
+  out = reinterpret_cast<void*>(intptr_t(1));
+  EXPECT_EQ(dll_.getClassObject(kProviderClsid, __uuidof(IThumbnailProvider), &out), E_NOINTERFACE);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(dll_.canUnloadNow(), S_OK) << "the refused factory was destroyed";
+
+  ComPtr<IUnknown> unknown;
+  ASSERT_EQ(dll_.getClassObject(kProviderClsid, __uuidof(IUnknown), &unknown), S_OK);
+  ComPtr<IClassFactory> factory;
+  EXPECT_EQ(unknown.As(&factory), S_OK);
+  ComPtr<IStream> notAStream;
+  EXPECT_EQ(unknown.As(&notAStream), E_NOINTERFACE);
+}
+
+TEST_F(ModuleTest, FactoryCreatesProvidersWithBothInterfacesOnOneObject) {
+  ComPtr<IClassFactory> factory = dll_.Factory();
+  ASSERT_TRUE(factory);
+  ComPtr<IUnknown> outer = factory;
+  void* out = reinterpret_cast<void*>(intptr_t(1));
+  EXPECT_EQ(factory->CreateInstance(outer.Get(), __uuidof(IUnknown), &out), CLASS_E_NOAGGREGATION);
+  EXPECT_EQ(factory->CreateInstance(nullptr, __uuidof(IUnknown), nullptr), E_POINTER);
+  EXPECT_EQ(factory->CreateInstance(nullptr, __uuidof(IClassFactory), &out), E_NOINTERFACE);
+  EXPECT_EQ(out, nullptr);
+  factory.Reset();
+  outer.Reset();
+  EXPECT_EQ(dll_.canUnloadNow(), S_OK) << "a provider whose interface was refused is gone at once";
+
+  factory = dll_.Factory();
+  ComPtr<IThumbnailProvider> thumbs;
+  ASSERT_EQ(factory->CreateInstance(nullptr, __uuidof(IThumbnailProvider), &thumbs), S_OK);
+  ComPtr<IInitializeWithStream> init;
+  ASSERT_EQ(thumbs.As(&init), S_OK);
+  EXPECT_NE(static_cast<void*>(init.Get()), static_cast<void*>(thumbs.Get()));
+  ComPtr<IUnknown> viaInit, viaThumbs;
+  ASSERT_EQ(init.As(&viaInit), S_OK);
+  ASSERT_EQ(thumbs.As(&viaThumbs), S_OK);
+  EXPECT_EQ(viaInit.Get(), viaThumbs.Get()) << "one identity";
+  ComPtr<IStream> notAStream;
+  EXPECT_EQ(thumbs.As(&notAStream), E_NOINTERFACE);
+}
+
+TEST_F(ModuleTest, UnloadAnswerFollowsFactoriesProvidersAndLocks) {
+  EXPECT_EQ(dll_.canUnloadNow(), S_OK);
+  ComPtr<IClassFactory> factory = dll_.Factory();
+  EXPECT_EQ(dll_.canUnloadNow(), S_FALSE);
+  ComPtr<IInitializeWithStream> provider;
+  ASSERT_EQ(factory->CreateInstance(nullptr, __uuidof(IInitializeWithStream), &provider), S_OK);
+  EXPECT_EQ(factory->LockServer(TRUE), S_OK);
+  factory.Reset();
+  EXPECT_EQ(dll_.canUnloadNow(), S_FALSE);
+  provider.Reset();
+  EXPECT_EQ(dll_.canUnloadNow(), S_FALSE) << "the lock is still held";
+  factory = dll_.Factory();
+  EXPECT_EQ(factory->LockServer(FALSE), S_OK);
+  factory.Reset();
+  EXPECT_EQ(dll_.canUnloadNow(), S_OK);
+}
+
+TEST_F(ModuleTest, RegistersAndUnregistersTheClassForTheUser) {
+  ASSERT_EQ(dll_.registerServer(), S_OK);
+  EXPECT_EQ(ReadValue(kClassKey, nullptr), L"Talvo Thumbnail Provider");
+  EXPECT_EQ(ReadValue(kServerKey, nullptr), ModulePath(dll_.Module()));
+  EXPECT_EQ(ReadValue(kServerKey, L"ThreadingModel"), L"Apartment");
+  // Nothing beyond the class: no approval, no binding of a file type.
+  EXPECT_FALSE(KeyExists(L"Software\\Classes\\.jpg\\ShellEx\\{E357FCCD-A995-4576-B01F-234630154E96}"));
+
+  ASSERT_EQ(dll_.unregisterServer(), S_OK);
+  EXPECT_FALSE(KeyExists(kServerKey));
+  EXPECT_FALSE(KeyExists(kClassKey));
+  EXPECT_EQ(dll_.unregisterServer(), S_OK) << "nothing left to remove is no failure";
+}
+
+TEST_F(ModuleTest, EveryStepIsLoggedUnderTheUsersKey) {
+  // Loading the library logged its attach under a "D" + time-of-day name.
+  bool attach = false;
+  for (const auto& [name, text] : LogValues()) {
+    if (text != L"DllMain ATTACH") continue;
+    attach = IsTimeName(name, L"D");
+    if (attach) break;
+  }
+  EXPECT_TRUE(attach);
+
+  const std::vector<uint8_t> jpeg = testsupport::EncodeJpegWic(testsupport::GradientBgra(80, 60), 80, 60);
+  ComPtr<IInitializeWithStream> provider = dll_.Provider();
+  ASSERT_EQ(provider->Initialize(TestStream::Make(jpeg, L"log.jpg").Get(), STGM_READ), S_OK);
+  ASSERT_EQ(TempCopies().size(), 1u);
+  const std::wstring copy = TempCopies()[0];
+  ComPtr<IThumbnailProvider> thumbs;
+  ASSERT_EQ(provider.As(&thumbs), S_OK);
+  HBITMAP bitmap = nullptr;
+  WTS_ALPHATYPE alpha = WTSAT_UNKNOWN;
+  ASSERT_EQ(thumbs->GetThumbnail(40, &bitmap, &alpha), S_OK);
+  DeleteObject(bitmap);
+
+  const auto values = LogValues();
+  auto find = [&](const std::wstring& text) -> const std::wstring* {
+    for (const auto& value : values)
+      if (value.second == text) return &value.first;
+    return nullptr;
+  };
+  // The path is this process's own copy, so these lines can only come from this test.
+  const std::wstring* request = find(L"GetThumbnail cx=40 path=" + copy);
+  ASSERT_NE(request, nullptr);
+  EXPECT_TRUE(IsTimeName(*request)) << Narrow(*request);
+  EXPECT_NE(find(L"Init ext=.jpg"), nullptr);
+  EXPECT_NE(find(L"decoder loaded OK"), nullptr);
+  EXPECT_NE(find(L"decode ok=1 w=40 h=30"), nullptr);
+  EXPECT_NE(find(L"OK 40x30"), nullptr);
+}
+
+// A copy of the library alone in a folder, so the decoder beside it can be taken away and put back.
+class DecoderBindingTest : public ::testing::Test {
+ protected:
+  std::wstring Place(const wchar_t* source, const wchar_t* name) {
+    const std::wstring target = dir_.Path() + L"\\" + name;
+    DeleteFileW(target.c_str());
+    return CopyFileW((ProgramFolder() + L"\\" + source).c_str(), target.c_str(), FALSE) ? target : L"";
+  }
+  testsupport::TempDir dir_;
+};
+
+TEST_F(DecoderBindingTest, MissingOrWrongDecoderFailsAndIsTriedAgainAtTheNextCall) {
+  const std::wstring library = Place(L"talvo-view-thumb.dll", L"thumb-alone.dll");
+  ASSERT_FALSE(library.empty());
+  const std::vector<uint8_t> jpeg = testsupport::EncodeJpegWic(testsupport::GradientBgra(64, 64), 64, 64);
+  {
+    ThumbDll dll(library);
+    ASSERT_TRUE(dll.Loaded());
+    ComPtr<IInitializeWithStream> provider = dll.Provider();
+    ASSERT_EQ(provider->Initialize(MemStream(jpeg).Get(), STGM_READ), S_OK);
+    ComPtr<IThumbnailProvider> thumbs;
+    ASSERT_EQ(provider.As(&thumbs), S_OK);
+    HBITMAP bitmap = nullptr;
+    WTS_ALPHATYPE alpha = WTSAT_UNKNOWN;
+
+    EXPECT_EQ(thumbs->GetThumbnail(32, &bitmap, &alpha), E_FAIL);
+    EXPECT_EQ(bitmap, nullptr);
+    EXPECT_TRUE(LogHas(L"LoadLibrary FAILED err=126"));
+    EXPECT_TRUE(LogHas(L"decoder load FAILED"));
+
+    // A library of that name without the entry points is refused and let go again.
+    ASSERT_FALSE(Place(L"talvo-view-thumb.dll", L"talvo-decoder.dll").empty());
+    EXPECT_EQ(thumbs->GetThumbnail(32, &bitmap, &alpha), E_FAIL);
+    EXPECT_TRUE(LogHas(L"GetProcAddress FAILED"));
+
+    // The real decoder replaces it (which only works once the impostor was freed) and binds.
+    ASSERT_FALSE(Place(L"talvo-decoder.dll", L"talvo-decoder.dll").empty()) << GetLastError();
+    ASSERT_EQ(thumbs->GetThumbnail(32, &bitmap, &alpha), S_OK);
+    EXPECT_EQ(alpha, WTSAT_ARGB);
+    DeleteObject(bitmap);
+  }
+  // The decoder stays loaded for the life of the process; its copy goes with the process's
+  // temporary folder.
+}
+
+}  // namespace
+}  // namespace thumbtest

@@ -1,0 +1,368 @@
+#include "thumbnail/talvo_thumb_provider.h"
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <memory>
+#include <new>
+
+#include "decoder/decode_result.h"
+#include "shared/registry/write_reg_sz.h"
+
+HINSTANCE g_hInst = nullptr;
+
+namespace {
+
+constexpr wchar_t kLogKey[] = L"Software\\TalvoThumbLog";
+constexpr size_t kExtUnits = 32;         // the extension with its dot, terminator included
+constexpr ULONG kCopyBlock = 65536;
+constexpr ULONG kSniffBytes = 64;
+
+LONG g_moduleRefs = 0;
+// Gives every provider of the process a temporary name of its own.
+LONG g_copySerial = 0;
+
+using DecodeInitFn = void (*)(DecodeResult*);
+using DecodeFreeFn = void (*)(DecodeResult*);
+using DecodeThumbFn = int (*)(const wchar_t*, int, DecodeResult*, const int*);
+
+// The binding is made and undone only under g_bindLock; once pfn_thumb is set it never changes.
+SRWLOCK g_bindLock = SRWLOCK_INIT;
+HMODULE g_decoderDll = nullptr;
+DecodeInitFn pfn_init = nullptr;
+DecodeFreeFn pfn_free = nullptr;
+DecodeThumbFn pfn_thumb = nullptr;
+
+// GetProcAddress's FARPROC to the entry point's real type (through the generic function type, so
+// the compiler accepts the cast).
+template <typename Fn>
+Fn bind_entry(HMODULE module, const char* name) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+// UTF-16 to UTF-8 into a fixed buffer; an unconvertible or overlong text gives "".
+void to_utf8(const wchar_t* text, char* out, int outBytes) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, out, outBytes, nullptr, nullptr);
+  if (n <= 0) out[0] = '\0';
+}
+
+void time_of_day_name(wchar_t* out, size_t units, const wchar_t* prefix) {
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  swprintf(out, units, L"%ls%02d%02d%02d%03d", prefix, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
+}
+
+// Steps of one thumbnail often fall on the same millisecond; a later line takes the time's name
+// with "_1", "_2", ... rather than overwrite the earlier one.
+void log_value(const wchar_t* name, const wchar_t* text) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kLogKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE | KEY_QUERY_VALUE,
+                      nullptr, &key, nullptr) != ERROR_SUCCESS)
+    return;
+  wchar_t unique[48];
+  wcsncpy(unique, name, 31);
+  unique[31] = L'\0';
+  for (int n = 1; n < 100 && RegQueryValueExW(key, unique, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS; ++n)
+    swprintf(unique, 48, L"%ls_%d", name, n);
+  RegSetValueExW(key, unique, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                 DWORD((wcslen(text) + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+}
+
+bool starts_with(const unsigned char* bytes, size_t count, size_t offset, const char* text) {
+  const size_t n = strlen(text);
+  return count >= offset + n && memcmp(bytes + offset, text, n) == 0;
+}
+
+// A stream's own extension is kept only when it is a dot and letters or digits: the name comes
+// from outside, and anything else ("\", "/", ":" for a file stream) would reach the path.
+bool is_plain_extension(const wchar_t* ext) {
+  if (ext[0] != L'.' || ext[1] == L'\0') return false;
+  for (const wchar_t* p = ext + 1; *p; ++p) {
+    const bool alnum = (*p >= L'0' && *p <= L'9') || (*p >= L'a' && *p <= L'z') || (*p >= L'A' && *p <= L'Z');
+    if (!alnum) return false;
+  }
+  return true;
+}
+
+// The stream's name from its statistics: the text from its last "." on, cut to 31 units, when
+// that is a plain extension; ".bin" otherwise.
+void extension_from_name(IStream* stream, wchar_t* ext) {
+  wcscpy(ext, L".bin");
+  STATSTG stat{};
+  if (FAILED(stream->Stat(&stat, STATFLAG_DEFAULT)) || !stat.pwcsName) return;
+  if (const wchar_t* dot = wcsrchr(stat.pwcsName, L'.')) {
+    wchar_t candidate[kExtUnits];
+    wcsncpy(candidate, dot, kExtUnits - 1);
+    candidate[kExtUnits - 1] = L'\0';
+    if (is_plain_extension(candidate)) wcscpy(ext, candidate);
+  }
+  CoTaskMemFree(stat.pwcsName);
+}
+
+// Creates a new file of a name no other provider uses; the name goes to `path` (MAX_PATH units).
+// CREATE_NEW: a file or link already there under that name is never opened or replaced; the next
+// serial number is tried instead.
+HANDLE create_unique_copy(const wchar_t* folder, const wchar_t* ext, wchar_t* path) {
+  const DWORD pid = GetCurrentProcessId(), tid = GetCurrentThreadId();
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    const LONG serial = InterlockedIncrement(&g_copySerial);
+    const int n = swprintf(path, MAX_PATH, L"%lstvthumb_%lu_%lu_%ld%ls", folder, pid, tid, serial, ext);
+    if (n <= 0 || n >= MAX_PATH) break;
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    if (file != INVALID_HANDLE_VALUE) return file;
+    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
+  }
+  path[0] = L'\0';
+  return INVALID_HANDLE_VALUE;
+}
+
+// Copies the stream from its current position into `file` in 64 KiB reads. False when a write
+// fails; a read failure ends the copy like the end of the stream.
+bool copy_stream(IStream* stream, HANDLE file, unsigned char* block) {
+  for (;;) {
+    ULONG got = 0;
+    const HRESULT hr = stream->Read(block, kCopyBlock, &got);
+    // A stream that claims more than it was asked for is not believed.
+    if (got > kCopyBlock) return false;
+    if (got > 0) {
+      DWORD written = 0;
+      if (!WriteFile(file, block, got, &written, nullptr) || written != got) return false;
+    }
+    if (hr != S_OK || got == 0) return true;
+  }
+}
+
+}  // namespace
+
+void tv_thumb_module_addref() { InterlockedIncrement(&g_moduleRefs); }
+void tv_thumb_module_release() { InterlockedDecrement(&g_moduleRefs); }
+LONG tv_thumb_module_refcount() { return InterlockedCompareExchange(&g_moduleRefs, 0, 0); }
+
+void thumb_dbg(const char* format, ...) {
+  char utf8[1024];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(utf8, sizeof utf8, format, args);
+  va_end(args);
+  wchar_t wide[1024];
+  int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide, 1024);
+  if (n <= 0) wide[0] = L'\0';
+  // At most 511 units; never leave half of a surrogate pair at the end.
+  if (wcslen(wide) > 511) {
+    size_t cut = 511;
+    if (wide[cut - 1] >= 0xD800 && wide[cut - 1] <= 0xDBFF) --cut;
+    wide[cut] = L'\0';
+  }
+  wchar_t name[32];
+  time_of_day_name(name, 32, L"");
+  log_value(name, wide);
+  OutputDebugStringW(L"[TVTHUMB] ");
+  OutputDebugStringW(wide);
+  OutputDebugStringW(L"\n");
+}
+
+void dllmain_log() {
+  wchar_t name[32];
+  time_of_day_name(name, 32, L"D");
+  log_value(name, L"DllMain ATTACH");
+}
+
+const wchar_t* guess_ext_from_magic(const unsigned char* b, size_t count) {
+  if (count <= 15) return L".bin";
+  if (b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return L".jpg";
+  if (b[0] == 0x89 && b[1] == 0x50 && b[2] == 0x4E && b[3] == 0x47) return L".png";
+  if (starts_with(b, count, 0, "RIFF") && starts_with(b, count, 8, "WEBP")) return L".webp";
+  if (starts_with(b, count, 4, "ftyp")) {
+    if (starts_with(b, count, 8, "avif") || starts_with(b, count, 8, "avis")) return L".avif";
+    if (starts_with(b, count, 8, "heic") || starts_with(b, count, 8, "heix")) return L".heic";
+    if (starts_with(b, count, 8, "mif1")) return L".heif";
+  }
+  if (starts_with(b, count, 0, "8BPS")) return L".psd";
+  if ((starts_with(b, count, 0, "II") || starts_with(b, count, 0, "MM")) && starts_with(b, count, 8, "CR"))
+    return L".cr2";
+  if (starts_with(b, count, 0, "II\x2A") && b[3] == 0x00) return L".dng";
+  if (starts_with(b, count, 0, "MM") && b[2] == 0x00 && b[3] == 0x2A) return L".dng";
+  if (starts_with(b, count, 0, "%!PS") || (b[0] == 0xC5 && b[1] == 0xD0 && b[2] == 0xD3 && b[3] == 0xC6))
+    return L".eps";
+  if (starts_with(b, count, 0, "%PDF")) return L".ai";
+  if (starts_with(b, count, 0, "FUJIFILMCCD-RAW")) return L".raf";
+  return L".bin";
+}
+
+bool ensure_decoder_loaded() {
+  AcquireSRWLockExclusive(&g_bindLock);
+  bool bound = pfn_thumb != nullptr;
+  if (!bound) {
+    wchar_t path[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(g_hInst, path, MAX_PATH);
+    wchar_t* slash = (n > 0 && n < MAX_PATH) ? wcsrchr(path, L'\\') : nullptr;
+    if (slash && size_t(slash - path) + wcslen(L"\\talvo-decoder.dll") < MAX_PATH) {
+      wcscpy(slash, L"\\talvo-decoder.dll");
+      // The altered search path finds talvo-decoder's own libraries in its folder without
+      // changing the host's DLL directory for the rest of its life.
+      g_decoderDll = LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+      if (!g_decoderDll) {
+        thumb_dbg("LoadLibrary FAILED err=%lu", GetLastError());
+      } else {
+        auto init = bind_entry<DecodeInitFn>(g_decoderDll, "tv_decode_result_init");
+        auto release = bind_entry<DecodeFreeFn>(g_decoderDll, "tv_decode_result_free");
+        auto thumb = bind_entry<DecodeThumbFn>(g_decoderDll, "tv_decode_thumb");
+        if (init && release && thumb) {
+          pfn_init = init;
+          pfn_free = release;
+          pfn_thumb = thumb;
+          bound = true;
+          thumb_dbg("decoder loaded OK");
+        } else {
+          thumb_dbg("GetProcAddress FAILED");
+          FreeLibrary(g_decoderDll);
+          g_decoderDll = nullptr;
+        }
+      }
+    }
+  }
+  ReleaseSRWLockExclusive(&g_bindLock);
+  return bound;
+}
+
+TalvoThumbProvider::TalvoThumbProvider() { tv_thumb_module_addref(); }
+
+TalvoThumbProvider::~TalvoThumbProvider() {
+  DropCopy();
+  tv_thumb_module_release();
+}
+
+void TalvoThumbProvider::DropCopy() {
+  if (initialised_ && tempPath_[0] && !DeleteFileW(tempPath_)) thumb_dbg("tmp delete FAILED err=%lu", GetLastError());
+  initialised_ = false;
+  tempPath_[0] = L'\0';
+}
+
+STDMETHODIMP TalvoThumbProvider::QueryInterface(REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  if (riid == __uuidof(IUnknown) || riid == __uuidof(IInitializeWithStream)) {
+    *ppv = static_cast<IInitializeWithStream*>(this);
+  } else if (riid == __uuidof(IThumbnailProvider)) {
+    *ppv = static_cast<IThumbnailProvider*>(this);
+  } else {
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  AddRef();
+  return S_OK;
+}
+
+STDMETHODIMP_(ULONG) TalvoThumbProvider::AddRef() { return ULONG(InterlockedIncrement(&refs_)); }
+
+STDMETHODIMP_(ULONG) TalvoThumbProvider::Release() {
+  const LONG left = InterlockedDecrement(&refs_);
+  if (left == 0) delete this;
+  return ULONG(left);
+}
+
+STDMETHODIMP TalvoThumbProvider::Initialize(IStream* stream, DWORD) {
+  if (!stream) return E_INVALIDARG;
+  // A second Initialize replaces the first copy; the old file is not left behind.
+  DropCopy();
+
+  wchar_t ext[kExtUnits];
+  extension_from_name(stream, ext);
+  if (wcscmp(ext, L".bin") == 0 || wcscmp(ext, L".tmp") == 0) {
+    unsigned char head[kSniffBytes] = {};
+    ULONG got = 0;
+    stream->Read(head, kSniffBytes, &got);
+    LARGE_INTEGER start{};
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    wcsncpy(ext, guess_ext_from_magic(head, got < kSniffBytes ? got : kSniffBytes), kExtUnits - 1);
+    ext[kExtUnits - 1] = L'\0';
+  }
+  char extUtf8[32];
+  to_utf8(ext, extUtf8, sizeof extUtf8);
+  thumb_dbg("Init ext=%s", extUtf8);
+
+  wchar_t folder[MAX_PATH];
+  const DWORD n = GetTempPathW(MAX_PATH, folder);
+  if (n == 0 || n >= MAX_PATH) return E_FAIL;
+
+  std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[kCopyBlock]);
+  if (!block) return E_OUTOFMEMORY;
+
+  HANDLE file = create_unique_copy(folder, ext, tempPath_);
+  if (file == INVALID_HANDLE_VALUE) {
+    thumb_dbg("tmp create FAILED");
+    return E_FAIL;
+  }
+  const bool copied = copy_stream(stream, file, block.get());
+  CloseHandle(file);
+  if (!copied) {
+    DeleteFileW(tempPath_);
+    tempPath_[0] = L'\0';
+    thumb_dbg("tmp write FAILED");
+    return E_FAIL;
+  }
+  initialised_ = true;
+  return S_OK;
+}
+
+STDMETHODIMP TalvoThumbProvider::GetThumbnail(UINT cx, HBITMAP* bitmap, WTS_ALPHATYPE* alpha) {
+  if (!bitmap || !alpha) return E_POINTER;
+  *bitmap = nullptr;
+  *alpha = WTSAT_UNKNOWN;
+  if (!initialised_ || !tempPath_[0]) return E_UNEXPECTED;
+
+  const UINT edge = cx ? cx : 256;
+  char pathUtf8[MAX_PATH * 3];
+  to_utf8(tempPath_, pathUtf8, sizeof pathUtf8);
+  thumb_dbg("GetThumbnail cx=%u path=%s", edge, pathUtf8);
+
+  DecodeResult result;
+  memset(&result, 0, sizeof result);
+  if (!ensure_decoder_loaded()) {
+    thumb_dbg("decoder load FAILED");
+  } else {
+    pfn_init(&result);
+    // An edge past INT_MAX would turn negative on the way to the decoder.
+    const int ok = pfn_thumb(tempPath_, edge > 0x7FFFFFFFu ? 0x7FFFFFFF : int(edge), &result, nullptr);
+    thumb_dbg("decode ok=%d w=%d h=%d", ok, result.width, result.height);
+    if (!(ok && result.pixels && result.width > 0 && result.height > 0)) {
+      pfn_free(&result);
+      memset(&result, 0, sizeof result);
+    }
+  }
+
+  // The copy below reads width x height x 4 bytes: the record must hold at least that many.
+  const uint64_t bytes = uint64_t(uint32_t(result.width > 0 ? result.width : 0)) *
+                         uint64_t(uint32_t(result.height > 0 ? result.height : 0)) * 4u;
+  if (!result.pixels || result.width <= 0 || result.height <= 0 || bytes > result.byteSize ||
+      bytes > uint64_t(SIZE_MAX)) {
+    if (result.pixels) pfn_free(&result);
+    thumb_dbg("no pixels, returning E_FAIL");
+    return E_FAIL;
+  }
+
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = result.width;
+  info.bmiHeader.biHeight = -result.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!dib || !bits) {
+    if (dib) DeleteObject(dib);
+    pfn_free(&result);
+    thumb_dbg("CreateDIBSection FAILED");
+    return E_FAIL;
+  }
+  memcpy(bits, result.pixels, size_t(bytes));
+  const int width = result.width, height = result.height;
+  pfn_free(&result);
+  *bitmap = dib;
+  *alpha = WTSAT_ARGB;
+  thumb_dbg("OK %dx%d", width, height);
+  return S_OK;
+}
