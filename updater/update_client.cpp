@@ -303,6 +303,12 @@ DownloadResult http_download_to_file(std::string_view url, const std::wstring& p
       break;
     }
   }
+  // A connection closed before the announced length is not a download (Wine reports it as a
+  // normal end of data).
+  if (!failed && !cancelled && total > 0 && count != static_cast<uint64_t>(total)) {
+    result.error = L"incomplete download";
+    failed = true;
+  }
   CloseHandle(file);
   result.bytes_written = count;
   if (cancelled) {

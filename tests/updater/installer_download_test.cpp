@@ -130,6 +130,15 @@ TEST(Download, FailuresLeaveNoFile) {
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, L"CreateFile (err=3)");
   }
+  {
+    CannedReply cut{200, kMillionA};
+    cut.cut_body_at = 300000;
+    LocalHttpServer server(cut);
+    DownloadResult r = http_download_to_file(server.Url("/x"), path, nullptr, nullptr);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_FALSE(file_exists(path));
+  }
   DownloadResult r = http_download_to_file("no url", path, nullptr, nullptr);
   EXPECT_EQ(r.error, L"URL parse failed");
 }

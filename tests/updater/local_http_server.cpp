@@ -2,6 +2,8 @@
 
 #include <ws2tcpip.h>
 
+#include <algorithm>
+
 #include <cctype>
 
 namespace testsupport {
@@ -155,7 +157,7 @@ void LocalHttpServer::Answer(SOCKET client) {
   }
   reply += "\r\n";
   send_all(client, reply);
-  send_all(client, reply_.body);
+  send_all(client, reply_.body.substr(0, std::min(reply_.cut_body_at, reply_.body.size())));
   shutdown(client, SD_SEND);
 }
 

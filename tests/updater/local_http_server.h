@@ -5,6 +5,7 @@
 #include <winsock2.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -18,6 +19,9 @@ struct CannedReply {
   int status = 200;
   std::string body;
   bool send_content_length = true;
+  // When set, the connection closes after this many body bytes although Content-Length
+  // announced the whole body.
+  size_t cut_body_at = SIZE_MAX;
 };
 
 struct RecordedRequest {

@@ -115,6 +115,17 @@ TEST(UpdateCheck, ReadsTheAnswerWithAndWithoutContentLength) {
   }
 }
 
+TEST(UpdateCheck, AnAnswerCutShortKeepsWhatArrived) {
+  CannedReply reply{200, R"({"version_code":43,"version":"2.2.0","changelog":"long text"})"};
+  reply.cut_body_at = 35;  // inside "version"'s value
+  LocalHttpServer server(reply);
+  UpdateInfo info = check_for_update(test_client(), 42, local_settings(server));
+  EXPECT_TRUE(info.ok);
+  EXPECT_EQ(info.version_code, 43);
+  EXPECT_TRUE(info.version.empty());
+  EXPECT_TRUE(info.changelog.empty());
+}
+
 TEST(UpdateCheck, ReportsFailuresInTheErrorText) {
   struct Case {
     CannedReply reply;
@@ -247,3 +258,4 @@ TEST(Settings, HostAndKeyComeFromTheSettingsFileOrTheDefaults) {
 
 }  // namespace
 }  // namespace updater
+
