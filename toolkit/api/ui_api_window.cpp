@@ -11,8 +11,13 @@ using namespace ui::flat;
 namespace {
 
 // Each window carries its id as a window property, so another thread can find its native window
-// through Win32 alone, without reading the registry that only the UI thread may touch.
-constexpr wchar_t kIdProperty[] = L"BexaUiWindowId";
+// through Win32 alone, without reading the registry that only the UI thread may touch. The
+// property is named by an atom the process keeps, so windows that go without removing it leave no
+// atom reference behind.
+LPCWSTR IdProperty() {
+  static const ATOM atom = GlobalAddAtomW(L"BexaUiWindowId");
+  return atom ? MAKEINTATOM(atom) : L"BexaUiWindowId";
+}
 
 struct FindById {
   uint64_t id;
@@ -21,7 +26,7 @@ struct FindById {
 
 BOOL CALLBACK MatchWindowId(HWND hwnd, LPARAM param) {
   auto* search = reinterpret_cast<FindById*>(param);
-  if (reinterpret_cast<uintptr_t>(GetPropW(hwnd, kIdProperty)) != search->id) return TRUE;
+  if (reinterpret_cast<uintptr_t>(GetPropW(hwnd, IdProperty())) != search->id) return TRUE;
   DWORD process = 0;
   if (!GetWindowThreadProcessId(hwnd, &process) || process != GetCurrentProcessId()) return TRUE;
   search->found = hwnd;
@@ -70,7 +75,7 @@ uint64_t ui_window_create(const UiWindowDesc* desc) {
   ui::UiWindowImpl* raw = window.get();
   const uint64_t id = Ctx().RegisterWindow(std::move(window));
   raw->id = id;
-  SetPropW(hwnd, kIdProperty, reinterpret_cast<HANDLE>(uintptr_t(id)));
+  SetPropW(hwnd, IdProperty(), reinterpret_cast<HANDLE>(uintptr_t(id)));
   return id;
 }
 

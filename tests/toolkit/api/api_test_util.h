@@ -53,7 +53,8 @@ inline bool TakeQuit(int* code) {
 }
 
 // A borderless, non-layered window at a fixed place: its outer size is its client size and it is
-// drawn at full opacity from the first frame.
+// drawn at full opacity from the first frame. It never takes the foreground, which the display
+// shares with every other test program running beside this one.
 inline UiWindowDesc Desc(int width = 400, int height = 300, int x = 40, int y = 40) {
   UiWindowDesc d{};
   d.title = L"api test";
@@ -64,6 +65,7 @@ inline UiWindowDesc Desc(int width = 400, int height = 300, int x = 40, int y = 
   d.resizable = 1;
   d.acceptFiles = 1;
   d.noLayered = 1;
+  d.noActivate = 1;
   return d;
 }
 
