@@ -1,37 +1,16 @@
 // The flat interface of bexa-ui: exported C functions through which programs create and drive
 // windows, widgets, image views, menus, toasts and themes by 64-bit handles and plain callbacks.
-// Every function checks its handles; an unknown handle does nothing and returns 0, null or false.
+// Programs include this header; each family of functions has its own header below.
+//
+// Shared rules: handles are 64-bit, 0 meaning none; window ids, widget handles and menu ids come
+// from three counters that never repeat a value. Texts are UTF-16 except widget ids, SVG text and
+// markup (UTF-8); the toolkit copies every text and pixel buffer it is given. A handle the toolkit
+// does not hold makes a function do nothing and return 0, null, false or a zero record. Setters
+// neither lay out nor repaint (ui_window_relayout, ui_window_invalidate do). Every call runs on the
+// UI thread, except ui_window_invoke_sync and ui_image_free_pixels.
 #pragma once
 
-#include <stdint.h>
-#include <wchar.h>
-
-#include "toolkit/api/ui_export.h"
-
-// Version of the toolkit: 1.3.0, build 4. Null pointers are skipped.
-BEXA_FLAT void ui_bexa_version(int* major, int* minor, int* patch);
-BEXA_FLAT int ui_bexa_version_build(void);
-BEXA_FLAT const char* ui_bexa_version_string(void);
-
-// The message loop of the calling thread (the UI thread): runs until WM_QUIT and returns its exit
-// code. Every toolkit window's messages and timers arrive through it; closing the last window
-// outside a shutdown posts WM_QUIT with 0.
-BEXA_FLAT int ui_run(void);
-
-// A rectangle in DIPs.
-typedef struct UiRect {
-  float left;
-  float top;
-  float right;
-  float bottom;
-} UiRect;
-
-// Callbacks of the custom widget. `rect` points to a copy valid only during the call; `renderer`
-// may be passed to the drawing functions during the call only. Coordinates are window DIPs; a
-// non-zero result means handled (or consumed).
-typedef void (*UiDrawCallback)(uint64_t widget, void* renderer, const UiRect* rect, void* user);
-typedef int (*UiMouseCallback)(uint64_t widget, float x, float y, int leftButton, void* user);
-typedef int (*UiWheelCallback)(uint64_t widget, float x, float y, float delta, void* user);
-typedef int (*UiKeyDownCallback)(uint64_t widget, int virtualKey, void* user);
-typedef int (*UiCharCallback)(uint64_t widget, wchar_t ch, void* user);
-typedef void (*UiLayoutCallback)(uint64_t widget, const UiRect* rect, void* user);
+#include "toolkit/api/ui_api_types.h"
+#include "toolkit/api/ui_api_lifecycle.h"
+#include "toolkit/api/ui_api_window.h"
+#include "toolkit/api/ui_api_menu.h"
