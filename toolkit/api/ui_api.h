@@ -7,6 +7,7 @@
 #include <wchar.h>
 
 #include "toolkit/api/ui_export.h"
+#include "toolkit/api/ui_api_types.h"
 
 // Version of the toolkit: 1.3.0, build 4. Null pointers are skipped.
 BEXA_FLAT void ui_bexa_version(int* major, int* minor, int* patch);
@@ -18,13 +19,6 @@ BEXA_FLAT const char* ui_bexa_version_string(void);
 // outside a shutdown posts WM_QUIT with 0.
 BEXA_FLAT int ui_run(void);
 
-// A rectangle in DIPs.
-typedef struct UiRect {
-  float left;
-  float top;
-  float right;
-  float bottom;
-} UiRect;
 
 // Callbacks of the custom widget. `rect` points to a copy valid only during the call; `renderer`
 // may be passed to the drawing functions during the call only. Coordinates are window DIPs; a
@@ -35,3 +29,6 @@ typedef int (*UiWheelCallback)(uint64_t widget, float x, float y, float delta, v
 typedef int (*UiKeyDownCallback)(uint64_t widget, int virtualKey, void* user);
 typedef int (*UiCharCallback)(uint64_t widget, wchar_t ch, void* user);
 typedef void (*UiLayoutCallback)(uint64_t widget, const UiRect* rect, void* user);
+
+#include "toolkit/api/ui_api_widgets.h"
+#include "toolkit/api/ui_api_image.h"

@@ -1,0 +1,61 @@
+// A toolkit window for the flat-interface tests, made through the context object the DLL exports
+// (as the viewer reaches it), and a look-up of a handle's widget for driving input.
+#pragma once
+
+#include <windows.h>
+
+#include <climits>
+#include <memory>
+
+#include "toolkit/window/ui_context.h"
+#include "toolkit/window/ui_window.h"
+#include "toolkit/widgets/widget.h"
+
+namespace apitest {
+
+// Owns one hidden window registered in the context; `prepared` gives it a render target and layout
+// as ui_window_prepare_rt does. Its end is the end of the toolkit: every handle goes with it.
+class TestWindow {
+ public:
+  explicit TestWindow(bool prepared, int width = 400, int height = 300) {
+    ui::Context* ctx = ui::GetContext();
+    if (!ctx->Init()) return;
+    auto window = std::make_unique<ui::UiWindowImpl>();
+    window->noLayered = true;
+    if (!window->Create(L"api test", width, height, true, true, false, INT_MIN, INT_MIN, true)) return;
+    if (prepared) window->PrepareRT();
+    impl_ = window.get();
+    id_ = ctx->RegisterWindow(std::move(window));
+    impl_->id = id_;
+  }
+  // Shuts the toolkit down as a program does before it exits: graphics objects still alive when
+  // the DLL unloads would be released inside the loader lock, where Wine's Direct3D hangs.
+  ~TestWindow() {
+    ui::GetContext()->Shutdown();
+    // A window destroyed outside a shutdown may have posted WM_QUIT; nothing later may find it.
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+  }
+  TestWindow(const TestWindow&) = delete;
+  TestWindow& operator=(const TestWindow&) = delete;
+
+  uint64_t id() const { return id_; }
+  ui::UiWindowImpl* impl() const { return impl_; }
+
+ private:
+  uint64_t id_ = 0;
+  ui::UiWindowImpl* impl_ = nullptr;
+};
+
+inline ui::Widget* Raw(uint64_t handle) { return ui::GetContext()->handles.LookupRaw(handle); }
+
+inline ui::MouseEvent At(float x, float y) {
+  ui::MouseEvent e;
+  e.x = x;
+  e.y = y;
+  e.leftButton = true;
+  return e;
+}
+
+}  // namespace apitest
