@@ -3,7 +3,12 @@
 // the wrong kind doing nothing.
 #include <gtest/gtest.h>
 
+#include <wincodec.h>
+#include <wrl/client.h>
+
+#include <array>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -412,4 +417,80 @@ TEST(ImageApiContent, LoadFileLeavesTiledModeAndUndecodableFilesLeaveItEmpty) {
   EXPECT_EQ(ui_image_is_tiled(view), 0);
   EXPECT_EQ(ui_image_width(view), 0);
   DeleteFileW(bad.c_str());
+}
+
+namespace {
+
+std::vector<uint8_t> Solid(int width, int height, uint8_t b, uint8_t g, uint8_t r) {
+  std::vector<uint8_t> px(size_t(width) * height * 4);
+  for (size_t i = 0; i < px.size(); i += 4) {
+    px[i] = b;
+    px[i + 1] = g;
+    px[i + 2] = r;
+    px[i + 3] = 255;
+  }
+  return px;
+}
+
+// The screenshot's pixels, blue-green-red-alpha, rows packed.
+bool ReadPng(const std::wstring& path, UINT& width, UINT& height, std::vector<uint8_t>& bgra) {
+  Microsoft::WRL::ComPtr<IWICImagingFactory> wic;
+  Microsoft::WRL::ComPtr<IWICBitmapDecoder> decoder;
+  Microsoft::WRL::ComPtr<IWICBitmapFrameDecode> frame;
+  Microsoft::WRL::ComPtr<IWICFormatConverter> converter;
+  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&wic))) ||
+      FAILED(wic->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
+                                            &decoder)) ||
+      FAILED(decoder->GetFrame(0, &frame)) || FAILED(wic->CreateFormatConverter(&converter)) ||
+      FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0,
+                                   WICBitmapPaletteTypeCustom)) ||
+      FAILED(converter->GetSize(&width, &height)))
+    return false;
+  bgra.resize(size_t(width) * height * 4);
+  return SUCCEEDED(converter->CopyPixels(nullptr, width * 4, UINT(bgra.size()), bgra.data()));
+}
+
+}  // namespace
+
+TEST(ImageApiTiles, TilesFedThroughHandlesAreDrawnInTheirCells) {
+  TestWindow window(true, 400, 300);
+  ASSERT_NE(window.id(), 0u);
+  const uint64_t view = ui_image_view();
+  window.impl()->SetRoot(ui::GetContext()->handles.Lookup(view));
+  ui_image_set_checkerboard(view, 0);
+  // A 300 x 100 image of three 100-pixel cells, centred at zoom 1: a red tile, a blue tile, and an
+  // evicted one whose cell shows the green preview stretched under the tiles.
+  ui_image_set_tiled(view, window.id(), 300, 100, 100);
+  const std::vector<uint8_t> red = Solid(100, 100, 0, 0, 255), blue = Solid(100, 100, 255, 0, 0);
+  const std::vector<uint8_t> green = Solid(30, 10, 0, 255, 0);
+  ui_image_set_tile_preview(view, window.id(), green.data(), 30, 10, 0);
+  ui_image_set_tile(view, window.id(), 0, 0, red.data(), 100, 100, 0);
+  ui_image_set_tile(view, window.id(), 1, 0, blue.data(), 100, 100, 0);
+  ui_image_set_tile(view, window.id(), 2, 0, red.data(), 100, 100, 0);
+  ui_image_evict_tile(view, 2, 0);
+  window.impl()->ShowImmediate();
+
+  wchar_t dir[MAX_PATH];
+  GetTempPathW(MAX_PATH, dir);
+  const std::wstring shot = std::wstring(dir) + L"image_api_tiles.png";
+  ASSERT_EQ(window.impl()->Screenshot(shot.c_str()), 0);
+  UINT w = 0, h = 0;
+  std::vector<uint8_t> px;
+  ASSERT_TRUE(ReadPng(shot, w, h, px));
+  ASSERT_EQ(w, 400u);
+  ASSERT_EQ(h, 300u);
+  auto at = [&](int x, int y) {
+    const uint8_t* p = &px[(size_t(y) * w + size_t(x)) * 4];
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  // The image box spans x 50..350, y 100..200.
+  EXPECT_EQ(at(100, 150), (std::array<int, 3>{0, 0, 255}));
+  EXPECT_EQ(at(200, 150), (std::array<int, 3>{255, 0, 0}));
+  const std::array<int, 3> preview = at(300, 150);
+  EXPECT_LT(preview[0], 30);
+  EXPECT_GT(preview[1], 200);
+  EXPECT_LT(preview[2], 30);
+  const std::array<int, 3> outside = at(200, 40);
+  EXPECT_NE(outside, (std::array<int, 3>{0, 0, 255}));
+  EXPECT_NE(outside, (std::array<int, 3>{255, 0, 0}));
 }
