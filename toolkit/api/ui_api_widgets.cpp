@@ -1,10 +1,14 @@
 // Widget constructors, tree operations and the properties every widget shares.
 #include "toolkit/api/ui_api.h"
 
+#include <windows.h>
+
+#include <cwchar>
 #include <string>
 #include <vector>
 
 #include "toolkit/api/ui_api_internal.h"
+#include "toolkit/api/ui_api_widgets_internal.h"
 #include "toolkit/render/theme.h"
 #include "toolkit/widgets/button.h"
 #include "toolkit/widgets/check_box.h"
@@ -23,6 +27,7 @@
 #include "toolkit/widgets/text_input.h"
 #include "toolkit/widgets/title_bar.h"
 #include "toolkit/widgets/toggle.h"
+#include "toolkit/window/ui_window_internal.h"
 
 namespace {
 
@@ -33,7 +38,33 @@ uint64_t Make(Args&&... args) {
   return Reg(std::make_shared<T>(std::forward<Args>(args)...));
 }
 
+bool IsWithin(const ui::Widget* w, const ui::Widget* ancestor) {
+  for (; w; w = w->Parent())
+    if (w == ancestor) return true;
+  return false;
+}
+
+// Windows keep raw pointers to the widgets under the pointer, with focus and being pressed, and to
+// their active dialog; a widget leaving a tree must leave none of those behind, or dropping its
+// last handle later would leave them dangling. The removed widget keeps its parent pointer, which
+// is how a window still finds it in its tree. A toolkit window's procedure keeps its object in
+// GWLP_USERDATA from WM_NCCREATE on.
+BOOL CALLBACK ForgetInWindow(HWND hwnd, LPARAM param) {
+  wchar_t name[32] = {};
+  if (!GetClassNameW(hwnd, name, 32) || std::wcscmp(name, ui::kWindowClassName) != 0) return TRUE;
+  auto* window = reinterpret_cast<ui::UiWindowImpl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* widget = reinterpret_cast<ui::Widget*>(param);
+  if (!window) return TRUE;
+  window->ForgetWidget(widget);
+  if (IsWithin(window->activeDialog, widget)) window->activeDialog = nullptr;
+  return TRUE;
+}
+
 }  // namespace
+
+void ForgetWidgetInWindows(ui::Widget* widget) {
+  EnumThreadWindows(GetCurrentThreadId(), ForgetInWindow, reinterpret_cast<LPARAM>(widget));
+}
 
 // ---- Constructors ----
 
@@ -104,6 +135,7 @@ void ui_widget_remove_child(uint64_t parent, uint64_t child) {
   ui::Widget* p = W(parent);
   ui::Widget* c = W(child);
   if (!p || !c) return;
+  if (c->Parent() == p) ForgetWidgetInWindows(c);
   p->RemoveChild(c);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "toolkit/api/ui_api_internal.h"
+#include "toolkit/api/ui_api_widgets_internal.h"
 #include "toolkit/widgets/button.h"
 #include "toolkit/widgets/check_box.h"
 #include "toolkit/widgets/combo_box.h"
@@ -238,7 +239,11 @@ void ui_tab_add(uint64_t tabs, const wchar_t* title, uint64_t content) {
 void ui_scroll_set_content(uint64_t scroll, uint64_t content) {
   auto* s = As<ui::ScrollViewWidget>(scroll);
   std::shared_ptr<ui::Widget> c = Ctx()->handles.Lookup(content);
-  if (s && c) s->SetContent(std::move(c));
+  if (!s || !c) return;
+  // The old content leaves the tree: windows must forget it (see ui_widget_remove_child).
+  for (const auto& old : s->Children())
+    if (old != c) ForgetWidgetInWindows(old.get());
+  s->SetContent(std::move(c));
 }
 
 // ---- Change callbacks ----

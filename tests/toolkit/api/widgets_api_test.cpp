@@ -578,3 +578,39 @@ TEST(WidgetsApiChrome, IconButtonAndTitleBarSetters) {
   EXPECT_TRUE(tb->MaxBtn()->visible);
   EXPECT_FALSE(tb->CloseBtn()->visible);
 }
+
+TEST(WidgetsApiTree, WidgetsLeavingAWindowTreeLeaveNoPointersInTheWindow) {
+  apitest::TestWindow window(true);
+  ASSERT_NE(window.id(), 0u);
+  const uint64_t root = ui_vbox(), button = ui_button(L"b"), dialog = ui_dialog();
+  ui_widget_add_child(root, button);
+  ui_widget_add_child(root, dialog);
+  window.impl()->SetRoot(ui::GetContext()->handles.Lookup(root));
+  window.impl()->SetFocus(Raw(button));
+  ASSERT_TRUE(Raw(button)->focused);
+  const UiRect r = ui_widget_get_rect(button);
+  window.impl()->SimMouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  ui_dialog_show(dialog, window.id(), L"T", L"M", nullptr, nullptr);
+  ASSERT_EQ(window.impl()->activeDialog, Raw(dialog));
+
+  ui_widget_remove_child(root, button);
+  EXPECT_FALSE(Raw(button)->focused);
+  ui_widget_remove_child(root, dialog);
+  EXPECT_EQ(window.impl()->activeDialog, nullptr);
+  // With their handles gone the widgets are freed; the window must not reach them any more.
+  ui_widget_destroy(button);
+  ui_widget_destroy(dialog);
+  window.impl()->SimMouseMove(5, 5);
+  window.impl()->SimMouseDown(5, 5);
+  window.impl()->SimMouseUp(5, 5);
+  EXPECT_FALSE(window.impl()->SimKeyDown(VK_SPACE));
+
+  // A scroll view's replaced content leaves the tree too.
+  const uint64_t scroll = ui_scroll_view(), first = ui_button(L"1"), second = ui_vbox();
+  ui_widget_add_child(root, scroll);
+  ui_scroll_set_content(scroll, first);
+  window.impl()->LayoutRoot();
+  window.impl()->SetFocus(Raw(first));
+  ui_scroll_set_content(scroll, second);
+  EXPECT_FALSE(Raw(first)->focused);
+}
