@@ -1,11 +1,17 @@
 // A toolkit window for the flat-interface tests, made through the context object the DLL exports
-// (as the viewer reaches it), and a look-up of a handle's widget for driving input.
+// (as the viewer reaches it), its painted frame read back, and a look-up of a handle's widget for
+// driving input.
 #pragma once
 
 #include <windows.h>
+#include <wincodec.h>
+#include <wrl/client.h>
 
+#include <array>
 #include <climits>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "toolkit/window/ui_context.h"
 #include "toolkit/window/ui_window.h"
@@ -47,6 +53,38 @@ class TestWindow {
   uint64_t id_ = 0;
   ui::UiWindowImpl* impl_ = nullptr;
 };
+
+// A painted frame: blue, green, red, alpha bytes, rows packed.
+struct Frame {
+  UINT width = 0, height = 0;
+  std::vector<uint8_t> bgra;
+  std::array<int, 4> At(int x, int y) const {
+    const uint8_t* p = &bgra[(size_t(y) * width + size_t(x)) * 4];
+    return {p[0], p[1], p[2], p[3]};
+  }
+};
+
+// Writes the window's last frame as a PNG into the temp folder under `name` and reads it back.
+inline bool Screenshot(const TestWindow& window, const wchar_t* name, Frame& out) {
+  wchar_t dir[MAX_PATH];
+  GetTempPathW(MAX_PATH, dir);
+  const std::wstring path = std::wstring(dir) + name;
+  if (window.impl()->Screenshot(path.c_str()) != 0) return false;
+  Microsoft::WRL::ComPtr<IWICImagingFactory> wic;
+  Microsoft::WRL::ComPtr<IWICBitmapDecoder> decoder;
+  Microsoft::WRL::ComPtr<IWICBitmapFrameDecode> frame;
+  Microsoft::WRL::ComPtr<IWICFormatConverter> converter;
+  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&wic))) ||
+      FAILED(wic->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
+                                            &decoder)) ||
+      FAILED(decoder->GetFrame(0, &frame)) || FAILED(wic->CreateFormatConverter(&converter)) ||
+      FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0,
+                                   WICBitmapPaletteTypeCustom)) ||
+      FAILED(converter->GetSize(&out.width, &out.height)))
+    return false;
+  out.bgra.resize(size_t(out.width) * out.height * 4);
+  return SUCCEEDED(converter->CopyPixels(nullptr, out.width * 4, UINT(out.bgra.size()), out.bgra.data()));
+}
 
 inline ui::Widget* Raw(uint64_t handle) { return ui::GetContext()->handles.LookupRaw(handle); }
 

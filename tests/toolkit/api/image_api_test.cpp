@@ -3,9 +3,6 @@
 // the wrong kind doing nothing.
 #include <gtest/gtest.h>
 
-#include <wincodec.h>
-#include <wrl/client.h>
-
 #include <array>
 #include <cstring>
 #include <string>
@@ -432,24 +429,6 @@ std::vector<uint8_t> Solid(int width, int height, uint8_t b, uint8_t g, uint8_t 
   return px;
 }
 
-// The screenshot's pixels, blue-green-red-alpha, rows packed.
-bool ReadPng(const std::wstring& path, UINT& width, UINT& height, std::vector<uint8_t>& bgra) {
-  Microsoft::WRL::ComPtr<IWICImagingFactory> wic;
-  Microsoft::WRL::ComPtr<IWICBitmapDecoder> decoder;
-  Microsoft::WRL::ComPtr<IWICBitmapFrameDecode> frame;
-  Microsoft::WRL::ComPtr<IWICFormatConverter> converter;
-  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&wic))) ||
-      FAILED(wic->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
-                                            &decoder)) ||
-      FAILED(decoder->GetFrame(0, &frame)) || FAILED(wic->CreateFormatConverter(&converter)) ||
-      FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0,
-                                   WICBitmapPaletteTypeCustom)) ||
-      FAILED(converter->GetSize(&width, &height)))
-    return false;
-  bgra.resize(size_t(width) * height * 4);
-  return SUCCEEDED(converter->CopyPixels(nullptr, width * 4, UINT(bgra.size()), bgra.data()));
-}
-
 }  // namespace
 
 TEST(ImageApiTiles, TilesFedThroughHandlesAreDrawnInTheirCells) {
@@ -470,17 +449,12 @@ TEST(ImageApiTiles, TilesFedThroughHandlesAreDrawnInTheirCells) {
   ui_image_evict_tile(view, 2, 0);
   window.impl()->ShowImmediate();
 
-  wchar_t dir[MAX_PATH];
-  GetTempPathW(MAX_PATH, dir);
-  const std::wstring shot = std::wstring(dir) + L"image_api_tiles.png";
-  ASSERT_EQ(window.impl()->Screenshot(shot.c_str()), 0);
-  UINT w = 0, h = 0;
-  std::vector<uint8_t> px;
-  ASSERT_TRUE(ReadPng(shot, w, h, px));
-  ASSERT_EQ(w, 400u);
-  ASSERT_EQ(h, 300u);
+  apitest::Frame frame;
+  ASSERT_TRUE(apitest::Screenshot(window, L"image_api_tiles.png", frame));
+  ASSERT_EQ(frame.width, 400u);
+  ASSERT_EQ(frame.height, 300u);
   auto at = [&](int x, int y) {
-    const uint8_t* p = &px[(size_t(y) * w + size_t(x)) * 4];
+    const std::array<int, 4> p = frame.At(x, y);
     return std::array<int, 3>{p[0], p[1], p[2]};
   };
   // The image box spans x 50..350, y 100..200.

@@ -9,6 +9,7 @@
 
 #include "tests/toolkit/api/api_test_window.h"
 #include "toolkit/api/ui_api.h"
+#include "toolkit/render/theme.h"
 #include "toolkit/widgets/button.h"
 #include "toolkit/widgets/dialog.h"
 #include "toolkit/widgets/icon_button.h"
@@ -613,4 +614,32 @@ TEST(WidgetsApiTree, WidgetsLeavingAWindowTreeLeaveNoPointersInTheWindow) {
   window.impl()->SetFocus(Raw(first));
   ui_scroll_set_content(scroll, second);
   EXPECT_FALSE(Raw(first)->focused);
+}
+
+TEST(WidgetsApiProperties, ThemedPanelsFollowTheThemeOverTheirOwnColour) {
+  const struct {
+    int kind;
+    D2D1_COLOR_F (*colour)();
+  } cases[] = {
+      {0, [] { return theme::kSidebarBg(); }},
+      {1, [] { return theme::kToolbarBg(); }},
+      {2, [] { return theme::kContentBg(); }},
+      {7, [] { return theme::kSidebarBg(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    apitest::TestWindow window(true, 200, 150);
+    ASSERT_NE(window.id(), 0u);
+    const uint64_t panel = ui_panel_themed(c.kind);
+    ui_widget_set_bg_color(panel, UiColor{1, 0, 1, 1});  // overwritten at every paint
+    window.impl()->SetRoot(ui::GetContext()->handles.Lookup(panel));
+    window.impl()->ShowImmediate();
+    apitest::Frame frame;
+    ASSERT_TRUE(apitest::Screenshot(window, L"widgets_api_panel.png", frame));
+    const D2D1_COLOR_F want = c.colour();
+    const std::array<int, 4> got = frame.At(100, 75);
+    EXPECT_NEAR(got[0], int(want.b * 255 + 0.5f), 2);
+    EXPECT_NEAR(got[1], int(want.g * 255 + 0.5f), 2);
+    EXPECT_NEAR(got[2], int(want.r * 255 + 0.5f), 2);
+  }
 }
