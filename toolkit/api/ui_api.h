@@ -14,3 +14,5 @@
 #include "toolkit/api/ui_api_lifecycle.h"
 #include "toolkit/api/ui_api_window.h"
 #include "toolkit/api/ui_api_menu.h"
+#include "toolkit/api/ui_api_widgets.h"
+#include "toolkit/api/ui_api_image.h"
