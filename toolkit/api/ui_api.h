@@ -6,6 +6,7 @@
 #include <stdint.h>
 #include <wchar.h>
 
+#include "toolkit/api/ui_api_types.h"
 #include "toolkit/api/ui_export.h"
 
 // Version of the toolkit: 1.3.0, build 4. Null pointers are skipped.
@@ -18,20 +19,7 @@ BEXA_FLAT const char* ui_bexa_version_string(void);
 // outside a shutdown posts WM_QUIT with 0.
 BEXA_FLAT int ui_run(void);
 
-// A rectangle in DIPs.
-typedef struct UiRect {
-  float left;
-  float top;
-  float right;
-  float bottom;
-} UiRect;
-
-// Callbacks of the custom widget. `rect` points to a copy valid only during the call; `renderer`
-// may be passed to the drawing functions during the call only. Coordinates are window DIPs; a
-// non-zero result means handled (or consumed).
-typedef void (*UiDrawCallback)(uint64_t widget, void* renderer, const UiRect* rect, void* user);
-typedef int (*UiMouseCallback)(uint64_t widget, float x, float y, int leftButton, void* user);
-typedef int (*UiWheelCallback)(uint64_t widget, float x, float y, float delta, void* user);
-typedef int (*UiKeyDownCallback)(uint64_t widget, int virtualKey, void* user);
-typedef int (*UiCharCallback)(uint64_t widget, wchar_t ch, void* user);
-typedef void (*UiLayoutCallback)(uint64_t widget, const UiRect* rect, void* user);
+// The families of the flat interface, one header each.
+#include "toolkit/api/ui_api_theme.h"
+#include "toolkit/api/ui_api_custom.h"
+#include "toolkit/api/ui_debug.h"
