@@ -169,6 +169,7 @@ void Renderer::Resize(unsigned width, unsigned height) {
 }
 
 void Renderer::BeginDraw() {
+  SyncTextSettings();
   deviceContext->BeginDraw();
   deviceContext->SetTransform(D2D1::Matrix3x2F::Identity());
 }

@@ -143,6 +143,9 @@ class Renderer {
   theme::TextRenderMode TextRenderMode() const;
   void ApplyTextRenderMode();
   void RebuildFontFallback();
+  // Takes up process-wide render-mode and fallback-family changes made since they were last
+  // applied (the values live in theme, outside any renderer); every frame starts with it.
+  void SyncTextSettings();
   ComPtr<IDWriteTextFormat> GetTextFormat(float size, const wchar_t* family, DWRITE_FONT_WEIGHT weight);
   void DrawTextW(const std::wstring& text, const D2D_RECT_F& rect, const D2D1_COLOR_F& color, float size,
                  DWRITE_TEXT_ALIGNMENT textAlignment, DWRITE_FONT_WEIGHT weight,
@@ -199,6 +202,10 @@ class Renderer {
   bool textRenderModeOverridden = false;
   int textRenderModeOverride = 0;
   ComPtr<IDWriteFontFallback> fontFallback;
+  // What ApplyTextRenderMode and RebuildFontFallback last applied; -1 before the first time.
+  int appliedTextRenderMode = -1;
+  std::wstring appliedLatinFamily;
+  std::wstring appliedCjkFamily;
   // What each open PushOpacity pushed: a layer (true) or, when no layer could be made, a clip.
   std::vector<bool> layerKinds;
 

@@ -83,7 +83,8 @@ theme::TextRenderMode Renderer::TextRenderMode() const {
 
 void Renderer::ApplyTextRenderMode() {
   if (!deviceContext || !dwriteFactory) return;
-  const RenderPreset preset = PresetFor(TextRenderMode());
+  appliedTextRenderMode = TextRenderMode();
+  const RenderPreset preset = PresetFor(appliedTextRenderMode);
   deviceContext->SetTextAntialiasMode(preset.antialias);
   ComPtr<IDWriteRenderingParams> defaults;
   if (FAILED(dwriteFactory->CreateRenderingParams(&defaults)) || !defaults) return;
@@ -99,6 +100,8 @@ void Renderer::RebuildFontFallback() {
   fontFallback.Reset();
   const wchar_t* latin = LatinFontFamily();
   const wchar_t* cjk = CjkFontFamily();
+  appliedLatinFamily = latin ? latin : L"";
+  appliedCjkFamily = cjk ? cjk : L"";
   if (!latin && !cjk) return;
   ComPtr<IDWriteFactory2> factory2;
   ComPtr<IDWriteFontFallbackBuilder> builder;
@@ -117,6 +120,18 @@ void Renderer::RebuildFontFallback() {
   if (SUCCEEDED(factory2->GetSystemFontFallback(&systemFallback)) && systemFallback)
     builder->AddMappings(systemFallback.Get());
   builder->CreateFontFallback(&fontFallback);
+}
+
+void Renderer::SyncTextSettings() {
+  if (!deviceContext) return;
+  if (appliedTextRenderMode != int(TextRenderMode())) ApplyTextRenderMode();
+  const wchar_t* latin = LatinFontFamily();
+  const wchar_t* cjk = CjkFontFamily();
+  if (appliedLatinFamily != (latin ? latin : L"") || appliedCjkFamily != (cjk ? cjk : L"")) {
+    // Formats carry the fallback they were made with.
+    textFormatCache.clear();
+    RebuildFontFallback();
+  }
 }
 
 ComPtr<IDWriteTextFormat> Renderer::GetTextFormat(float size, const wchar_t* family, DWRITE_FONT_WEIGHT weight) {

@@ -200,4 +200,51 @@ TEST_F(ThemeWindowTest, WindowRenderModeOverrideAndItsClearing) {
   EXPECT_GT(GreyLevels(Capture(), 0, 0, Px(300), Px(60)), 4u);
 }
 
+// Process-wide values live outside the renderers; a window already open must pick them up at its
+// next frame, unless it has an override of its own.
+TEST_F(ThemeWindowTest, ProcessWideRenderModeReachesOpenWindows) {
+  const uint64_t custom = PlaceCustom(0, 0, 300, 60);
+  ui_custom_on_draw(custom, BlackTextOnWhite, nullptr);
+  Show();
+  EXPECT_GT(GreyLevels(Capture(), 0, 0, Px(300), Px(60)), 4u);
+  ui_theme_set_text_render_mode(4);
+  EXPECT_LE(GreyLevels(Capture(), 0, 0, Px(300), Px(60)), 2u);
+  ui_theme_set_text_render_mode(0);
+  EXPECT_GT(GreyLevels(Capture(), 0, 0, Px(300), Px(60)), 4u);
+
+  // A window with its own mode keeps it through process-wide changes.
+  ui_window_set_text_render_mode(win->id, 4);
+  ui_theme_set_text_render_mode(1);
+  ui_theme_set_text_render_mode(0);
+  EXPECT_LE(GreyLevels(Capture(), 0, 0, Px(300), Px(60)), 2u);
+}
+
+TEST_F(ThemeWindowTest, ProcessWideFontsReachOpenWindows) {
+  Measured m;
+  const uint64_t custom = PlaceCustom(0, 0, 100, 100);
+  ui_custom_on_draw(custom, MeasureInDraw, &m);
+  Show();
+  Capture();
+  const float proportional = m.narrow;
+  ASSERT_LT(m.narrow, m.wide);
+
+  ui_theme_set_default_font(L"DejaVu Sans Mono");
+  Capture();
+  EXPECT_NEAR(m.narrow, m.wide, 0.5f);
+  ui_theme_set_default_font(nullptr);
+  Capture();
+  EXPECT_FLOAT_EQ(m.narrow, proportional);
+
+  // The Latin fallback family covers text the default family cannot draw.
+  ui_theme_set_default_font(L"No Such Family Anywhere");
+  ui_theme_set_cjk_font(L"DejaVu Sans Mono", nullptr);
+  Capture();
+  EXPECT_GT(m.narrow, 0) << m.wide;
+  EXPECT_NEAR(m.narrow, m.wide, 0.5f);
+  ui_theme_set_cjk_font(nullptr, nullptr);
+  ui_theme_set_default_font(nullptr);
+  Capture();
+  EXPECT_FLOAT_EQ(m.narrow, proportional);
+}
+
 }  // namespace
