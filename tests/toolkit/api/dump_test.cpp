@@ -8,6 +8,7 @@
 
 #include <clocale>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <set>
 #include <memory>
@@ -411,6 +412,17 @@ TEST(DumpTest, RoundingAndNegativeValues) {
   EXPECT_NE(dump.find("\"rect\": [-4, -0, 2, 1000000]"), std::string::npos) << dump;
   EXPECT_NE(dump.find("\"size\": [6.0, 1000000.4]"), std::string::npos) << dump;
   EXPECT_NE(dump.find("\"opacity\": 0.1"), std::string::npos) << dump;
+  ParseOrFail(dump);
+}
+
+// A rectangle that layout never wrote sensibly must not make the whole dump unreadable.
+TEST(DumpTest, NonFiniteNumbersAreWrittenAsNull) {
+  auto panel = std::make_shared<ui::PanelWidget>();
+  const float inf = std::numeric_limits<float>::infinity();
+  Place(*panel, std::numeric_limits<float>::quiet_NaN(), 0, inf, 5);
+  const std::string dump = Dump(panel);
+  EXPECT_NE(dump.find("\"rect\": [null, 0, null, 5]"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("\"size\": [null, 5.0]"), std::string::npos) << dump;
   ParseOrFail(dump);
 }
 
