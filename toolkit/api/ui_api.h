@@ -16,3 +16,6 @@
 #include "toolkit/api/ui_api_menu.h"
 #include "toolkit/api/ui_api_widgets.h"
 #include "toolkit/api/ui_api_image.h"
+#include "toolkit/api/ui_api_theme.h"
+#include "toolkit/api/ui_api_custom.h"
+#include "toolkit/api/ui_debug.h"
