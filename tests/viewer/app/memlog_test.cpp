@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <regex>
 #include <set>
 #include <string>
@@ -63,9 +64,13 @@ TEST(Memlog, LinesFromManyThreadsNeverInterleave) {
   LogFolder log;
   constexpr int kThreads = 8;
   constexpr int kLinesEach = 150;
+  // All writers start together on a log not yet open, so they race for the opening too.
+  std::atomic<int> ready{0};
   std::vector<std::thread> writers;
   for (int t = 0; t < kThreads; ++t) {
-    writers.emplace_back([t] {
+    writers.emplace_back([t, &ready] {
+      ready.fetch_add(1);
+      while (ready.load() < kThreads) std::this_thread::yield();
       for (int i = 0; i < kLinesEach; ++i) {
         // Messages of several lengths, some past the 35-column padding.
         const std::string message = "bg_thread: writer " + std::to_string(t) + " line " + std::to_string(i) +
