@@ -20,6 +20,10 @@ bool vips_ready() {
     // A second vips_init in a process that already started libvips (the viewer does) is a no-op.
     ok = vips_init("talvo-decoder") == 0;
     if (!ok) vips_error_clear();
+    // libvips' operation cache keeps recently loaded files open after their images are gone, so
+    // the file the viewer shows could not be deleted or replaced and Explorer's thumbnail copies
+    // would outlive their deletion. Every decode here opens its file once; nothing to reuse.
+    if (ok) vips_cache_set_max(0);
   });
   return ok;
 }

@@ -152,7 +152,6 @@ TEST_F(GetThumbnailTest, JpegIsOpaqueAndFollowsTheEdge) {
     for (size_t i = 3; i < dib.pixels.size(); i += 4) opaque = opaque && dib.pixels[i] == 255;
     EXPECT_TRUE(opaque);
   }
-  DecoderLetsGoOfFiles();
   EXPECT_EQ(TempCopies().size(), 0u) << "each provider deleted its copy";
 }
 
@@ -178,7 +177,6 @@ TEST_F(GetThumbnailTest, TwoCallsDecodeTheCopyTwiceIntoIndependentBitmaps) {
   ASSERT_EQ(TempCopies().size(), 1u);
   provider.Reset();
   thumbs.Reset();
-  DecoderLetsGoOfFiles();
   EXPECT_TRUE(TempCopies().empty());
 }
 

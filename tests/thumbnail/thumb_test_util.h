@@ -251,13 +251,6 @@ inline bool IsTimeName(const std::wstring& name, const wchar_t* prefix = L"") {
          name.find_first_not_of(L"0123456789", p + 10) == std::wstring::npos;
 }
 
-// talvo-decoder's libvips keeps recently loaded files open in its operation cache, so a copy the
-// provider deleted keeps its name until then; this makes libvips let go of them.
-inline void DecoderLetsGoOfFiles() {
-  HMODULE vips = GetModuleHandleW(L"libvips-42.dll");
-  if (auto drop = vips ? Entry<void (*)()>(vips, "vips_cache_drop_all") : nullptr) drop();
-}
-
 inline std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
 }  // namespace thumbtest
