@@ -147,6 +147,11 @@ class ImageViewGdiTest : public ::testing::Test {
     view->SetParentHwnd(hwnd);
   }
   void TearDown() override {
+    // Lets every loader thread run to its end, so none is still leaving when the program exits.
+    for (const auto& load : loads) {
+      WaitDone(load);
+      for (int i = 0; i < 2000 && load.use_count() > 1; ++i) Sleep(5);
+    }
     view.reset();
     root.reset();
     ctx->Shutdown();
@@ -187,7 +192,13 @@ class ImageViewGdiTest : public ::testing::Test {
     return false;
   }
 
+  std::shared_ptr<ui::GdiImageLoad> Track(std::shared_ptr<ui::GdiImageLoad> load) {
+    if (load) loads.push_back(load);
+    return load;
+  }
+
   static ULONG_PTR gdiplusToken;
+  std::vector<std::shared_ptr<ui::GdiImageLoad>> loads;
   ui::Context* ctx = ui::GetContext();
   std::shared_ptr<ui::Widget> root;
   std::shared_ptr<ui::ImageViewGDIWidget> view;
@@ -215,6 +226,7 @@ TEST_F(ImageViewGdiTest, FileLoadedOnTheLoaderIsShownFittedInTheViewsOwnWindow) 
     std::vector<float> reports;
     view->onViewport = [&](float z, float px, float py) { reports = {z, px, py}; };
     view->SetFile(path);
+    Track(view->PendingLoad());
     EXPECT_TRUE(view->IsLoading());
     EXPECT_EQ(view->ImageWidth(), 0);  // nothing is taken outside the UI thread's message
     ASSERT_TRUE(WaitLoaded());
@@ -259,6 +271,7 @@ TEST_F(ImageViewGdiTest, FileThatCannotBeLoadedLeavesTheViewEmpty) {
   view->SetPixels(Solid(10, 10, 0, 255, 0).data(), 10, 10, 0);
   for (const std::wstring& path : {missing, garbage}) {
     view->SetFile(path);
+    Track(view->PendingLoad());
     EXPECT_EQ(view->ImageWidth(), 0);  // cleared at once
     ASSERT_TRUE(WaitLoaded());
     EXPECT_EQ(view->ImageWidth(), 0);
@@ -284,7 +297,7 @@ TEST_F(ImageViewGdiTest, ViewDestroyedWhileLoadingFreesThePictureAndIsNeverTouch
     loaded->SetFile(path);
     HWND child = loaded->ChildHwnd();
     ASSERT_NE(child, nullptr);
-    std::shared_ptr<ui::GdiImageLoad> load = loaded->PendingLoad();
+    std::shared_ptr<ui::GdiImageLoad> load = Track(loaded->PendingLoad());
     ASSERT_NE(load, nullptr);
     HBITMAP stored = nullptr;
     if (afterDone) {
@@ -315,7 +328,7 @@ TEST_F(ImageViewGdiTest, LoadWithoutOwnerIsTakenAtTheNextLayoutAndShownOnceTheWi
   view->SetParentHwnd(nullptr);
   view->SetFile(path);
   EXPECT_EQ(view->ChildHwnd(), nullptr);
-  auto load = view->PendingLoad();
+  auto load = Track(view->PendingLoad());
   ASSERT_TRUE(WaitDone(load));
   EXPECT_FALSE(load->posted);
   EXPECT_TRUE(view->IsLoading());
@@ -345,20 +358,26 @@ TEST_F(ImageViewGdiTest, LoadWithoutOwnerIsTakenAtTheNextLayoutAndShownOnceTheWi
 TEST_F(ImageViewGdiTest, OwnerDestroyedFirstTakesTheViewsWindowAndTheViewForgetsIt) {
   testsupport::TempDir dir;
   const std::wstring path = dir.Write(L"a.png", testsupport::EncodePngWic(TwoHalves(64, 64), 64, 64));
-  Show();
-  HWND child = view->ChildHwnd();
+  const HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr,
+                                     nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(owner, nullptr);
+  ui::ImageViewGDIWidget orphan;
+  orphan.rect = {10, 10, 110, 110};
+  orphan.SetParentHwnd(owner);
+  orphan.SetFile(path);
+  HWND child = orphan.ChildHwnd();
   ASSERT_NE(child, nullptr);
-  view->SetFile(path);
-  auto load = view->PendingLoad();
-  DestroyWindow(hwnd);
+  auto load = Track(orphan.PendingLoad());
+  // The owner may go before or after the loader has posted its message: either way the
+  // message is lost with the window, and the next layout takes the picture.
+  DestroyWindow(owner);  // the system destroys the owned popup with it
   EXPECT_FALSE(IsWindow(child));
-  EXPECT_EQ(view->ChildHwnd(), nullptr);
+  EXPECT_EQ(orphan.ChildHwnd(), nullptr);
   ASSERT_TRUE(WaitDone(load));
   Pump();
-  view->DoLayout();  // takes the result that found no window
-  EXPECT_EQ(view->ImageWidth(), 64);
-  EXPECT_FALSE(view->IsLoading());
-  view->Clear();
+  orphan.DoLayout();
+  EXPECT_EQ(orphan.ImageWidth(), 64);
+  EXPECT_FALSE(orphan.IsLoading());
 }
 
 TEST_F(ImageViewGdiTest, ClippedPictureFillsOnlyTheUncoveredBands) {
