@@ -283,6 +283,25 @@ TEST_F(ImageViewGdiTest, FileThatCannotBeLoadedLeavesTheViewEmpty) {
   }
 }
 
+TEST_F(ImageViewGdiTest, SecondFileWhileLoadingStartsNoLoadAndTheRunningOneIsShown) {
+  testsupport::TempDir dir;
+  const std::wstring first = dir.Write(L"first.png", testsupport::EncodePngWic(TwoHalves(90, 60), 90, 60));
+  const std::wstring second = dir.Write(L"second.png", testsupport::EncodePngWic(TwoHalves(30, 20), 30, 20));
+  Show();
+  view->SetFile(first);
+  auto load = Track(view->PendingLoad());
+  view->SetFile(second);  // no message is taken in between: the first load still counts as running
+  EXPECT_EQ(view->PendingLoad(), load);
+  EXPECT_TRUE(view->IsLoading());
+  ASSERT_TRUE(WaitLoaded());
+  EXPECT_EQ(view->ImageWidth(), 90);
+  EXPECT_EQ(view->ImageHeight(), 60);
+  view->SetFile(second);  // once it is over, the next file loads
+  Track(view->PendingLoad());
+  ASSERT_TRUE(WaitLoaded());
+  EXPECT_EQ(view->ImageWidth(), 30);
+}
+
 TEST_F(ImageViewGdiTest, ViewDestroyedWhileLoadingFreesThePictureAndIsNeverTouched) {
   testsupport::TempDir dir;
   const std::wstring path = dir.Write(L"big.png", testsupport::EncodePngWic(TwoHalves(1200, 900), 1200, 900));
