@@ -127,7 +127,8 @@ TEST(ViewerProcesses, ViewerThatHonoursCloseEndsByItself) {
   ASSERT_TRUE(viewer.ready());
   // A generous timeout: the process ends on WM_CLOSE long before it.
   close_process_gracefully(viewer.id(), 30000);
-  EXPECT_EQ(viewer.exit_code(), 7u);  // its own exit code: it was closed, not terminated
+  // Its own exit code: closed through its visible window only, not terminated.
+  EXPECT_EQ(viewer.exit_code(), 7u);
 }
 
 TEST(ViewerProcesses, ViewerThatIgnoresCloseIsTerminated) {
@@ -164,6 +165,10 @@ TEST(LaunchInstaller, OpensAPathWithSpacesAsOneProgram) {
   }
   ASSERT_EQ(ids.size(), 1u);
   EXPECT_TRUE(find_processes_by_name({L"with.exe"}).empty());
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, ids[0]);
+  ASSERT_NE(process, nullptr);
+  EXPECT_TRUE(wait_for_visible_window(ids[0], process));
+  CloseHandle(process);
   close_process_gracefully(ids[0], 30000);
   EXPECT_TRUE(find_processes_by_name({L"setup test.exe"}).empty());
 }
