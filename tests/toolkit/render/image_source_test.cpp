@@ -146,6 +146,18 @@ TEST_F(ImageSourceTest, BitmapSourceSharesTheBitmapItIsGiven) {
   EXPECT_EQ(static_cast<ui::BitmapSource&>(*source).bitmap.Get(), bitmap.Get());
   EXPECT_EQ(source->Width(), 5);
   EXPECT_EQ(source->Height(), 4);
+  EXPECT_TRUE(ui::CapsAlpha(source->Caps()));
+
+  // A bitmap that ignores its alpha bytes is opaque: the view puts no checkerboard under it.
+  ComPtr<ID2D1Bitmap> opaque;
+  const D2D1_BITMAP_PROPERTIES props =
+      D2D1::BitmapProperties(D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE));
+  ASSERT_TRUE(SUCCEEDED(renderer.RT()->CreateBitmap(D2D1::SizeU(5, 4), px.data(), 20, &props, &opaque)));
+  auto still = ui::IImageSource::CreateFromBitmap(opaque);
+  ASSERT_TRUE(still);
+  EXPECT_FALSE(ui::CapsAlpha(still->Caps()));
+  DrawOnGrey(*still, At(0, 0, 10, 8, 2));
+  EXPECT_EQ(PixelAt(9, 7), kBlue);
 }
 
 // ---- bitmap drawing ----
