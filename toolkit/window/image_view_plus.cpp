@@ -262,6 +262,7 @@ bool ImageViewPlusWidget::OnMouseWheel(const MouseEvent& e) {
 
 bool ImageViewPlusWidget::OnMouseDown(const MouseEvent& e) {
   if (!Contains(e.x, e.y) || !source) return false;
+  if (cropMode && StartCropDrag(e)) return true;
   ConstrainPan();
   dragging = true;
   dragStartX = e.x;
@@ -272,6 +273,10 @@ bool ImageViewPlusWidget::OnMouseDown(const MouseEvent& e) {
 }
 
 bool ImageViewPlusWidget::OnMouseMove(const MouseEvent& e) {
+  if (cropMode && cropHandle != 0) {
+    StepCropDrag(e);
+    return true;
+  }
   if (!dragging) return false;
   panX = dragStartPanX + (e.x - dragStartX);
   panY = dragStartPanY + (e.y - dragStartY);
@@ -282,6 +287,7 @@ bool ImageViewPlusWidget::OnMouseMove(const MouseEvent& e) {
 
 bool ImageViewPlusWidget::OnMouseUp(const MouseEvent&) {
   dragging = false;
+  cropHandle = 0;
   return true;
 }
 
@@ -309,6 +315,7 @@ void ImageViewPlusWidget::OnDraw(Renderer& r) {
   ctx.antialias = antialias;
   ctx.checkerboard = checkerboard;
   source->Draw(r, ctx);
+  if (cropMode) DrawCropOverlay(r);
   r.PopClip();
 }
 

@@ -2,7 +2,7 @@
 // a bitmap from a file, pixels or a Direct2D bitmap, a GIF animation, an SVG document or a tiled
 // image fed tile by tile. The source draws itself; the view supplies the viewing model of the
 // Direct2D image view (zoom between limits, pan, fit, rotation, checkerboard, smoothing, spinner)
-// plus a free-pan switch and load callbacks.
+// plus a free-pan switch, load callbacks and a crop rectangle with an optional aspect ratio.
 //
 // The view owns its source. Animation and spinner run on thread timers (SetTimer with no window)
 // found through maps from timer id to view that only the UI thread touches; a view erases its
@@ -74,6 +74,24 @@ class BEXA_API ImageViewPlusWidget : public Widget {
   void EnsureCheckerboardTile(Renderer& r);
   void DrawCheckerboard(Renderer& r, const D2D1_RECT_F& rect);
 
+  // ---- Crop mode (image_view_plus_crop.cpp) ----
+  // The rectangle is in pixels of the source's own frame, whatever the rotation. Handle codes as
+  // the Direct2D view's: 0 none, 1 inside, 2-9 corners and sides clockwise from the top-left.
+  void SetCropMode(bool on);
+  bool IsCropMode() const { return cropMode; }
+  // Trimmed to the image; `onCropChanged` hears only of dragged changes.
+  void SetCropRect(float x, float y, float w, float h);
+  void GetCropRect(float& x, float& y, float& w, float& h) const;
+  // Width / height kept while resizing; 0 or less leaves the rectangle free.
+  void SetCropAspectRatio(float ratio) { cropAspect = ratio; }
+  void ResetCrop();
+  void ClampCrop();
+  void ImageToScreen(float ix, float iy, float& sx, float& sy) const;
+  void ScreenToImage(float sx, float sy, float& ix, float& iy) const;
+  D2D1_RECT_F CropScreenRect() const;
+  int HitTestCropHandle(float x, float y) const;
+  void DrawCropOverlay(Renderer& r);
+
   // ---- Widget slots ----
   void OnDraw(Renderer& r) override;
   bool OnMouseMove(const MouseEvent& e) override;
@@ -112,6 +130,12 @@ class BEXA_API ImageViewPlusWidget : public Widget {
   bool dragging = false;
   float dragStartX = 0, dragStartY = 0;
   float dragStartPanX = 0, dragStartPanY = 0;
+  bool cropMode = false;
+  float cropX = 0, cropY = 0, cropW = 0, cropH = 0;
+  float cropAspect = 0;  // width / height, 0 or less = free
+  int cropHandle = 0;    // the handle being dragged, 0 = none
+  float cropPressX = 0, cropPressY = 0;
+  float cropStartX = 0, cropStartY = 0, cropStartW = 0, cropStartH = 0;
   bool loading = false;
   float spinnerAngle = 0;  // degrees
   UINT_PTR loadingTimerId = 0;  // 0 = none
@@ -120,6 +144,11 @@ class BEXA_API ImageViewPlusWidget : public Widget {
   bool animating = false;
   ComPtr<ID2D1Bitmap> checkerTile;
   int checkerTileMode = -1;  // theme mode `checkerTile` was made for
+
+ private:
+  // True when the press landed on a crop handle and started a handle drag.
+  bool StartCropDrag(const MouseEvent& e);
+  void StepCropDrag(const MouseEvent& e);
 };
 
 }  // namespace ui

@@ -253,4 +253,101 @@ TEST_F(ImageViewPlusTest, SpinnerHasTwelveSpokesFadingInClockwise) {
   EXPECT_EQ(view->loadingTimerId, 0u);
 }
 
+// ---- Crop ----
+
+TEST_F(ImageViewPlusTest, CropRectangleIsTrimmedToTheImageNotMoved) {
+  ShowPixels(100, 100, {255, 0, 0, 255});
+  view->SetRotation(90);  // the frame is the source's own, whatever the turn
+  const struct {
+    float x, y, w, h;
+    float ex, ey, ew, eh;
+  } cases[] = {
+      {-5, -5, 20, 20, 0, 0, 15, 15},
+      {90, 0, 50, 50, 90, 0, 10, 50},
+      {10, 10, 3, 4, 10, 10, 10, 10},
+      {0, 0, 100, 100, 0, 0, 100, 100},
+  };
+  for (const auto& c : cases) {
+    view->SetCropRect(c.x, c.y, c.w, c.h);
+    float x, y, w, h;
+    view->GetCropRect(x, y, w, h);
+    EXPECT_FLOAT_EQ(x, c.ex);
+    EXPECT_FLOAT_EQ(y, c.ey);
+    EXPECT_FLOAT_EQ(w, c.ew);
+    EXPECT_FLOAT_EQ(h, c.eh);
+  }
+  view->SetCropMode(true);
+  float x, y, w, h;
+  view->GetCropRect(x, y, w, h);
+  EXPECT_FLOAT_EQ(w, 100);
+  EXPECT_FLOAT_EQ(h, 100);
+}
+
+TEST_F(ImageViewPlusTest, CropHandlesAreFoundAlongTheWholeSideLines) {
+  ShowPixels(100, 100, {255, 0, 0, 255});
+  view->SetCropMode(true);
+  view->SetCropRect(20, 20, 60, 60);  // DIPs 370..430 by 270..330 at zoom 1
+  const struct {
+    float x, y;
+    int code;
+  } cases[] = {
+      {370 + 7.9f, 270 - 7.9f, 2}, {370 + 8, 270 + 8, 1}, {430, 270, 4}, {370, 330, 8}, {430, 330, 6},
+      {300, 270, 3},  // left of the rectangle, on the line of the top side
+      {400, 334, 7},  {372, 300, 9}, {425, 300, 5},     {400, 300, 1}, {200, 100, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(view->HitTestCropHandle(c.x, c.y), c.code) << c.x << "," << c.y;
+}
+
+TEST_F(ImageViewPlusTest, CropDragStepsInImagePixelsFromTheRectangleAtThePress) {
+  ShowPixels(400, 300, {255, 0, 0, 255});
+  std::vector<std::array<float, 4>> reported;
+  view->onCropChanged = [&](float x, float y, float w, float h) { reported.push_back({x, y, w, h}); };
+  view->SetZoom(2);
+  view->SetCropMode(true);
+  view->SetCropRect(0, 0, 100, 100);
+  float sx, sy;
+  view->ImageToScreen(50, 50, sx, sy);
+  // The inside, 20 DIPs right at zoom 2: 10 image pixels; no pan drag starts.
+  ASSERT_TRUE(view->OnMouseDown(At(sx, sy)));
+  EXPECT_EQ(view->cropHandle, 1);
+  EXPECT_TRUE(view->OnMouseMove(At(sx + 20, sy)));
+  EXPECT_FLOAT_EQ(view->PanX(), 0);
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported.back(), (std::array<float, 4>{10, 0, 100, 100}));
+  EXPECT_TRUE(view->OnMouseUp(At(0, 0)));
+  EXPECT_EQ(view->cropHandle, 0);
+
+  // The right side 95 pixels to the left would leave 5: that step is dropped, the last one stays.
+  view->SetCropRect(0, 0, 100, 100);
+  view->ImageToScreen(100, 50, sx, sy);
+  ASSERT_TRUE(view->OnMouseDown(At(sx, sy)));
+  EXPECT_EQ(view->cropHandle, 5);
+  EXPECT_TRUE(view->OnMouseMove(At(sx - 2 * 30, sy)));
+  EXPECT_TRUE(view->OnMouseMove(At(sx - 2 * 95, sy)));
+  float x, y, w, h;
+  view->GetCropRect(x, y, w, h);
+  EXPECT_FLOAT_EQ(w, 70);
+  view->OnMouseUp(At(0, 0));
+
+  // With an aspect ratio of 2 the height follows the width.
+  view->SetCropAspectRatio(2);
+  view->SetCropRect(0, 0, 100, 50);
+  view->ImageToScreen(100, 25, sx, sy);
+  ASSERT_TRUE(view->OnMouseDown(At(sx, sy)));
+  EXPECT_TRUE(view->OnMouseMove(At(sx + 2 * 20, sy)));
+  view->GetCropRect(x, y, w, h);
+  EXPECT_EQ((std::array<float, 4>{x, y, w, h}), (std::array<float, 4>{0, 0, 120, 60}));
+}
+
+TEST_F(ImageViewPlusTest, CropOverlayDimsOutsideTheRectangle) {
+  view->rect = D2D1::RectF(0, 0, 60, 60);
+  ShowPixels(40, 40, {255, 255, 255, 255});
+  view->SetCropMode(true);
+  view->SetCropRect(20, 0, 20, 40);  // DIPs 30..50 by 10..50
+  Paint();
+  EXPECT_EQ(screen.Pixel(40, 30), (Px{255, 255, 255, 255})) << "inside stays clear";
+  EXPECT_TRUE(Near(screen.Pixel(20, 30), Px{128, 128, 128, 255}, 3)) << "outside is dimmed by half";
+  EXPECT_EQ(screen.Pixel(30, 30), (Px{255, 255, 255, 255})) << "handle on the left side";
+}
+
 }  // namespace
