@@ -30,6 +30,7 @@
 #include "toolkit/widgets/text_input.h"
 #include "toolkit/widgets/toggle.h"
 #include "toolkit/window/image_view.h"
+#include "toolkit/window/image_view_plus.h"
 #include "toolkit/window/ui_window.h"
 #include "toolkit/window/ui_window_internal.h"
 
@@ -277,14 +278,16 @@ bool UiWindowImpl::HookPress(Widget* hit, Widget* focusTarget, float x, float y)
 // The image views, sliders and scroll views capture the mouse while pressed, so that a drag goes
 // on outside the window; the release gives the capture back with the arrow cursor.
 bool UiWindowImpl::HookCapturesPointer(Widget* w) const {
-  return dynamic_cast<ImageViewWidget*>(w) || dynamic_cast<SliderWidget*>(w) || dynamic_cast<ScrollViewWidget*>(w);
+  return dynamic_cast<ImageViewWidget*>(w) || dynamic_cast<ImageViewPlusWidget*>(w) || dynamic_cast<SliderWidget*>(w) ||
+         dynamic_cast<ScrollViewWidget*>(w);
 }
 
-// Visible image views, text areas with a scrollbar and scroll views receive the wheel.
+// Visible image views (of both kinds), text areas with a scrollbar and scroll views receive the wheel.
 bool UiWindowImpl::HookWheelReceiver(Widget* w) const {
   if (!w->visible) return false;
   if (auto* area = dynamic_cast<TextAreaWidget*>(w)) return area->NeedsScrollbar();
-  return dynamic_cast<ImageViewWidget*>(w) || dynamic_cast<ScrollViewWidget*>(w);
+  return dynamic_cast<ImageViewWidget*>(w) || dynamic_cast<ImageViewPlusWidget*>(w) ||
+         dynamic_cast<ScrollViewWidget*>(w);
 }
 
 void UiWindowImpl::HookAfterWheel(Widget* w) {

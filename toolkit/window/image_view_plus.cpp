@@ -1,0 +1,341 @@
+// ui::ImageViewPlusWidget: content, viewing model, mouse input, painting and the two thread
+// timers (animation and spinner).
+#include "toolkit/window/image_view_plus.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cwchar>
+#include <unordered_map>
+
+#include "toolkit/render/theme.h"
+#include "toolkit/widgets/animation.h"
+
+namespace ui {
+
+// Timer id -> view. Borrowed pointers: a view erases its entries before it goes away.
+static std::unordered_map<UINT_PTR, ImageViewPlusWidget*> g_animMap;
+static std::unordered_map<UINT_PTR, ImageViewPlusWidget*> g_loadingMap;
+
+namespace {
+
+constexpr float kWheelStep = 1.15f;
+constexpr int kTimerMs = 16;
+constexpr int kCheckerTile = 16;  // pixels; four squares of 8
+constexpr float kSpinnerRadius = 20;
+constexpr float kSpinnerStroke = 2.5f;
+constexpr float kSpinnerStep = 8;  // degrees per painted frame
+
+// Lower bound first, so crossed bounds give the lower one.
+float Clamp(float v, float lo, float hi) { return std::max(lo, std::min(v, hi)); }
+
+bool Sideways(int degrees) { return degrees == 90 || degrees == 270; }
+
+void DrawSpinner(Renderer& r, float cx, float cy, float radius, float startDegrees, const D2D1_COLOR_F& colour,
+                 float strokeWidth) {
+  constexpr float kPi = 3.1415927f;
+  const float inner = radius - 2 * strokeWidth;
+  for (int i = 0; i < 12; ++i) {
+    const float t = (30.0f * float(i) + startDegrees) * kPi / 180.0f;
+    D2D1_COLOR_F c = colour;
+    c.a = colour.a * float(i) / 11.0f;
+    r.DrawLine(cx + inner * std::cos(t), cy + inner * std::sin(t), cx + radius * std::cos(t),
+               cy + radius * std::sin(t), c, strokeWidth);
+  }
+}
+
+BOOL CALLBACK InvalidateIfToolkitWindow(HWND hwnd, LPARAM) {
+  wchar_t name[64] = {};
+  if (GetClassNameW(hwnd, name, 64) > 0 && std::wcscmp(name, L"UiBexa_Window") == 0)
+    InvalidateRect(hwnd, nullptr, FALSE);
+  return TRUE;
+}
+
+}  // namespace
+
+ImageViewPlusWidget::ImageViewPlusWidget() { expand = true; }
+
+// The timers go before the view: their procedures find the view through the maps.
+ImageViewPlusWidget::~ImageViewPlusWidget() {
+  StopAnimation();
+  if (loadingTimerId != 0) {
+    KillTimer(nullptr, loadingTimerId);
+    g_loadingMap.erase(loadingTimerId);
+    loadingTimerId = 0;
+  }
+}
+
+// ---- Content ----
+
+bool ImageViewPlusWidget::LoadFromFile(const std::wstring& path, Renderer& renderer) {
+  std::unique_ptr<IImageSource> s = IImageSource::CreateFromFile(path, renderer);
+  if (!s) {
+    if (onLoadFailed) onLoadFailed(path);
+    return false;
+  }
+  SetSource(std::move(s));
+  if (onLoaded) onLoaded();
+  return true;
+}
+
+void ImageViewPlusWidget::SetSource(std::unique_ptr<IImageSource> s) {
+  StopAnimation();
+  source = std::move(s);
+  SetLoading(false);
+  zoom = 1;
+  panX = panY = 0;
+  if (source && CapsAnimated(source->Caps())) StartAnimation();
+  InvalidateAllWindows();
+}
+
+void ImageViewPlusWidget::SetBitmap(ComPtr<ID2D1Bitmap> bitmap) {
+  SetSource(IImageSource::CreateFromBitmap(std::move(bitmap)));
+}
+
+void ImageViewPlusWidget::SetPixels(const void* pixels, int width, int height, int stride, Renderer& renderer) {
+  SetSource(IImageSource::CreateFromPixels(pixels, width, height, stride, renderer));
+}
+
+void ImageViewPlusWidget::Clear() {
+  StopAnimation();
+  source.reset();
+  zoom = 1;
+  panX = panY = 0;
+  InvalidateAllWindows();
+}
+
+IImageSource::ITiledSource* ImageViewPlusWidget::BeginTiled(int fullWidth, int fullHeight, int tileSize,
+                                                            Renderer& renderer) {
+  std::unique_ptr<IImageSource> s = IImageSource::CreateTiled(fullWidth, fullHeight, tileSize, renderer);
+  IImageSource::ITiledSource* tiled = s ? dynamic_cast<IImageSource::ITiledSource*>(s.get()) : nullptr;
+  SetSource(std::move(s));
+  return tiled;
+}
+
+// ---- View state ----
+
+void ImageViewPlusWidget::SetZoom(float z) {
+  zoom = Clamp(z, zoomMin, zoomMax);
+  NotifyViewport();
+}
+
+void ImageViewPlusWidget::SetPan(float x, float y) {
+  panX = x;
+  panY = y;
+}
+
+void ImageViewPlusWidget::FitToView() {
+  const int iw = ImageWidth(), ih = ImageHeight();
+  const float vw = rect.right - rect.left, vh = rect.bottom - rect.top;
+  if (iw <= 0 || ih <= 0 || vw <= 0 || vh <= 0) return;
+  // A fit never enlarges: small images stay at one DIP per pixel.
+  const float fit = std::min(1.0f, std::min(vw / float(iw), vh / float(ih)));
+  zoom = Clamp(fit, zoomMin, zoomMax);
+  panX = panY = 0;
+  NotifyViewport();
+}
+
+void ImageViewPlusWidget::ResetView() {
+  zoom = 1;
+  panX = panY = 0;
+  NotifyViewport();
+}
+
+void ImageViewPlusWidget::SetZoomRange(float min, float max) {
+  zoomMin = min;
+  zoomMax = max;
+}
+
+void ImageViewPlusWidget::SetRotation(int degrees) { rotation = ((degrees % 360) + 360) % 360; }
+
+void ImageViewPlusWidget::SetFreePan(bool on) {
+  freePan = on;
+  if (!on) ConstrainPan();
+}
+
+// An image that fits is centred on that axis; a larger one stops where its edge meets the view's.
+void ImageViewPlusWidget::ConstrainPan() {
+  if (freePan) return;
+  const float sw = zoom * float(ImageWidth()), sh = zoom * float(ImageHeight());
+  const float vw = rect.right - rect.left, vh = rect.bottom - rect.top;
+  panX = vw >= sw ? 0 : Clamp(panX, -(sw - vw) / 2, (sw - vw) / 2);
+  panY = vh >= sh ? 0 : Clamp(panY, -(sh - vh) / 2, (sh - vh) / 2);
+}
+
+void ImageViewPlusWidget::NotifyViewport() {
+  if (onViewport) onViewport(zoom, panX, panY);
+}
+
+D2D1_RECT_F ImageViewPlusWidget::ComputeDestRect() const {
+  const float cx = rect.left + (rect.right - rect.left) / 2 + panX;
+  const float cy = rect.top + (rect.bottom - rect.top) / 2 + panY;
+  const float hw = zoom * float(ImageWidth()) / 2, hh = zoom * float(ImageHeight()) / 2;
+  return D2D1::RectF(cx - hw, cy - hh, cx + hw, cy + hh);
+}
+
+int ImageViewPlusWidget::ImageWidth() const {
+  if (!source) return 0;
+  return Sideways(rotation) ? source->Height() : source->Width();
+}
+
+int ImageViewPlusWidget::ImageHeight() const {
+  if (!source) return 0;
+  return Sideways(rotation) ? source->Width() : source->Height();
+}
+
+// ---- Spinner ----
+
+void ImageViewPlusWidget::SetLoading(bool on) {
+  if (on == loading) return;
+  loading = on;
+  if (on) {
+    loadingTimerId = SetTimer(nullptr, 0, kTimerMs, LoadingTimerProc);
+    if (loadingTimerId != 0) g_loadingMap[loadingTimerId] = this;
+  } else if (loadingTimerId != 0) {
+    KillTimer(nullptr, loadingTimerId);
+    g_loadingMap.erase(loadingTimerId);
+    loadingTimerId = 0;
+  }
+  InvalidateAllWindows();
+}
+
+void CALLBACK ImageViewPlusWidget::LoadingTimerProc(HWND, UINT, UINT_PTR id, DWORD) {
+  if (g_loadingMap.count(id)) InvalidateAllWindows();
+}
+
+// ---- Animation ----
+
+bool ImageViewPlusWidget::IsAnimated() const { return source && CapsAnimated(source->Caps()); }
+
+void ImageViewPlusWidget::StartAnimation() {
+  if (!IsAnimated() || animating) return;
+  animating = true;
+  lastTickMs = double(AnimationTickCount());
+  animTimerId = SetTimer(nullptr, 0, kTimerMs, AnimTimerProc);
+  if (animTimerId != 0) g_animMap[animTimerId] = this;
+}
+
+void ImageViewPlusWidget::StopAnimation() {
+  animating = false;
+  if (animTimerId == 0) return;
+  KillTimer(nullptr, animTimerId);
+  g_animMap.erase(animTimerId);
+  animTimerId = 0;
+}
+
+void CALLBACK ImageViewPlusWidget::AnimTimerProc(HWND, UINT, UINT_PTR id, DWORD) {
+  const auto it = g_animMap.find(id);
+  if (it != g_animMap.end()) it->second->OnAnimTick();
+}
+
+void ImageViewPlusWidget::OnAnimTick() {
+  if (!source) return;
+  const double now = double(AnimationTickCount());
+  const double dt = now - lastTickMs;
+  lastTickMs = now;
+  if (source->Tick(dt)) InvalidateAllWindows();
+}
+
+// The view does not know its window, so every toolkit window of this thread repaints.
+void ImageViewPlusWidget::InvalidateAllWindows() {
+  EnumThreadWindows(GetCurrentThreadId(), InvalidateIfToolkitWindow, 0);
+}
+
+// ---- Input ----
+
+bool ImageViewPlusWidget::OnMouseWheel(const MouseEvent& e) {
+  if (!Contains(e.x, e.y) || !source) return false;
+  const float factor = e.wheelDelta > 0 ? kWheelStep : 1.0f / kWheelStep;
+  const float old = zoom;
+  float next = Clamp(old * factor, zoomMin, zoomMax);
+  // A step that crosses one DIP per pixel stops there, so the true size is always one notch away.
+  if ((old < 1 && next > 1) || (old > 1 && next < 1)) next = 1;
+  const float cx = rect.left + (rect.right - rect.left) / 2, cy = rect.top + (rect.bottom - rect.top) / 2;
+  const float dx = e.x - (cx + panX), dy = e.y - (cy + panY);
+  const float k = next / old;
+  panX -= (k - 1) * dx;
+  panY -= (k - 1) * dy;
+  zoom = next;
+  NotifyViewport();
+  return true;
+}
+
+bool ImageViewPlusWidget::OnMouseDown(const MouseEvent& e) {
+  if (!Contains(e.x, e.y) || !source) return false;
+  if (cropMode && StartCropDrag(e)) return true;
+  ConstrainPan();
+  dragging = true;
+  dragStartX = e.x;
+  dragStartY = e.y;
+  dragStartPanX = panX;
+  dragStartPanY = panY;
+  return true;
+}
+
+bool ImageViewPlusWidget::OnMouseMove(const MouseEvent& e) {
+  if (cropMode && cropHandle != 0) {
+    StepCropDrag(e);
+    return true;
+  }
+  if (!dragging) return false;
+  panX = dragStartPanX + (e.x - dragStartX);
+  panY = dragStartPanY + (e.y - dragStartY);
+  ConstrainPan();
+  NotifyViewport();
+  return true;
+}
+
+bool ImageViewPlusWidget::OnMouseUp(const MouseEvent&) {
+  dragging = false;
+  cropHandle = 0;
+  return true;
+}
+
+// ---- Painting ----
+
+void ImageViewPlusWidget::OnDraw(Renderer& r) {
+  r.FillRect(rect, theme::kContentBg());
+  if (loading) {
+    D2D1_COLOR_F colour = theme::kAccent();
+    colour.a = 0.8f;
+    DrawSpinner(r, rect.left + (rect.right - rect.left) / 2, rect.top + (rect.bottom - rect.top) / 2,
+                kSpinnerRadius, spinnerAngle, colour, kSpinnerStroke);
+    spinnerAngle += kSpinnerStep;
+    if (spinnerAngle >= 360) spinnerAngle -= 360;
+    return;
+  }
+  if (!source) return;
+  r.PushClip(rect);
+  const D2D1_RECT_F dest = ComputeDestRect();
+  if (checkerboard && CapsAlpha(source->Caps())) DrawCheckerboard(r, dest);
+  ImageDrawContext ctx;
+  ctx.destination = dest;
+  ctx.scale = zoom;
+  ctx.rotation = rotation;
+  ctx.antialias = antialias;
+  ctx.checkerboard = checkerboard;
+  source->Draw(r, ctx);
+  if (cropMode) DrawCropOverlay(r);
+  r.PopClip();
+}
+
+void ImageViewPlusWidget::EnsureCheckerboardTile(Renderer& r) {
+  const int mode = int(theme::CurrentMode());
+  if (checkerTile && checkerTileMode == mode) return;
+  const uint32_t a = mode == theme::Dark ? 0xFF474040u : 0xFFCCCCCCu;
+  const uint32_t b = mode == theme::Dark ? 0xFF383333u : 0xFF999999u;
+  uint32_t pixels[kCheckerTile * kCheckerTile];
+  for (int y = 0; y < kCheckerTile; ++y)
+    for (int x = 0; x < kCheckerTile; ++x) pixels[y * kCheckerTile + x] = ((x / 8 + y / 8) % 2 == 0) ? a : b;
+  checkerTile = r.CreateBitmapFromPixels(pixels, kCheckerTile, kCheckerTile, 0);
+  // A tile that could not be made is tried again at the next paint.
+  checkerTileMode = checkerTile ? mode : -1;
+}
+
+// The pattern stays in the target's coordinates: it neither moves nor scales with the image.
+void ImageViewPlusWidget::DrawCheckerboard(Renderer& r, const D2D1_RECT_F& area) {
+  EnsureCheckerboardTile(r);
+  if (checkerTile) r.FillRectWithBitmap(checkerTile.Get(), area);
+}
+
+}  // namespace ui
