@@ -192,6 +192,64 @@ TEST_F(AutomationTest, DragsMoveInSixthsAndReleaseAtTheEnd) {
   EXPECT_EQ(ui_debug_drag_to(window + 1000, 0, 0, 60, 30), -1);
 }
 
+// Wheel and hover at the widget's centre, in DIPs at 150 % too: the scroll view under the centre
+// takes the notch (0.3 DIP per wheel unit).
+TEST_F(AutomationTest, WheelAndHoverFindTheWidgetAtItsCentre) {
+  const uint64_t scroll = ui_scroll_view(), content = ui_vbox(), tall = ui_panel(UiColor{0, 0, 0, 1});
+  ui_widget_set_height(tall, 1000);
+  ui_widget_add_child(content, tall);
+  ui_scroll_set_content(scroll, content);
+  const uint64_t window = Show(Stack({scroll}, 100));
+  SetWindowDpi(ui_window_hwnd(window), 144);
+  ui_window_relayout(window);
+  const float top = ui_widget_get_rect(content).top;
+
+  ASSERT_EQ(ui_debug_wheel(window, scroll, -120), 0);
+  EXPECT_NEAR(ui_widget_get_rect(content).top, top - 36, 1e-3);
+  ASSERT_EQ(ui_debug_wheel_at(window, 5, 500, -120), 0);  // below the view: nothing scrolls
+  EXPECT_NEAR(ui_widget_get_rect(content).top, top - 36, 1e-3);
+  EXPECT_EQ(ui_debug_wheel_at(window + 1000, 5, 5, -120), -1);
+
+  ASSERT_EQ(ui_debug_hover(window, tall), 0);
+  EXPECT_TRUE(ui::GetContext()->handles.LookupRaw(tall) != nullptr);
+  EXPECT_EQ(ui_debug_hover(window + 1000, tall), -1);
+}
+
+void DestroyWindowOnClick(uint64_t, void* user) {
+  auto* state = static_cast<std::pair<uint64_t, int>*>(user);
+  ++state->second;
+  ui_window_destroy(state->first);
+}
+
+void DestroyWindowOnBool(uint64_t, int, void* user) { DestroyWindowOnClick(0, user); }
+void DropOnBool(uint64_t widget, int, void*) { ui_widget_destroy(widget); }
+
+// A callback may destroy the window it runs in; the action ends there without touching it again,
+// and the second click of a double click finds no window.
+TEST_F(AutomationTest, CallbacksThatDestroyTheWindowEndTheAction) {
+  const uint64_t button = ui_button(L"Close"), check = ui_checkbox(L"c");
+  uint64_t window = Show(Stack({button, check}));
+  std::pair<uint64_t, int> state{window, 0};
+  ui_widget_on_click(button, DestroyWindowOnClick, &state);
+  ui_checkbox_on_changed(check, DestroyWindowOnBool, &state);
+
+  EXPECT_EQ(ui_debug_double_click(window, button), -1);
+  EXPECT_EQ(state.second, 1);
+  EXPECT_EQ(Impl(window), nullptr);
+
+  window = Show(Stack({ui_button(L"x")}));
+  state = {window, 0};
+  EXPECT_EQ(ui_debug_checkbox_set(window, check, 1), 0);
+  EXPECT_EQ(state.second, 1);
+  EXPECT_EQ(Impl(window), nullptr);
+
+  // A callback that drops the control's only handle.
+  const uint64_t lone = ui_toggle(L"t");
+  ui_toggle_on_changed(lone, DropOnBool, nullptr);
+  EXPECT_EQ(ui_debug_toggle_set(0, lone, 1), 0);
+  EXPECT_EQ(ui_debug_widget_is_visible(lone), 0);
+}
+
 TEST_F(AutomationTest, RightClicksGoToTheWindowsCallbackWithoutHitTesting) {
   Log log;
   const uint64_t window = Show(ui_vbox());
