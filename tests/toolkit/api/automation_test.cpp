@@ -603,7 +603,7 @@ TEST_F(AutomationTest, ScreenshotsShowTheFrameAndTheHighlight) {
     const char* highlight;
     bool framed;
   };
-  for (const Case& c : {Case{nullptr, false}, Case{"box", true}, Case{"", false}, Case{"nobody", false}}) {
+  for (const Case& c : {Case{nullptr, false}, Case{"box", true}, Case{"", false}, Case{"nobody", false}, Case{"box", true}}) {
     ui_debug_highlight(window, c.highlight);
     Paint(window);
     ASSERT_EQ(ui_debug_screenshot(window, path.c_str()), 0);
