@@ -18,4 +18,5 @@
 #include "toolkit/api/ui_api_image.h"
 #include "toolkit/api/ui_api_theme.h"
 #include "toolkit/api/ui_api_custom.h"
+#include "toolkit/api/ui_api_debug.h"
 #include "toolkit/api/ui_debug.h"
