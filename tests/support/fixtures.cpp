@@ -171,14 +171,22 @@ std::vector<uint8_t> InsertAfterSoi(const std::vector<uint8_t>& jpeg, const std:
   return out;
 }
 
+// Wine hands out small process ids and reuses them soon, and a test that was stopped leaves its
+// folder behind: the name must be one this process created itself, never an existing folder.
 TempDir::TempDir() {
   static std::atomic<unsigned> counter{0};
   wchar_t base[MAX_PATH];
   GetTempPathW(MAX_PATH, base);
   wchar_t name[MAX_PATH];
-  swprintf(name, MAX_PATH, L"%lstalvo-test-%lu-%u", base, GetCurrentProcessId(), counter++);
-  CreateDirectoryW(name, nullptr);
-  path_ = name;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    swprintf(name, MAX_PATH, L"%lstalvo-test-%lu-%llu-%u", base, GetCurrentProcessId(),
+             static_cast<unsigned long long>(GetTickCount64()), counter++);
+    if (CreateDirectoryW(name, nullptr)) {
+      path_ = name;
+      return;
+    }
+  }
+  path_ = name;  // nothing could be created; writes into it fail and the test says so
 }
 
 TempDir::~TempDir() {
