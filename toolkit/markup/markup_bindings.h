@@ -10,6 +10,8 @@
 
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -62,6 +64,31 @@ class BEXA_API BindingContext {
   std::map<std::string, BindingList> lists;
   unsigned clearCount = 0;  // lets a Set in progress see that its listeners were dropped
 };
+
+// What a listener takes from a value; each gives nothing for the other alternatives. Visibility,
+// check boxes and toggles take a bool; sliders and progress bars a number (float or int); labels
+// and editors a text.
+inline std::optional<bool> BindingBool(const BindingValue& v) {
+  if (const bool* b = std::get_if<bool>(&v)) return *b;
+  return std::nullopt;
+}
+inline std::optional<float> BindingNumber(const BindingValue& v) {
+  if (const float* f = std::get_if<float>(&v)) return *f;
+  if (const int* i = std::get_if<int>(&v)) return static_cast<float>(*i);
+  return std::nullopt;
+}
+inline const std::wstring* BindingText(const BindingValue& v) { return std::get_if<std::wstring>(&v); }
+
+// Registers a listener that calls update(target, value) while the target lives. It holds a weak
+// reference, so a widget that the program destroyed after taking it out of the tree is left alone
+// instead of being written through a dangling pointer.
+template <class T, class Update>
+void RegisterFor(BindingContext& ctx, const std::string& name, const std::shared_ptr<T>& target, Update update) {
+  std::weak_ptr<T> weak = target;
+  ctx.Register(name, [weak, update](const BindingValue& v) {
+    if (std::shared_ptr<T> live = weak.lock()) update(*live, v);
+  });
+}
 
 using ClickHandler = std::function<void()>;
 using ValueHandler = std::function<void(bool)>;

@@ -3,6 +3,7 @@
 // or at each event. Runs on Windows and natively.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,58 @@ TEST(BindingContext, MoveAssignmentTakesListenersAndLists) {
   target.SetInt("n", 5);
   EXPECT_EQ(log.calls, std::vector<std::string>{"moved:int 5"});
   ASSERT_NE(target.GetList("l"), nullptr);
+}
+
+TEST(BindingContext, ListenersTakeOnlyTheirAlternatives) {
+  // Stand-ins for a visibility flag, a slider value and a label text bound to one name.
+  struct Target {
+    bool visible = true;
+    float value = 0;
+    std::wstring text = L"{n}";
+  };
+  auto target = std::make_shared<Target>();
+  BindingContext ctx;
+  RegisterFor(ctx, "n", target, [](Target& t, const BindingValue& v) {
+    if (auto b = BindingBool(v)) t.visible = *b;
+  });
+  RegisterFor(ctx, "n", target, [](Target& t, const BindingValue& v) {
+    if (auto f = BindingNumber(v)) t.value = *f;
+  });
+  RegisterFor(ctx, "n", target, [](Target& t, const BindingValue& v) {
+    if (const std::wstring* s = BindingText(v)) t.text = *s;
+  });
+
+  ctx.SetFloat("n", 0.0f);  // a number never reaches visibility
+  EXPECT_TRUE(target->visible);
+  EXPECT_EQ(target->value, 0.0f);
+  ctx.SetInt("n", 40);
+  EXPECT_EQ(target->value, 40.0f);
+  EXPECT_TRUE(target->visible);
+  ctx.SetBool("n", false);
+  EXPECT_FALSE(target->visible);
+  EXPECT_EQ(target->value, 40.0f);  // a bool is no number
+  EXPECT_EQ(target->text, L"{n}");
+  ctx.SetText("n", L"shown");
+  EXPECT_EQ(target->text, L"shown");
+  EXPECT_FALSE(target->visible);
+  EXPECT_EQ(target->value, 40.0f);
+}
+
+TEST(BindingContext, ListenerOfADestroyedTargetDoesNothing) {
+  BindingContext ctx;
+  int updates = 0;
+  auto kept = std::make_shared<std::wstring>();
+  auto dropped = std::make_shared<std::wstring>();
+  auto setText = [&updates](std::wstring& t, const BindingValue& v) {
+    ++updates;
+    if (const std::wstring* s = BindingText(v)) t = *s;
+  };
+  RegisterFor(ctx, "title", dropped, setText);
+  RegisterFor(ctx, "title", kept, setText);
+  dropped.reset();  // the program destroyed a bound widget that left the tree
+  ctx.SetText("title", L"after");
+  EXPECT_EQ(*kept, L"after");
+  EXPECT_EQ(updates, 1);
 }
 
 TEST(HandlerMap, FiveKindsHaveSeparateNameSpaces) {
