@@ -2,7 +2,10 @@
 // functions (C names, no mangling) and the few classes the programs use directly.
 #pragma once
 
-#if defined(BEXA_BUILDING_DLL)
+#if !defined(_WIN32)
+// The Windows-free modules also build natively for the sanitizer tests, where nothing is exported.
+#define BEXA_API
+#elif defined(BEXA_BUILDING_DLL)
 #define BEXA_API __declspec(dllexport)
 #else
 #define BEXA_API __declspec(dllimport)
