@@ -29,6 +29,7 @@
 #include "toolkit/widgets/title_bar.h"
 #include "toolkit/widgets/toggle.h"
 #include "toolkit/window/image_view.h"
+#include "toolkit/window/image_view_plus.h"
 
 namespace ui {
 namespace {
@@ -193,6 +194,7 @@ const ElementKind kElements[] = {
     {"ScrollView", &Plain<ScrollViewWidget>},
     {"TabControl", &Plain<TabControlWidget>},
     {"ImageView", &Plain<ImageViewWidget>},
+    {"ImageViewPlus", &Plain<ImageViewPlusWidget>},
     {"TitleBar", &MakeTitleBar},
     {"IconButton", &MakeIconButton},
     {"Custom", &Plain<CustomWidget>},

@@ -38,6 +38,7 @@
 #include "toolkit/widgets/title_bar.h"
 #include "toolkit/widgets/toggle.h"
 #include "toolkit/window/image_view.h"
+#include "toolkit/window/image_view_plus.h"
 
 namespace ui {
 namespace {
@@ -83,6 +84,7 @@ TEST(MarkupElements, EveryNameMakesItsWidgetClass) {
       {"ScrollView", &Exactly<ScrollViewWidget>},
       {"TabControl", &Exactly<TabControlWidget>},
       {"ImageView", &Exactly<ImageViewWidget>},
+      {"ImageViewPlus", &Exactly<ImageViewPlusWidget>},
       {"TitleBar", &Exactly<TitleBarWidget>},
       {"IconButton", &Exactly<IconButtonWidget>},
       {"Custom", &Exactly<CustomWidget>},
