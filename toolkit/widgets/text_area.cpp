@@ -350,33 +350,7 @@ bool TextAreaWidget::OnKeyChar(wchar_t c) {
 
 // Ctrl+C, Ctrl+X, Ctrl+V and Ctrl+A; false for any other key, which then acts as without Ctrl.
 bool TextAreaWidget::OnCtrlKey(int vk) {
-  if (vk == 'C') {
-    if (HasSelection()) SetClipboardText(GetSelectedText());
-    return true;
-  }
-  if (vk == 'X') {
-    if (!readOnly && HasSelection()) {
-      SetClipboardText(GetSelectedText());
-      DeleteSelection();
-    }
-    return true;
-  }
-  if (vk == 'V') {
-    if (readOnly) return true;
-    const std::wstring s = GetClipboardText();
-    if (!s.empty()) {
-      DeleteSelection();
-      if (maxLength < 0 || static_cast<size_t>(maxLength) >= text.size() + s.size()) InsertAtCaret(s);
-    }
-    ResetCaretBlink();
-    return true;
-  }
-  if (vk == 'A') {
-    selectionAnchor = 0;
-    selectionEnd = caret = static_cast<int>(text.size());
-    return true;
-  }
-  return false;
+  return EditorCtrlKey(*this, vk, [this](const std::wstring& s) { InsertAtCaret(s); });
 }
 
 // Left, Right, Up, Down, Home and End (those the widget knows) move the caret; false for any

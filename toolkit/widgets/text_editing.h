@@ -44,4 +44,38 @@ BEXA_API int NextCaretStop(const std::wstring& text, int pos);
 // both, and a second half must follow a first half, so no lone half is ever stored.
 BEXA_API bool AcceptsTypedUnit(const std::wstring& text, int at, wchar_t c, int maxLength);
 
+// Ctrl+C, Ctrl+X, Ctrl+V and Ctrl+A for either editor (the text input and the text area keep the
+// same field and member names); `insert` puts text at the caret, which only the editor itself
+// may do. False for any other key, which then acts as without Ctrl.
+template <class Editor, class Insert>
+bool EditorCtrlKey(Editor& e, int vk, Insert insert) {
+  if (vk == 'C') {
+    if (e.HasSelection()) e.SetClipboardText(e.GetSelectedText());
+    return true;
+  }
+  if (vk == 'X') {
+    if (!e.readOnly && e.HasSelection()) {
+      e.SetClipboardText(e.GetSelectedText());
+      e.DeleteSelection();
+    }
+    return true;
+  }
+  if (vk == 'V') {
+    if (e.readOnly) return true;
+    const std::wstring s = e.GetClipboardText();
+    if (!s.empty()) {
+      e.DeleteSelection();
+      if (e.maxLength < 0 || static_cast<size_t>(e.maxLength) >= e.text.size() + s.size()) insert(s);
+    }
+    e.ResetCaretBlink();
+    return true;
+  }
+  if (vk == 'A') {
+    e.selectionAnchor = 0;
+    e.selectionEnd = e.caret = static_cast<int>(e.text.size());
+    return true;
+  }
+  return false;
+}
+
 }  // namespace ui
