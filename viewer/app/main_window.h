@@ -1,0 +1,43 @@
+// The main window's process-wide state: its window id, native handle and the flat-interface
+// handles of the named widgets of the main-window markup (0 when a widget was not found; every
+// flat call on 0 does nothing). Filled once by start-up, read by the view actions, the loading
+// pipeline, the command pipe and the secondary windows.
+//
+// UI thread only, except `hwnd`, which workers are handed when they start and only post to.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+struct MainWindowState {
+  uint64_t window = 0;  // toolkit window id
+  HWND hwnd = nullptr;
+
+  // Named widgets of the main-window markup (the markup owns them; the handles do not).
+  uint64_t image_view = 0;
+  uint64_t image_panel = 0;
+  uint64_t image_stack = 0;
+  uint64_t hint_panel = 0;
+  uint64_t hint_label = 0;
+  uint64_t toolbar = 0;
+  uint64_t zoom_label = 0;
+  uint64_t file_index = 0;
+  uint64_t img_meta = 0;
+  uint64_t titlebar = 0;
+  uint64_t btn_nav_prev = 0;
+  uint64_t btn_nav_next = 0;
+  uint64_t minimap = 0;
+
+  uint64_t pin_button = 0;
+  uint64_t delete_dialog = 0;
+
+  bool image_view_shown = false;
+};
+
+extern MainWindowState g_main;
+
+// Sends WM_SIZE with the current client size to the main window, so the toolkit lays it out now.
+void relayout_main_window();
+// 0.05 ... 64, then the large-image controller's own limits when it exists.
+float clamp_zoom(float zoom);

@@ -1,0 +1,28 @@
+// The main window's small operations: the labels that describe the shown image, fitting, the
+// switch between the image view and the empty state, and the user's view commands (open, step,
+// zoom, rotate, delete, information). Called by toolbar handlers, keys, the context menu, the
+// command pipe and, after every load, the loading pipeline. UI thread only.
+#pragma once
+
+void update_zoom_label();
+void update_index_label();
+void update_file_info_label();
+void update_title();
+
+// Fits the shown image into the content area, never enlarging it; does not touch the zoom label.
+void fit_image();
+// Image view and toolbar (true) or the empty-state hint (false); a call with the current state
+// does nothing.
+void show_image_view(bool show);
+
+void open_file_dialog();
+void show_prev();
+void show_next();
+void zoom_in();
+void zoom_out();
+void zoom_fit();
+void zoom_actual_size();
+void rotate_cw();
+void rotate_ccw();
+void confirm_delete();
+void on_info_click();

@@ -1,0 +1,10 @@
+// The load road: shows the current file of the file list in the main image view by the road that
+// suits it (GIF player, caches, tiled display, synchronous decode, background worker). UI thread.
+#pragma once
+
+// Ends what the previous load left running, then shows g_file_list's current file.
+void load_current();
+// Selects the path in the file list (listing its folder), then load_current.
+void open_path(const wchar_t* path);
+// Cancels background work when the viewer closes.
+void cancel_loads_for_exit();
