@@ -445,6 +445,24 @@ TEST_F(MarkupInclude, FailuresReplaceTheErrorTextAndLeaveOnlyTheirElementOut) {
   EXPECT_EQ(m.Error(), "Include: cannot open nowhere/x.ui");
 }
 
+// Each document may nest 256 elements deep; included files must not stack beyond that together.
+TEST_F(MarkupInclude, NestingAcrossIncludesIsBounded) {
+  auto nested = [](int depth, const std::string& inner) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "<VBox>";
+    text += inner;
+    for (int i = 0; i < depth; ++i) text += "</VBox>";
+    return text;
+  };
+  Write(L"deep2.ui", nested(200, "<Label id=\"bottom\"/>"));
+  Write(L"deep1.ui", nested(200, "<Include src=\"deep2.ui\"/>"));
+  UiMarkup m;
+  ASSERT_TRUE(Load(m, Doc("<VBox><Include src=\"deep1.ui\"/><Label id=\"after\"/></VBox>")));
+  EXPECT_EQ(m.Error(), "line 1: elements nest too deep, <VBox> left out");
+  EXPECT_EQ(m.FindById("bottom"), nullptr);
+  EXPECT_NE(m.FindById("after"), nullptr);
+}
+
 TEST(MarkupBuild, ExportedBuilderTakesItsOwnRulesAndBindings) {
   UiDocument doc;
   std::string error;
