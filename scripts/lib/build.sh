@@ -9,6 +9,8 @@ export CCACHE_DIR=${CCACHE_DIR:-$TALVO_CACHE/ccache}
 export CCACHE_BASEDIR=$TALVO_ROOT
 export CCACHE_NOHASHDIR=1
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+# Precompiled headers are compiled through the cache too; these let it match them.
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 talvo_build() {
   local build=$TALVO_BUILD_DIR deps launcher=()
