@@ -18,6 +18,7 @@
 #include "decoder/vips_ops.h"
 #include "decoder/wic_decode.h"
 #include "decoder/win_file.h"
+#include "shared/image_claims/image_claims.h"
 
 namespace tvdec {
 namespace {
@@ -40,7 +41,31 @@ struct Sniffed {
   Format format = Format::Unknown;
   bool rawByName = false;
   const char* error = nullptr;
+  bool refused = false;  // its header claims what the file cannot hold
 };
+
+class ClaimReader : public image_claims::Reader {
+ public:
+  explicit ClaimReader(WinFileSource* file) : file_(file) {}
+  uint64_t size() const override { return file_->size(); }
+  bool read(uint64_t offset, void* dst, size_t n) override { return file_->read(offset, dst, n); }
+
+ private:
+  WinFileSource* file_;  // the caller's
+};
+
+// BMP rows go to the imaging component, which reads, allocates and scales for whatever the header
+// claims. PNG pixels that no file of this size could inflate to would cost libvips' thumbnail a
+// pipeline of the claimed width, and an ancillary chunk whose length runs past the end of the
+// file costs its random-access loader an allocation of that length. All are refused here, before
+// any decoder sees the file.
+bool claims_fit(const wchar_t* path, Format format) {
+  if (format != Format::Bmp && format != Format::Png) return true;
+  WinFileSource file;
+  if (!file.open(path)) return false;
+  ClaimReader reader(&file);
+  return image_claims::check_file(reader, /*walkPngChunks=*/true) != image_claims::Verdict::Refused;
+}
 
 Sniffed sniff(const wchar_t* path) {
   Sniffed s;
@@ -54,6 +79,7 @@ Sniffed sniff(const wchar_t* path) {
   }
   s.format = sniff_format(head.data(), head.size());
   s.rawByName = has_raw_extension(path);
+  s.refused = !claims_fit(path, s.format);
   return s;
 }
 
@@ -249,6 +275,8 @@ int run_decode(Mode mode, const wchar_t* path, int edge, DecodeResult* r, const 
     s = path ? sniff(path) : Sniffed{Format::Unknown, false, "error:missing"};
     if (s.error) {
       d.name = s.error;
+    } else if (s.refused) {
+      outcome = Outcome::Failed;
     } else if (is_cancelled(cancel)) {
       outcome = Outcome::Cancelled;
     } else if (mode == Mode::Psd) {
@@ -297,7 +325,7 @@ int run_decode(Mode mode, const wchar_t* path, int edge, DecodeResult* r, const 
 
 bool probe(const wchar_t* path, int* w, int* h) {
   const Sniffed s = sniff(path);
-  if (s.error) return false;
+  if (s.error || s.refused) return false;
   if ((s.rawByName || s.format == Format::CameraRaw) && raw_size(path, w, h)) return true;
   if (s.format == Format::Psd) return psd_size(path, w, h);
   if (is_vips_format(s.format) && vips_ready()) {
@@ -317,7 +345,7 @@ bool probe(const wchar_t* path, int* w, int* h) {
 
 std::unique_ptr<ImageDecoder> open_decoder(const wchar_t* path) {
   const Sniffed s = sniff(path);
-  if (s.error || !vips_ready()) return nullptr;
+  if (s.error || s.refused || !vips_ready()) return nullptr;
   if (s.rawByName || s.format == Format::CameraRaw) {
     RawPreview preview;
     if (raw_preview(path, &preview)) {
