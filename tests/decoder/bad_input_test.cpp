@@ -18,8 +18,10 @@
 
 namespace {
 
-// "A few tens of MB": what refusing a file may cost at most, well under any claimed image.
-constexpr uint64_t kMaxGrowthMiB = 40;
+// "A few tens of MB": what a bad file may cost at most, far below what the faults this guards
+// against cost (hundreds of MB to GB). The imaging component's TIFF reader alone takes about
+// 50 MB, once, to count the directories of a chain that loops.
+constexpr uint64_t kMaxGrowthMiB = 64;
 
 std::vector<uint8_t> ReadAll(const std::wstring& path) {
   HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
