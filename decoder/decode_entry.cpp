@@ -112,6 +112,7 @@ Outcome decode_vips(Format format, const wchar_t* path, const int* cancel, Decod
   VImage img = vips_open(format, utf8, load);
   d->name = std::string("vips:") + vips_loader(format);
   if (!output_size_ok(img.width(), img.height())) return Outcome::TooLarge;
+  if (img.bands() > kMaxBands) return Outcome::Failed;
   d->info = describe(img);
   const int orientation = orientation_of(img);
   if (viewer_turns_format(format)) {
@@ -240,8 +241,12 @@ Outcome thumb_any(const Sniffed& s, const wchar_t* path, int edge, Decoded* d) {
   if (is_vips_format(s.format)) {
     try {
       d->name = std::string("vips:") + vips_loader(s.format);
+      const std::string utf8 = to_utf8(path);
+      LoadOptions header;
+      header.sequential = true;
+      if (vips_open(s.format, utf8, header).bands() > kMaxBands) return Outcome::Failed;
       // Shrink on load (JPEG scale, pyramid page, WebP scale) and the EXIF turn.
-      VImage img = VImage::thumbnail(to_utf8(path).c_str(), edge,
+      VImage img = VImage::thumbnail(utf8.c_str(), edge,
                                      VImage::option()->set("height", edge)->set("size", VIPS_SIZE_DOWN)->set("fail_on", VIPS_FAIL_ON_ERROR));
       d->info = describe(img);
       return render_display(to_display(img, colour), nullptr, d);
@@ -364,6 +369,13 @@ std::unique_ptr<ImageDecoder> open_decoder(const wchar_t* path) {
     return vips_decoder_from_image(to_display(composite, color_snapshot()), "psd", info);
   }
   if (is_vips_format(s.format)) {
+    bool bandsOk = true;
+    try {
+      bandsOk = vips_open(s.format, to_utf8(path), {}).bands() <= kMaxBands;
+    } catch (const vips::VError&) {
+      vips_forget_errors();  // the decoder's own open reports it
+    }
+    if (!bandsOk) return nullptr;
     auto decoder = std::make_unique<VipsDecoder>();
     if (decoder->open(path)) return decoder;
   }
