@@ -55,16 +55,16 @@ class ClaimReader : public image_claims::Reader {
 };
 
 // BMP rows go to the imaging component, which reads, allocates and scales for whatever the header
-// claims. PNG pixels that no file of this size could inflate to would cost libvips' thumbnail a
-// pipeline of the claimed width, and an ancillary chunk whose length runs past the end of the
-// file costs its random-access loader an allocation of that length. All are refused here, before
-// any decoder sees the file.
-bool claims_fit(const wchar_t* path, Format format) {
+// claims; PNG pixels that no file of this size could inflate to would cost libvips' thumbnail a
+// pipeline of the claimed width. Both are refused before any decoder sees the file. Walking a
+// PNG's chunks costs a read of the whole file; only the random-access loader needs it (a chunk
+// whose length runs past the end of the file costs it an allocation of that length).
+bool claims_fit(const wchar_t* path, Format format, bool walkPngChunks) {
   if (format != Format::Bmp && format != Format::Png) return true;
   WinFileSource file;
   if (!file.open(path)) return false;
   ClaimReader reader(&file);
-  return image_claims::check_file(reader, /*walkPngChunks=*/true) != image_claims::Verdict::Refused;
+  return image_claims::check_file(reader, walkPngChunks) != image_claims::Verdict::Refused;
 }
 
 Sniffed sniff(const wchar_t* path) {
@@ -79,7 +79,7 @@ Sniffed sniff(const wchar_t* path) {
   }
   s.format = sniff_format(head.data(), head.size());
   s.rawByName = has_raw_extension(path);
-  s.refused = !claims_fit(path, s.format);
+  s.refused = !claims_fit(path, s.format, /*walkPngChunks=*/false);
   return s;
 }
 
@@ -369,13 +369,7 @@ std::unique_ptr<ImageDecoder> open_decoder(const wchar_t* path) {
     return vips_decoder_from_image(to_display(composite, color_snapshot()), "psd", info);
   }
   if (is_vips_format(s.format)) {
-    bool bandsOk = true;
-    try {
-      bandsOk = vips_open(s.format, to_utf8(path), {}).bands() <= kMaxBands;
-    } catch (const vips::VError&) {
-      vips_forget_errors();  // the decoder's own open reports it
-    }
-    if (!bandsOk) return nullptr;
+    if (s.format == Format::Png && !claims_fit(path, s.format, /*walkPngChunks=*/true)) return nullptr;
     auto decoder = std::make_unique<VipsDecoder>();
     if (decoder->open(path)) return decoder;
   }

@@ -104,7 +104,7 @@ bool fill_common(VipsDecoderState& s, Format format, const wchar_t* path, const 
   s.info = describe(base);
   s.name = std::string("vips:") + vips_loader(format);
   s.colour = color_snapshot();
-  return s.width > 0 && s.height > 0;
+  return s.width > 0 && s.height > 0 && base.bands() <= kMaxBands;
 }
 
 void find_pages(VipsDecoderState& s, const VImage& base) {
