@@ -18,7 +18,6 @@
 #include "decoder/vips_ops.h"
 #include "decoder/wic_decode.h"
 #include "decoder/win_file.h"
-#include "shared/image_claims/image_claims.h"
 
 namespace tvdec {
 namespace {
@@ -43,29 +42,6 @@ struct Sniffed {
   const char* error = nullptr;
   bool refused = false;  // its header claims what the file cannot hold
 };
-
-class ClaimReader : public image_claims::Reader {
- public:
-  explicit ClaimReader(WinFileSource* file) : file_(file) {}
-  uint64_t size() const override { return file_->size(); }
-  bool read(uint64_t offset, void* dst, size_t n) override { return file_->read(offset, dst, n); }
-
- private:
-  WinFileSource* file_;  // the caller's
-};
-
-// BMP rows go to the imaging component, which reads, allocates and scales for whatever the header
-// claims; PNG pixels that no file of this size could inflate to would cost libvips' thumbnail a
-// pipeline of the claimed width. Both are refused before any decoder sees the file. Walking a
-// PNG's chunks costs a read of the whole file; only the random-access loader needs it (a chunk
-// whose length runs past the end of the file costs it an allocation of that length).
-bool claims_fit(const wchar_t* path, Format format, bool walkPngChunks) {
-  if (format != Format::Bmp && format != Format::Png) return true;
-  WinFileSource file;
-  if (!file.open(path)) return false;
-  ClaimReader reader(&file);
-  return image_claims::check_file(reader, walkPngChunks) != image_claims::Verdict::Refused;
-}
 
 Sniffed sniff(const wchar_t* path) {
   Sniffed s;
@@ -368,8 +344,9 @@ std::unique_ptr<ImageDecoder> open_decoder(const wchar_t* path) {
     if (psd_load(path, nullptr, &composite, &info) != PsdStatus::Ok) return nullptr;
     return vips_decoder_from_image(to_display(composite, color_snapshot()), "psd", info);
   }
+  // The PNG chunk walk too: a file libvips refuses would go on to the imaging component.
+  if (s.format == Format::Png && !claims_fit(path, s.format, /*walkPngChunks=*/true)) return nullptr;
   if (is_vips_format(s.format)) {
-    if (s.format == Format::Png && !claims_fit(path, s.format, /*walkPngChunks=*/true)) return nullptr;
     auto decoder = std::make_unique<VipsDecoder>();
     if (decoder->open(path)) return decoder;
   }

@@ -17,8 +17,9 @@ constexpr uint64_t kMaxSide = uint64_t{1} << 31;
 // The best ratio deflate can reach, with room for zlib's framing and PNG's chunk overhead.
 constexpr uint64_t kDeflateRatio = 1032;
 constexpr uint64_t kDeflateSlack = 1 << 16;
-// A file with more chunks than this is refused rather than walked (8 KiB chunks of a 4 GiB file).
-constexpr uint64_t kMaxPngChunks = uint64_t{1} << 19;
+// A PNG with more chunks than this is refused rather than walked (8 KiB chunks of a 4 GiB file);
+// a GIF walk stops there.
+constexpr uint64_t kMaxBlocks = uint64_t{1} << 19;
 
 enum BmpCompression : uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kJpeg = 4, kPng = 5,
                                  kAlphaBitfields = 6 };
@@ -115,7 +116,7 @@ Verdict check_png(Reader& file, bool walkChunks) {
   uint64_t at = 8;
   for (uint64_t n = 0; at < size; ++n) {
     uint8_t chunk[8];
-    if (n >= kMaxPngChunks || size - at < 12 || !window.read(at, chunk, 8)) return Verdict::Refused;
+    if (n >= kMaxBlocks || size - at < 12 || !window.read(at, chunk, 8)) return Verdict::Refused;
     const uint64_t length = be32(chunk);
     if (length > 0x7FFFFFFFu || length > size - at - 12) return Verdict::Refused;
     if (std::memcmp(chunk + 4, "IEND", 4) == 0) return Verdict::Plausible;
@@ -125,11 +126,53 @@ Verdict check_png(Reader& file, bool walkChunks) {
   return Verdict::Plausible;
 }
 
+Verdict check_gif(Reader& file) {
+  uint8_t h[13] = {};
+  const uint64_t size = file.size();
+  if (size < 6 || !file.read(0, h, 6)) return Verdict::Other;
+  if (std::memcmp(h, "GIF87a", 6) != 0 && std::memcmp(h, "GIF89a", 6) != 0) return Verdict::Other;
+  if (size < sizeof h || !file.read(0, h, sizeof h)) return Verdict::Refused;
+  Window window(file);
+  uint64_t at = 13 + ((h[10] & 0x80) ? 3u << ((h[10] & 7) + 1) : 0);
+  // Sub-blocks from `at` to their terminator: false when the file ends first.
+  auto skip_blocks = [&](uint64_t* bytes) {
+    for (uint8_t n = 0;; at += 1 + n) {
+      if (at >= size || !window.read(at, &n, 1)) return false;
+      if (n == 0) {
+        ++at;
+        return true;
+      }
+      *bytes += n;
+    }
+  };
+  for (uint64_t blocks = 0; at < size && blocks < kMaxBlocks; ++blocks) {
+    uint8_t kind = 0;
+    if (!window.read(at, &kind, 1)) return Verdict::Plausible;
+    if (kind == 0x3B) return Verdict::Plausible;  // trailer
+    if (kind == 0x21) {                           // extension: label, then sub-blocks
+      at += 2;
+      uint64_t ignored = 0;
+      if (!skip_blocks(&ignored)) return Verdict::Plausible;
+      continue;
+    }
+    if (kind != 0x2C) return Verdict::Plausible;  // the codec judges what follows
+    uint8_t d[10] = {};
+    if (!window.read(at, d, sizeof d)) return Verdict::Plausible;
+    const uint64_t pixels = uint64_t(le16(d + 5)) * le16(d + 7);
+    at += sizeof d + ((d[9] & 0x80) ? 3u << ((d[9] & 7) + 1) : 0) + 1;  // local palette, LZW code size
+    uint64_t data = 0;
+    if (!skip_blocks(&data)) return Verdict::Plausible;
+    if (pixels > (data * 8 / 3 + 2) * 4096) return Verdict::Refused;
+  }
+  return Verdict::Plausible;
+}
+
 Verdict check_file(Reader& file, bool walkPngChunks) {
   uint8_t magic[2] = {};
   if (file.size() < 2 || !file.read(0, magic, 2)) return Verdict::Other;
   if (magic[0] == 'B' && magic[1] == 'M') return check_bmp(file);
   if (magic[0] == 0x89 && magic[1] == 'P') return check_png(file, walkPngChunks);
+  if (magic[0] == 'G' && magic[1] == 'I') return check_gif(file);
   return Verdict::Other;
 }
 

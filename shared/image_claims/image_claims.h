@@ -38,6 +38,11 @@ Verdict check_bmp(Reader& file);
 // chunk.
 Verdict check_png(Reader& file, bool walkChunks);
 
+// GIF: refused when a frame's LZW data, complete in the file, could not hold the pixels its
+// descriptor claims (a code of at least 3 bits stands for at most 4096 pixels). A frame cut by
+// the end of the file is left to the codec, which may show the frames before it.
+Verdict check_gif(Reader& file);
+
 // The check of the file's format, told by its signature; Other for every other format.
 Verdict check_file(Reader& file, bool walkPngChunks);
 

@@ -13,6 +13,7 @@
 #include "tests/decoder/decoder_test_util.h"
 #include "tests/support/bmp_writer.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/gif_writer.h"
 #include "tests/support/peak_memory.h"
 #include "tests/support/psd_writer.h"
 
@@ -48,6 +49,22 @@ void PutBe32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 }
 void PutLe32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+}
+
+// A GIF of one 4 x 4 frame on a 48 x 32 screen whose descriptor then says `width` x `height`.
+std::vector<uint8_t> GifFrameClaiming(uint16_t width, uint16_t height) {
+  testsupport::GifImage gif;
+  gif.screenWidth = 48;
+  gif.screenHeight = 32;
+  gif.palette = {{255, 0, 0}, {0, 0, 255}};
+  auto frame = testsupport::SolidGifFrame(0, 0, 4, 4, 1);
+  frame.controlExtension = false;
+  gif.frames = {frame};
+  auto b = testsupport::WriteGif(gif);
+  const size_t descriptor = 13 + 6;  // header, two-colour palette
+  b[descriptor + 5] = uint8_t(width), b[descriptor + 6] = uint8_t(width >> 8);
+  b[descriptor + 7] = uint8_t(height), b[descriptor + 8] = uint8_t(height >> 8);
+  return b;
 }
 
 std::vector<uint8_t> BmpClaiming(testsupport::BmpKind kind, uint32_t width, uint32_t height) {
@@ -252,6 +269,8 @@ TEST_F(BadInputTest, HugeClaimedSizesAreRefused) {
       // Within the decode limit, but far more rows than the file holds.
       {L"short.bmp", BmpClaiming(BmpKind::Rgb24, 16000, 16000)},
       {L"misnamed_bmp.png", BmpClaiming(BmpKind::Rgb24, 33554752, 200)},
+      // A frame of 11069 x 8943 from a few bytes of LZW data (a mutation run's find).
+      {L"frame.gif", GifFrameClaiming(11069, 8943)},
   };
   for (const auto& [name, bytes] : cases) ExpectCleanFailure(dir_.Write(name, bytes), true);
   dectest::Result r;

@@ -156,8 +156,38 @@ TEST(ImageClaimsTest, ManySmallChunksCostFewReads) {
   EXPECT_LT(file.reads, 20);
 }
 
+// GIF89a, a 2-colour global palette, then one image descriptor of w x h with `data` bytes of LZW
+// data in one sub-block; `terminated` ends the blocks and the file properly.
+std::vector<uint8_t> Gif(uint16_t w, uint16_t h, uint8_t data, bool terminated) {
+  std::vector<uint8_t> b = {'G', 'I', 'F', '8', '9', 'a', 4, 0, 4, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+  b.insert(b.end(), {0x21, 0xF9, 4, 0, 10, 0, 0, 0});  // graphic control extension
+  b.insert(b.end(), {0x2C, 0, 0, 0, 0, uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8), 0, 2});
+  b.push_back(data);
+  b.insert(b.end(), data, 0x55);
+  if (terminated) b.insert(b.end(), {0, 0x3B});
+  return b;
+}
+
+TEST(ImageClaimsTest, GifFramesMustFitTheirData) {
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    Verdict want;
+  } cases[] = {
+      {"4 x 4 from 4 bytes", Gif(4, 4, 4, true), Verdict::Plausible},
+      {"the most 20 bytes can hold", Gif(4096, 55, 20, true), Verdict::Plausible},
+      {"one row more", Gif(4096, 56, 20, true), Verdict::Refused},
+      {"11069 x 8943 from 20 bytes", Gif(11069, 8943, 20, true), Verdict::Refused},
+      {"cut inside the frame: the codec judges", Gif(11069, 8943, 20, false), Verdict::Plausible},
+  };
+  for (const auto& c : cases) {
+    Bytes file(c.bytes);
+    EXPECT_EQ(image_claims::check_file(file, false), c.want) << c.what;
+  }
+}
+
 TEST(ImageClaimsTest, OtherFormatsAreNotJudged) {
-  for (const std::vector<uint8_t>& b : {std::vector<uint8_t>{0xFF, 0xD8, 0xFF}, std::vector<uint8_t>{'G', 'I', 'F'},
+  for (const std::vector<uint8_t>& b : {std::vector<uint8_t>{0xFF, 0xD8, 0xFF}, std::vector<uint8_t>{'G', 'I', 'X'},
                                         std::vector<uint8_t>{}, std::vector<uint8_t>{'B'}}) {
     Bytes file(b);
     EXPECT_EQ(image_claims::check_file(file, true), Verdict::Other);

@@ -131,4 +131,21 @@ TEST_F(BadImageFileTest, BmpSizesBeyondTheFile) {
   }
 }
 
+// A GIF frame far larger than its LZW data could fill.
+TEST_F(BadImageFileTest, GifFrameLargerThanItsData) {
+  testsupport::GifImage gif;
+  gif.screenWidth = 48;
+  gif.screenHeight = 32;
+  gif.palette = {{255, 0, 0}, {0, 0, 255}};
+  gif.frames = {testsupport::SolidGifFrame(0, 0, 4, 4, 1), testsupport::SolidGifFrame(4, 4, 4, 4, 0)};
+  gif.frames[0].controlExtension = false;
+  auto bytes = testsupport::WriteGif(gif);
+  const size_t descriptor = 13 + 6;
+  ASSERT_EQ(bytes[descriptor], 0x2C);
+  bytes[descriptor + 5] = 0x3D, bytes[descriptor + 6] = 0x2B;  // 11069
+  bytes[descriptor + 7] = 0xEF, bytes[descriptor + 8] = 0x22;  // 8943
+  Load(L"frame.gif", bytes, true);
+  EXPECT_FALSE(renderer.OpenAnimatedImage(dir.Path() + L"\\frame.gif"));
+}
+
 }  // namespace
