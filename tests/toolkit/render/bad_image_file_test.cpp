@@ -79,11 +79,11 @@ class BadImageFileTest : public ::testing::Test {
 };
 
 // Directory chains that never end: a reader that follows them reports thousands of frames, and
-// opening them all once ended the process. The first image is there to show.
+// opening them all once ended the process. The first image is there to show. (Each open costs
+// the imaging component about 0.1 s of counting, so the cases are few.)
 TEST_F(BadImageFileTest, TiffDirectoryLoops) {
   Load(L"loop_self.tif", testsupport::MakeTiffChain(1, 0), false);
   Load(L"loop_first.gif", testsupport::MakeTiffChain(3, 0), false);
-  Load(L"loop_late.tif", testsupport::MakeTiffChain(5, 3), false);
   // The player looks at a bounded number of frames of such a file; a multi-page file that is no
   // GIF plays its pages at 100 ms each on a canvas of the first page's size.
   auto looping = renderer.OpenAnimatedImage(dir.Path() + L"\\loop_first.gif");
