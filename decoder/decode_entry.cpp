@@ -40,6 +40,7 @@ struct Sniffed {
   Format format = Format::Unknown;
   bool rawByName = false;
   const char* error = nullptr;
+  bool refused = false;  // its header claims what the file cannot hold
 };
 
 Sniffed sniff(const wchar_t* path) {
@@ -54,6 +55,7 @@ Sniffed sniff(const wchar_t* path) {
   }
   s.format = sniff_format(head.data(), head.size());
   s.rawByName = has_raw_extension(path);
+  s.refused = !claims_fit(path, s.format, /*walkPngChunks=*/false);
   return s;
 }
 
@@ -86,6 +88,7 @@ Outcome decode_vips(Format format, const wchar_t* path, const int* cancel, Decod
   VImage img = vips_open(format, utf8, load);
   d->name = std::string("vips:") + vips_loader(format);
   if (!output_size_ok(img.width(), img.height())) return Outcome::TooLarge;
+  if (img.bands() > kMaxBands) return Outcome::Failed;
   d->info = describe(img);
   const int orientation = orientation_of(img);
   if (viewer_turns_format(format)) {
@@ -214,8 +217,12 @@ Outcome thumb_any(const Sniffed& s, const wchar_t* path, int edge, Decoded* d) {
   if (is_vips_format(s.format)) {
     try {
       d->name = std::string("vips:") + vips_loader(s.format);
+      const std::string utf8 = to_utf8(path);
+      LoadOptions header;
+      header.sequential = true;
+      if (vips_open(s.format, utf8, header).bands() > kMaxBands) return Outcome::Failed;
       // Shrink on load (JPEG scale, pyramid page, WebP scale) and the EXIF turn.
-      VImage img = VImage::thumbnail(to_utf8(path).c_str(), edge,
+      VImage img = VImage::thumbnail(utf8.c_str(), edge,
                                      VImage::option()->set("height", edge)->set("size", VIPS_SIZE_DOWN)->set("fail_on", VIPS_FAIL_ON_ERROR));
       d->info = describe(img);
       return render_display(to_display(img, colour), nullptr, d);
@@ -249,6 +256,8 @@ int run_decode(Mode mode, const wchar_t* path, int edge, DecodeResult* r, const 
     s = path ? sniff(path) : Sniffed{Format::Unknown, false, "error:missing"};
     if (s.error) {
       d.name = s.error;
+    } else if (s.refused) {
+      outcome = Outcome::Failed;
     } else if (is_cancelled(cancel)) {
       outcome = Outcome::Cancelled;
     } else if (mode == Mode::Psd) {
@@ -297,7 +306,7 @@ int run_decode(Mode mode, const wchar_t* path, int edge, DecodeResult* r, const 
 
 bool probe(const wchar_t* path, int* w, int* h) {
   const Sniffed s = sniff(path);
-  if (s.error) return false;
+  if (s.error || s.refused) return false;
   if ((s.rawByName || s.format == Format::CameraRaw) && raw_size(path, w, h)) return true;
   if (s.format == Format::Psd) return psd_size(path, w, h);
   if (is_vips_format(s.format) && vips_ready()) {
@@ -317,7 +326,7 @@ bool probe(const wchar_t* path, int* w, int* h) {
 
 std::unique_ptr<ImageDecoder> open_decoder(const wchar_t* path) {
   const Sniffed s = sniff(path);
-  if (s.error || !vips_ready()) return nullptr;
+  if (s.error || s.refused || !vips_ready()) return nullptr;
   if (s.rawByName || s.format == Format::CameraRaw) {
     RawPreview preview;
     if (raw_preview(path, &preview)) {
@@ -335,6 +344,8 @@ std::unique_ptr<ImageDecoder> open_decoder(const wchar_t* path) {
     if (psd_load(path, nullptr, &composite, &info) != PsdStatus::Ok) return nullptr;
     return vips_decoder_from_image(to_display(composite, color_snapshot()), "psd", info);
   }
+  // The PNG chunk walk too: a file libvips refuses would go on to the imaging component.
+  if (s.format == Format::Png && !claims_fit(path, s.format, /*walkPngChunks=*/true)) return nullptr;
   if (is_vips_format(s.format)) {
     auto decoder = std::make_unique<VipsDecoder>();
     if (decoder->open(path)) return decoder;

@@ -31,4 +31,9 @@ struct Decoded {
 
 enum class Outcome { Ok, Failed, Cancelled, TooLarge, Unsupported };
 
+// False when the file's header claims what the file cannot hold (input_claims.cpp). Every road
+// asks before a decoder sees the file; `walkPngChunks` for libvips' random-access PNG loader,
+// which allocates the length of a chunk that runs past the end of the file.
+bool claims_fit(const wchar_t* path, Format format, bool walkPngChunks);
+
 }  // namespace tvdec

@@ -12,6 +12,11 @@ inline constexpr uint64_t kMaxOutputPixels = uint64_t{1} << 30;
 // Larger sides than this are refused outright, whatever the pixel count.
 inline constexpr int64_t kMaxSide = 1 << 20;
 
+// The most bands a source image may have. The viewer shows colour and alpha; a header claiming
+// thousands (a damaged TIFF's samples per pixel) makes libvips size its buffers for all of them
+// before the data fails.
+inline constexpr int kMaxBands = 64;
+
 // True when w x h is a size the decoder will produce (both sides at least 1).
 inline bool output_size_ok(int64_t w, int64_t h) {
   return w >= 1 && h >= 1 && w <= kMaxSide && h <= kMaxSide &&

@@ -104,7 +104,7 @@ bool fill_common(VipsDecoderState& s, Format format, const wchar_t* path, const 
   s.info = describe(base);
   s.name = std::string("vips:") + vips_loader(format);
   s.colour = color_snapshot();
-  return s.width > 0 && s.height > 0;
+  return s.width > 0 && s.height > 0 && base.bands() <= kMaxBands;
 }
 
 void find_pages(VipsDecoderState& s, const VImage& base) {
@@ -150,7 +150,7 @@ bool VipsDecoder::open(const wchar_t* path) {
     std::vector<uint8_t> head;
     if (tvdec::read_head(path, tvdec::kSniffBytes, &head) != tvdec::OpenStatus::Ok) return false;
     const tvdec::Format format = tvdec::sniff_format(head.data(), head.size());
-    if (!tvdec::vips_loader(format)) return false;
+    if (!tvdec::vips_loader(format) || !tvdec::claims_fit(path, format, /*walkPngChunks=*/true)) return false;
     VImage base = tvdec::vips_open(format, tvdec::to_utf8(path), {});
     if (!tvdec::fill_common(*state_, format, path, base)) {
       close();
@@ -228,7 +228,7 @@ bool VipsDecoder::openSequential(const wchar_t* path) {
     std::vector<uint8_t> head;
     if (tvdec::read_head(path, tvdec::kSniffBytes, &head) != tvdec::OpenStatus::Ok) return false;
     const tvdec::Format format = tvdec::sniff_format(head.data(), head.size());
-    if (!tvdec::vips_loader(format)) return false;
+    if (!tvdec::vips_loader(format) || !tvdec::claims_fit(path, format, /*walkPngChunks=*/false)) return false;
     tvdec::LoadOptions load;
     load.sequential = true;
     VImage img = tvdec::vips_open(format, tvdec::to_utf8(path), load);

@@ -21,7 +21,14 @@ struct WicFrame {
   UINT width = 0, height = 0;
 };
 
-// The frame with the most pixels (icons hold several sizes; other formats one frame).
+// At most this many frames are looked at: a file worth showing holds few, and some readers report
+// thousands for a damaged file (a TIFF whose directory chain loops) and fail on opening them.
+constexpr UINT kMaxFramesLooked = 256;
+
+// The frame with the most pixels (icons hold several sizes; other formats one frame). A frame
+// over the decode limit is refused whatever is later asked of it: a clipper or scaler over it
+// makes the imaging component decode it whole, and for a header that lies about its size, read
+// rows the file does not have.
 bool open_frame(const wchar_t* path, WicFrame* f) {
   if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&f->factory))))
     return false;
@@ -32,7 +39,7 @@ bool open_frame(const wchar_t* path, WicFrame* f) {
   UINT count = 0;
   if (FAILED(decoder->GetFrameCount(&count)) || count == 0) return false;
   uint64_t best = 0;
-  for (UINT i = 0; i < count && i < 256; ++i) {
+  for (UINT i = 0; i < count && i < kMaxFramesLooked; ++i) {
     ComPtr<IWICBitmapFrameDecode> frame;
     UINT w = 0, h = 0;
     if (FAILED(decoder->GetFrame(i, &frame)) || FAILED(frame->GetSize(&w, &h))) continue;
@@ -43,7 +50,7 @@ bool open_frame(const wchar_t* path, WicFrame* f) {
       f->height = h;
     }
   }
-  return f->frame != nullptr && f->width > 0 && f->height > 0;
+  return f->frame != nullptr && output_size_ok(f->width, f->height);
 }
 
 void describe_frame(WicFrame& f, SourceInfo* info) {
@@ -163,7 +170,6 @@ bool wic_full(const wchar_t* path, const int* cancel, MappedPixels* out, int* wi
   ComScope com;
   WicFrame f;
   if (!com.usable() || !open_frame(path, &f)) return false;
-  if (!output_size_ok(f.width, f.height)) return false;
   describe_frame(f, info);
   ComPtr<IWICFormatConverter> converter = to_pbgra(f.factory.Get(), f.frame.Get());
   if (!converter || !out->allocate(bgra_bytes(f.width, f.height))) return false;

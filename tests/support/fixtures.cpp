@@ -142,6 +142,52 @@ std::vector<uint8_t> EncodePngWic(const std::vector<uint8_t>& bgra, int w, int h
   return out;
 }
 
+std::vector<uint8_t> MakeTiffChain(int ifds, int loopTo) {
+  constexpr uint32_t kSide = 8, kPixelBytes = kSide * kSide * 3;
+  std::vector<uint8_t> out = {'I', 'I', 42, 0};
+  PutU32(out, 8);
+  std::vector<uint32_t> starts;
+  std::vector<IfdBuilder> dirs(static_cast<size_t>(ifds));
+  uint32_t at = 8;
+  for (auto& d : dirs) {
+    d.Longs(256, {kSide}).Longs(257, {kSide}).Shorts(258, {8, 8, 8}).Shorts(259, {1}).Shorts(262, {2})
+        .Longs(273, {0}).Shorts(277, {3}).Longs(278, {kSide}).Longs(279, {kPixelBytes});
+    starts.push_back(at);
+    at += uint32_t(d.Size() + kPixelBytes);
+  }
+  for (int i = 0; i < ifds; ++i) {
+    const uint32_t pixels = starts[size_t(i)] + uint32_t(dirs[size_t(i)].Size());
+    dirs[size_t(i)].Longs(273, {pixels});  // same size as the placeholder
+    const uint32_t next = i + 1 < ifds ? starts[size_t(i) + 1] : loopTo >= 0 ? starts[size_t(loopTo)] : 0;
+    const auto ifd = dirs[size_t(i)].Serialize(starts[size_t(i)], next);
+    out.insert(out.end(), ifd.begin(), ifd.end());
+    for (uint32_t p = 0; p < kPixelBytes; ++p) out.push_back(uint8_t(p * 7 + i * 40));
+  }
+  return out;
+}
+
+std::vector<uint8_t> InsertPngChunk(const std::vector<uint8_t>& png, const char* type, uint32_t claimedLength,
+                                    const std::vector<uint8_t>& payload) {
+  constexpr size_t kAfterIhdr = 8 + 8 + 13 + 4;
+  std::vector<uint8_t> chunk;
+  for (int i = 0; i < 4; ++i) chunk.push_back(uint8_t(claimedLength >> (24 - 8 * i)));
+  chunk.insert(chunk.end(), type, type + 4);
+  chunk.insert(chunk.end(), payload.begin(), payload.end());
+  if (claimedLength == payload.size()) {
+    uint32_t crc = ~0u;  // CRC-32 of type and data
+    for (size_t i = 4; i < chunk.size(); ++i) {
+      crc ^= chunk[i];
+      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    crc = ~crc & 0xFFFFFFFFu;
+    for (int i = 0; i < 4; ++i) chunk.push_back(uint8_t(crc >> (24 - 8 * i)));
+  }
+  std::vector<uint8_t> out(png.begin(), png.begin() + std::min(kAfterIhdr, png.size()));
+  out.insert(out.end(), chunk.begin(), chunk.end());
+  if (png.size() > kAfterIhdr) out.insert(out.end(), png.begin() + kAfterIhdr, png.end());
+  return out;
+}
+
 std::vector<uint8_t> MakeExifApp1(const std::string& make, const std::string& model, uint16_t orientation) {
   IfdBuilder ifd0;
   ifd0.Ascii(271, make).Ascii(272, model).Shorts(274, {orientation});

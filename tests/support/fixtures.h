@@ -27,6 +27,15 @@ std::vector<uint8_t> MakeExifApp1(const std::string& make, const std::string& mo
 // Inserts an APP segment right after the JPEG's SOI marker.
 std::vector<uint8_t> InsertAfterSoi(const std::vector<uint8_t>& jpeg, const std::vector<uint8_t>& segment);
 
+// A strip TIFF of `ifds` directories, each an 8 x 8 RGB image, whose last directory links back
+// to directory `loopTo` (a directory chain without end, as damaged files have); -1 ends it.
+std::vector<uint8_t> MakeTiffChain(int ifds, int loopTo);
+
+// The PNG with one more chunk right after IHDR whose length field says `claimedLength` while
+// `payload` is all the file holds of it (a CRC follows only when the two agree).
+std::vector<uint8_t> InsertPngChunk(const std::vector<uint8_t>& png, const char* type, uint32_t claimedLength,
+                                    const std::vector<uint8_t>& payload);
+
 class TempDir {
  public:
   TempDir();

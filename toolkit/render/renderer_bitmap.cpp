@@ -4,10 +4,13 @@
 //
 // Sizes read from files are checked against the device's largest bitmap before anything is
 // allocated for them, and large buffers are allocated without throwing: a crafted header must end
-// in an empty result, never in std::bad_alloc crossing the library's boundary.
+// in an empty result, never in std::bad_alloc crossing the library's boundary. Before the imaging
+// component sees a file, its header's claims are checked against the file (image_file_check.h),
+// and only the first few frames of a multi-image file are ever opened.
 #include "toolkit/render/renderer.h"
 
 #include "toolkit/render/buffer_alloc.h"
+#include "toolkit/render/image_file_check.h"
 
 #include <d2d1effects.h>
 
@@ -50,10 +53,20 @@ ComPtr<ID2D1Bitmap> CreateBitmap(ID2D1DeviceContext* context, UINT width, UINT h
   return bitmap;
 }
 
+// A multi-image file worth showing holds few images; a damaged one may report thousands (a TIFF
+// whose directory chain loops is counted as 65535 images, and opening them all ends the process
+// or never ends).
+constexpr UINT kMaxStillFrames = 64;
+// Animations hold more frames than that; a GIF's frames are cheap to open, other containers'
+// are not.
+constexpr UINT kMaxGifFrames = 8192;
+constexpr UINT kMaxOtherAnimatedFrames = 64;
+
 // Multi-image files (icons above all) hold one picture at several sizes: the largest is wanted.
 UINT LargestFrameIndex(IWICBitmapDecoder* decoder) {
   UINT count = 0;
   if (FAILED(decoder->GetFrameCount(&count)) || count <= 1) return 0;
+  count = std::min(count, kMaxStillFrames);
   UINT best = 0;
   uint64_t bestArea = 0;
   for (UINT i = 0; i < count; ++i) {
@@ -123,9 +136,13 @@ int GifDelayMs(uint16_t hundredths) {
   return ms;
 }
 
-Renderer::AnimatedPlayer::FrameMeta ReadFrameMeta(IWICBitmapFrameDecode* frame) {
+// Only a GIF's frames carry the delay, disposal and offset; the queries fail for every other
+// container, so they are not made there (the imaging component's TIFF metadata reader ends the
+// process on a directory chain that loops).
+Renderer::AnimatedPlayer::FrameMeta ReadFrameMeta(IWICBitmapFrameDecode* frame, bool gif) {
   Renderer::AnimatedPlayer::FrameMeta meta;
   frame->GetSize(&meta.width, &meta.height);
+  if (!gif) return meta;
   ComPtr<IWICMetadataQueryReader> reader;
   if (FAILED(frame->GetMetadataQueryReader(&reader)) || !reader) return meta;
   uint16_t delay = 0, left = 0, top = 0;
@@ -137,9 +154,9 @@ Renderer::AnimatedPlayer::FrameMeta ReadFrameMeta(IWICBitmapFrameDecode* frame) 
   return meta;
 }
 
-bool ReadCanvasSize(IWICBitmapDecoder* decoder, uint32_t* width, uint32_t* height) {
+bool ReadCanvasSize(IWICBitmapDecoder* decoder, bool gif, uint32_t* width, uint32_t* height) {
   uint16_t w = 0, h = 0;
-  ReadLogicalScreenSize(decoder, &w, &h);
+  if (gif) ReadLogicalScreenSize(decoder, &w, &h);
   *width = w;
   *height = h;
   if (*width == 0 || *height == 0) {
@@ -149,13 +166,14 @@ bool ReadCanvasSize(IWICBitmapDecoder* decoder, uint32_t* width, uint32_t* heigh
   return *width != 0 && *height != 0;
 }
 
-bool ReadFrameMetas(IWICBitmapDecoder* decoder, UINT count, std::vector<Renderer::AnimatedPlayer::FrameMeta>* out) {
+bool ReadFrameMetas(IWICBitmapDecoder* decoder, UINT count, bool gif,
+                    std::vector<Renderer::AnimatedPlayer::FrameMeta>* out) {
   try {
     out->reserve(count);
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IWICBitmapFrameDecode> frame;
       if (FAILED(decoder->GetFrame(i, &frame))) break;
-      out->push_back(ReadFrameMeta(frame.Get()));
+      out->push_back(ReadFrameMeta(frame.Get(), gif));
     }
     return true;
   } catch (const std::bad_alloc&) {
@@ -166,7 +184,7 @@ bool ReadFrameMetas(IWICBitmapDecoder* decoder, UINT count, std::vector<Renderer
 }  // namespace
 
 ComPtr<ID2D1Bitmap> Renderer::LoadImageFromFile(const std::wstring& path) {
-  if (!wicFactory || !deviceContext) return nullptr;
+  if (!wicFactory || !deviceContext || !ImageFileClaimsFit(path)) return nullptr;
   ComPtr<IWICBitmapDecoder> decoder;
   if (FAILED(wicFactory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnLoad,
                                                    &decoder)))
@@ -278,7 +296,7 @@ void Renderer::FillRectWithBitmap(ID2D1Bitmap* bitmap, const D2D_RECT_F& rect) {
 }
 
 std::unique_ptr<Renderer::AnimatedPlayer> Renderer::OpenAnimatedImage(const std::wstring& path) {
-  if (!wicFactory) return nullptr;
+  if (!wicFactory || !ImageFileClaimsFit(path)) return nullptr;
   std::unique_ptr<AnimatedPlayer> player(new (std::nothrow) AnimatedPlayer());
   if (!player) return nullptr;
   player->factory = wicFactory;
@@ -287,9 +305,13 @@ std::unique_ptr<Renderer::AnimatedPlayer> Renderer::OpenAnimatedImage(const std:
     return nullptr;
   UINT count = 0;
   if (FAILED(player->decoder->GetFrameCount(&count)) || count <= 1) return nullptr;
+  GUID container{};
+  const bool gif = SUCCEEDED(player->decoder->GetContainerFormat(&container)) &&
+                   IsEqualGUID(container, GUID_ContainerFormatGif);
+  count = std::min(count, gif ? kMaxGifFrames : kMaxOtherAnimatedFrames);
 
   uint32_t width = 0, height = 0;
-  if (!ReadCanvasSize(player->decoder.Get(), &width, &height)) return nullptr;
+  if (!ReadCanvasSize(player->decoder.Get(), gif, &width, &height)) return nullptr;
   // The canvas size comes straight from the file's header: refuse what no bitmap could show
   // before asking for memory.
   if (!FitsBitmap(deviceContext.Get(), width, height)) return nullptr;
@@ -297,7 +319,7 @@ std::unique_ptr<Renderer::AnimatedPlayer> Renderer::OpenAnimatedImage(const std:
   player->canvasWidth = int(width);
   player->canvasHeight = int(height);
 
-  if (!ReadFrameMetas(player->decoder.Get(), count, &player->frames)) return nullptr;
+  if (!ReadFrameMetas(player->decoder.Get(), count, gif, &player->frames)) return nullptr;
   if (player->frames.size() <= 1) return nullptr;
   return player;
 }

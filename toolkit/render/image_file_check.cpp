@@ -1,0 +1,48 @@
+#include "toolkit/render/image_file_check.h"
+
+#include <windows.h>
+
+#include "shared/image_claims/image_claims.h"
+
+namespace ui {
+namespace {
+
+class FileReader : public image_claims::Reader {
+ public:
+  explicit FileReader(const std::wstring& path)
+      : file_(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {
+    LARGE_INTEGER size{};
+    if (file_ != INVALID_HANDLE_VALUE && GetFileSizeEx(file_, &size)) size_ = uint64_t(size.QuadPart);
+  }
+  ~FileReader() override {
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+  }
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+
+  bool ok() const { return file_ != INVALID_HANDLE_VALUE; }
+  uint64_t size() const override { return size_; }
+  bool read(uint64_t offset, void* dst, size_t n) override {
+    if (offset > size_ || n > size_ - offset || n > 0x7FFFFFFF) return false;
+    OVERLAPPED at{};
+    at.Offset = DWORD(offset & 0xFFFFFFFFu);
+    at.OffsetHigh = DWORD(offset >> 32);
+    DWORD got = 0;
+    return ReadFile(file_, dst, DWORD(n), &got, &at) && got == n;
+  }
+
+ private:
+  HANDLE file_;  // owned
+  uint64_t size_ = 0;
+};
+
+}  // namespace
+
+bool ImageFileClaimsFit(const std::wstring& path) {
+  FileReader file(path);
+  if (!file.ok()) return true;
+  return image_claims::check_file(file, /*walkPngChunks=*/true) != image_claims::Verdict::Refused;
+}
+
+}  // namespace ui
