@@ -215,7 +215,13 @@ void on_bg_load_done() {
     if (r.rotation != 0) ui_image_set_rotation(g_main.image_view, r.rotation);
     memlog_write("on_bg_load_done: after pixels upload/reset");
   }
-  if (!preview) update_minimap_thumbnail(r.smallPixels, r.smallWidth, r.smallHeight);
+  // The decoder's small image when it made one, else the image itself (null clears the minimap).
+  if (!preview) {
+    if (r.smallPixels)
+      update_minimap_thumbnail(r.smallPixels, r.smallWidth, r.smallHeight);
+    else
+      update_minimap_thumbnail(shown ? r.pixels : nullptr, r.width, r.height);
+  }
   stop_repaint_timer();
   ui_image_set_loading(g_main.image_view, 0);
   if (!shown) {
