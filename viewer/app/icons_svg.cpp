@@ -1,8 +1,9 @@
 #include "viewer/app/icons_svg.h"
 
-#define TV_ICON(body)                                                                              \
-  "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\" "                \
-  "stroke=\"currentColor\" stroke-width=\"1.8\">" body "</svg>"
+// The group makes every shape a stroke unless it fills itself (the dots).
+#define TV_ICON(body)                                                                          \
+  "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\">"                           \
+  "<g fill=\"none\" stroke=\"currentColor\" stroke-width=\"1.8\">" body "</g></svg>"
 
 namespace icons {
 
