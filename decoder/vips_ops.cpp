@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "decoder/bgra_pack.h"
 #include "decoder/size_limits.h"
@@ -163,9 +164,41 @@ void on_eval(VipsImage* image, VipsProgress*, void* user) {
 
 }  // namespace
 
+// Opaque grey and RGB images: the BGRA order and the opaque alpha are libvips operations, so each
+// worker thread converts its strip and writes it straight into the output (vips_sink_memory)
+// while the loader reads the next; no strip passes through one packing thread, whose pace would
+// otherwise set the decode's on a machine with few free cores.
+bool render_opaque_direct(const VImage& image, uint8_t* dst, const int* cancel, bool* cancelled) {
+  std::vector<VImage> bands;
+  if (image.bands() == 1)
+    bands = {image, image, image};
+  else
+    bands = {image[2], image[1], image[0]};
+  VImage bgra = VImage::bandjoin(bands).bandjoin_const({255.0}).cast(VIPS_FORMAT_UCHAR);
+  const size_t bytes = size_t(image.width()) * size_t(image.height()) * 4;
+  VipsImage* out = vips_image_new_from_memory(dst, bytes, image.width(), image.height(), 4, VIPS_FORMAT_UCHAR);
+  if (!out) return false;
+  gulong handler = 0;
+  if (cancel) {
+    vips_image_set_progress(out, TRUE);
+    handler = g_signal_connect(out, "eval", G_CALLBACK(on_eval), const_cast<int*>(cancel));
+  }
+  const int rc = vips_image_write(bgra.get_image(), out);
+  if (handler) g_signal_handler_disconnect(out, handler);
+  g_object_unref(out);
+  const bool stopped = cancel && __atomic_load_n(cancel, __ATOMIC_RELAXED) != 0;
+  if (cancelled) *cancelled = stopped;
+  if (rc != 0 || stopped) {
+    vips_error_clear();
+    return false;
+  }
+  return true;
+}
+
 bool render_bgra(const VImage& image, bool premultiplied, uint8_t* dst, const int* cancel, bool* cancelled) {
   if (cancelled) *cancelled = false;
   if (image.format() != VIPS_FORMAT_UCHAR || image.bands() < 1 || image.bands() > 4) return false;
+  if (image.bands() == 1 || image.bands() == 3) return render_opaque_direct(image, dst, cancel, cancelled);
   // A private copy, so the kill flag and progress signal never touch an image others share.
   VImage own = image.copy();
   RenderJob job{dst, size_t(own.width()) * 4, own.bands(), premultiplied, cancel};
