@@ -9,7 +9,7 @@ TALVO_CACHE=${TALVO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/talvo-view}
 TALVO_PACKAGES=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   mingw-w64-tools libz-mingw-w64-dev
-  cmake ninja-build googletest dpkg-dev ca-certificates g++
+  cmake ninja-build googletest dpkg-dev ca-certificates g++ clang libclang-rt-dev
   wine wine64 xvfb xauth fonts-noto-cjk fonts-liberation
   python3 imagemagick x11-apps xdotool
 )

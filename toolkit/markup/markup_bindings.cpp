@@ -54,21 +54,31 @@ const BindingList* BindingContext::GetList(const std::string& name) const {
   return it == lists.end() ? nullptr : &it->second;
 }
 
-void HandlerMap::SetClick(const std::string& name, ClickHandler handler) { Store(clicks, name, std::move(handler)); }
-void HandlerMap::SetValue(const std::string& name, ValueHandler handler) { Store(values, name, std::move(handler)); }
-void HandlerMap::SetFloat(const std::string& name, FloatHandler handler) { Store(floats, name, std::move(handler)); }
+void HandlerMap::SetClick(const std::string& name, ClickHandler handler) {
+  Store(tables->clicks, name, std::move(handler));
+}
+void HandlerMap::SetValue(const std::string& name, ValueHandler handler) {
+  Store(tables->values, name, std::move(handler));
+}
+void HandlerMap::SetFloat(const std::string& name, FloatHandler handler) {
+  Store(tables->floats, name, std::move(handler));
+}
 void HandlerMap::SetSelection(const std::string& name, SelectionHandler handler) {
-  Store(selections, name, std::move(handler));
+  Store(tables->selections, name, std::move(handler));
 }
 void HandlerMap::SetString(const std::string& name, StringHandler handler) {
-  Store(strings, name, std::move(handler));
+  Store(tables->strings, name, std::move(handler));
 }
 
-const ClickHandler* HandlerMap::FindClick(const std::string& name) const { return Find(clicks, name); }
-const ValueHandler* HandlerMap::FindValue(const std::string& name) const { return Find(values, name); }
-const FloatHandler* HandlerMap::FindFloat(const std::string& name) const { return Find(floats, name); }
-const SelectionHandler* HandlerMap::FindSelection(const std::string& name) const { return Find(selections, name); }
-const StringHandler* HandlerMap::FindString(const std::string& name) const { return Find(strings, name); }
+const ClickHandler* HandlerMap::FindClick(const std::string& name) const { return Find(tables->clicks, name); }
+const ValueHandler* HandlerMap::FindValue(const std::string& name) const { return Find(tables->values, name); }
+const FloatHandler* HandlerMap::FindFloat(const std::string& name) const { return Find(tables->floats, name); }
+const SelectionHandler* HandlerMap::FindSelection(const std::string& name) const {
+  return Find(tables->selections, name);
+}
+const StringHandler* HandlerMap::FindString(const std::string& name) const {
+  return Find(tables->strings, name);
+}
 
 ClickHandler ClickCallback(const HandlerMap& handlers, const std::string& name) {
   if (const ClickHandler* now = handlers.FindClick(name)) return *now;
@@ -76,32 +86,26 @@ ClickHandler ClickCallback(const HandlerMap& handlers, const std::string& name) 
 }
 
 ClickHandler LateClick(const HandlerMap& handlers, std::string name) {
-  return [&handlers, name = std::move(name)] {
-    CallCopy(handlers.FindClick(name));
-  };
+  return [tables = handlers.Shared(), name = std::move(name)] { CallCopy(Find(tables->clicks, name)); };
 }
 
 ValueHandler LateValue(const HandlerMap& handlers, std::string name) {
-  return [&handlers, name = std::move(name)](bool v) {
-    CallCopy(handlers.FindValue(name), v);
-  };
+  return [tables = handlers.Shared(), name = std::move(name)](bool v) { CallCopy(Find(tables->values, name), v); };
 }
 
 FloatHandler LateFloat(const HandlerMap& handlers, std::string name) {
-  return [&handlers, name = std::move(name)](float v) {
-    CallCopy(handlers.FindFloat(name), v);
-  };
+  return [tables = handlers.Shared(), name = std::move(name)](float v) { CallCopy(Find(tables->floats, name), v); };
 }
 
 SelectionHandler LateSelection(const HandlerMap& handlers, std::string name) {
-  return [&handlers, name = std::move(name)](int index) {
-    CallCopy(handlers.FindSelection(name), index);
+  return [tables = handlers.Shared(), name = std::move(name)](int index) {
+    CallCopy(Find(tables->selections, name), index);
   };
 }
 
 StringHandler LateString(const HandlerMap& handlers, std::string name) {
-  return [&handlers, name = std::move(name)](const std::wstring& text) {
-    CallCopy(handlers.FindString(name), text);
+  return [tables = handlers.Shared(), name = std::move(name)](const std::wstring& text) {
+    CallCopy(Find(tables->strings, name), text);
   };
 }
 

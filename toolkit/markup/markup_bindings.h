@@ -98,8 +98,25 @@ using StringHandler = std::function<void(const std::wstring&)>;
 
 // Five maps with separate name spaces: one name may denote a click and a float handler at once.
 // Setting an empty function removes the name from its map, so a found handler is always callable.
+//
+// The maps live in one shared block: the widget callbacks made by the Late forms below hold a
+// share of it, so a tree that lives on in its window after the facade that built it is gone
+// still finds the handlers (and never reaches a destroyed map).
 class BEXA_API HandlerMap {
  public:
+  HandlerMap() = default;
+  // Callbacks already share the tables; a copy sharing them too would be a surprise.
+  HandlerMap(const HandlerMap&) = delete;
+  HandlerMap& operator=(const HandlerMap&) = delete;
+
+  struct Tables {
+    std::map<std::string, ClickHandler> clicks;
+    std::map<std::string, ValueHandler> values;
+    std::map<std::string, FloatHandler> floats;
+    std::map<std::string, SelectionHandler> selections;
+    std::map<std::string, StringHandler> strings;
+  };
+
   void SetClick(const std::string& name, ClickHandler handler);
   void SetValue(const std::string& name, ValueHandler handler);
   void SetFloat(const std::string& name, FloatHandler handler);
@@ -113,18 +130,17 @@ class BEXA_API HandlerMap {
   const SelectionHandler* FindSelection(const std::string& name) const;
   const StringHandler* FindString(const std::string& name) const;
 
+  // The shared block, for callbacks that must outlive this object.
+  std::shared_ptr<const Tables> Shared() const { return tables; }
+
  private:
-  std::map<std::string, ClickHandler> clicks;
-  std::map<std::string, ValueHandler> values;
-  std::map<std::string, FloatHandler> floats;
-  std::map<std::string, SelectionHandler> selections;
-  std::map<std::string, StringHandler> strings;
+  std::shared_ptr<Tables> tables = std::make_shared<Tables>();
 };
 
 // Widget callbacks that reach handlers by name. The Late forms look the name up at each event and
 // call what they find (nothing when none is registered), so a handler set after the build works
-// at the next event; the handler is copied before the call, so it may replace itself. They hold
-// `handlers` by reference: the map must outlive the widgets (the facade's map outlives its trees).
+// at the next event; the handler is copied before the call, so it may replace itself. They share
+// the map's tables, so they may outlive the HandlerMap object itself.
 // ClickCallback copies a click handler registered now and falls back to the late form otherwise.
 ClickHandler ClickCallback(const HandlerMap& handlers, const std::string& name);
 ClickHandler LateClick(const HandlerMap& handlers, std::string name);
@@ -132,12 +148,5 @@ ValueHandler LateValue(const HandlerMap& handlers, std::string name);
 FloatHandler LateFloat(const HandlerMap& handlers, std::string name);
 SelectionHandler LateSelection(const HandlerMap& handlers, std::string name);
 StringHandler LateString(const HandlerMap& handlers, std::string name);
-// A temporary map would be gone before the first event.
-ClickHandler ClickCallback(HandlerMap&&, const std::string&) = delete;
-ClickHandler LateClick(HandlerMap&&, std::string) = delete;
-ValueHandler LateValue(HandlerMap&&, std::string) = delete;
-FloatHandler LateFloat(HandlerMap&&, std::string) = delete;
-SelectionHandler LateSelection(HandlerMap&&, std::string) = delete;
-StringHandler LateString(HandlerMap&&, std::string) = delete;
 
 }  // namespace ui

@@ -88,6 +88,9 @@ bool ResolveEntity(std::string_view name, std::string& out) {
   }
   // "&#x;" and "&#;x" carry no number: they stay as written rather than becoming a NUL byte.
   if (!anyDigit) return false;
+  // A NUL byte would cut the text short wherever it is handed on as a C string, and a lone
+  // surrogate has no UTF-8 form: both become U+FFFD.
+  if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
   if (cp <= 0xFFFF) AppendUtf8(out, cp);
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <iterator>
 
 namespace ui {
 namespace {
@@ -182,6 +183,43 @@ std::wstring ToWide(std::string_view utf8) {
       continue;
     }
     AppendUtf16(out, cp);
+  }
+  return out;
+}
+
+std::vector<MarkupTransition> ParseTransitions(std::string_view value) {
+  static const std::string_view kProperties[] = {"opacity",  "posX",     "posY",     "width",   "height",
+                                                 "bgColorR", "bgColorG", "bgColorB", "bgColorA"};
+  std::vector<MarkupTransition> out;
+  for (std::string_view entry : SplitAtCommas(value)) {
+    std::string_view words[3];
+    size_t count = 0;
+    size_t i = 0;
+    while (count < 3) {
+      while (i < entry.size() && IsSpace(entry[i])) ++i;
+      if (i >= entry.size()) break;
+      const size_t start = i;
+      while (i < entry.size() && !IsSpace(entry[i])) ++i;
+      words[count++] = entry.substr(start, i - start);
+    }
+    MarkupTransition spec;
+    int property = -1;
+    for (int p = 0; p < static_cast<int>(std::size(kProperties)); ++p) {
+      if (words[0] == kProperties[p]) property = p;
+    }
+    if (property < 0) continue;
+    spec.property = property;
+    const std::string_view duration = words[1];
+    if (duration.empty()) {
+      spec.durationMs = 200.0f;
+    } else if (duration.size() > 2 && duration.substr(duration.size() - 2) == "ms") {
+      spec.durationMs = ParseFloat(duration.substr(0, duration.size() - 2), 0.0f);
+    } else {
+      spec.durationMs = ParseFloat(duration, 0.0f);
+    }
+    const std::string_view easing = words[2];
+    spec.easing = easing == "linear" ? 0 : easing == "ease-in" ? 4 : easing == "ease-in-out" ? 6 : 5;
+    out.push_back(spec);
   }
   return out;
 }

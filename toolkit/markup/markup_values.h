@@ -66,6 +66,21 @@ bool IsLanguageReference(std::string_view value, std::string& key);
 // ill-formed subsequence becomes U+FFFD, as the Unicode standard recommends.
 std::wstring ToWide(std::string_view utf8);
 
+// One entry of a `transition` value: an animated property (0 opacity, 1 posX, 2 posY, 3 width,
+// 4 height, 5 to 8 bgColorR, G, B, A), a duration in milliseconds and an easing (0 linear,
+// 4 ease-in, 5 ease-out, 6 ease-in-out).
+struct MarkupTransition {
+  int property = 0;
+  float durationMs = 200.0f;
+  int easing = 5;
+};
+
+// "opacity 150ms ease-in, width 300": entries split at commas, each into up to three words
+// (property, duration, easing). An unknown property drops the entry; a missing duration is 200,
+// "Nms" reads N, another word its leading number (0.3s is 0.3 ms), an unreadable one 0; an
+// unknown or missing easing is ease-out.
+std::vector<MarkupTransition> ParseTransitions(std::string_view value);
+
 // The comma-separated entries of `value` as the readers above see them: an empty value has none,
 // and a comma at the very end starts no entry. Entries are not trimmed.
 std::vector<std::string_view> SplitAtCommas(std::string_view value);

@@ -200,6 +200,12 @@ TEST(MarkupParser, AttributeValues) {
       {"a=\"&amp\"", "a", "&amp"},
       {"a=\"&#;&#x;&#q;\"", "a", "&#;&#x;&#q;"},
       {"a=\"&lt\"", "a", "&lt"},
+      // Neither a NUL byte nor a lone surrogate may reach the text; both read as U+FFFD.
+      {"a=\"[&#0;]\"", "a", "[\xEF\xBF\xBD]"},
+      {"a=\"[&#x0000;]\"", "a", "[\xEF\xBF\xBD]"},
+      {"a=\"[&#xD800;]\"", "a", "[\xEF\xBF\xBD]"},
+      {"a=\"[&#xDFFF;&#55296;]\"", "a", "[\xEF\xBF\xBD\xEF\xBF\xBD]"},
+      {"a=\"&#xD7FF;&#xE000;\"", "a", "\xED\x9F\xBF\xEE\x80\x80"},
   };
   for (const Case& c : cases) {
     const Parsed p = Parse(std::string("<ui><Panel ") + c.attrs + "/></ui>");
