@@ -21,6 +21,7 @@
 #include "viewer/app/decode_path.h"
 #include "viewer/app/file_list.h"
 #include "viewer/app/main_window.h"
+#include "viewer/app/main_wnd_proc.h"
 #include "decoder/talvo_decoder.h"
 #include "viewer/pipeline/background_load.h"
 #include "viewer/pipeline/exif_rotation.h"
@@ -71,17 +72,6 @@ double bare_decode(const std::wstring& path) {
   return now_ms() - t0;
 }
 
-// The main window procedure hands WM_BG_DECODE_DONE to the pipeline, so the result is taken at
-// once rather than at the next 16 ms poll.
-WNDPROC g_toolkit_proc = nullptr;
-LRESULT CALLBACK main_window_proc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
-  if (msg == kMsgBgDecodeDone) {
-    on_bg_decode_message();
-    return 0;
-  }
-  return CallWindowProcW(g_toolkit_proc, hwnd, msg, w, l);
-}
-
 struct Viewer {
   uint64_t window = 0, view = 0;
 
@@ -107,8 +97,8 @@ struct Viewer {
     ui_window_show_immediate(window);
     g_main.window = window;
     g_main.hwnd = ui_window_hwnd(window);
-    g_toolkit_proc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(g_main.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&main_window_proc)));
+    // The viewer's own procedure: WM_BG_DECODE_DONE hands a result over at once.
+    install_main_wnd_proc(g_main.hwnd);
     g_main.image_view = view;
     g_main.hint_panel = hint;
     g_main.hint_label = label;
