@@ -33,6 +33,9 @@ bool vips_ready() {
 void vips_forget_errors() { vips_error_clear(); }
 
 const char* vips_loader(Format format) {
+  // Looking a type up before libvips has started finds nothing (and GLib complains): the first
+  // call of a process, tv_probe or tv_decode_file alike, starts it here.
+  if (!vips_ready()) return nullptr;
   const char* name = nullptr;
   switch (format) {
     case Format::Jpeg: name = "jpegload"; break;
