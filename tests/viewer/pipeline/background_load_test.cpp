@@ -113,7 +113,8 @@ TEST_F(BackgroundLoadTest, FailedDecodeShowsTheHintAndRecordsAFailure) {
 }
 
 TEST_F(BackgroundLoadTest, SteppingQuicklyKeepsFewDecodesAliveAndShowsTheLast) {
-  decoder.autoReleaseMs = 300;
+  // Long enough that no superseded decode ends by itself, even on a slow, busy machine.
+  decoder.autoReleaseMs = 2000;
   MakeFolder(10);
   open_path(PathOf(1).c_str());
   int peakWorkers = 0;
@@ -155,10 +156,12 @@ TEST_F(BackgroundLoadTest, SteppingQuicklyThroughLargeJpegsWithTheRealDecoder) {
   big.resize(10485760, 0);
   for (int i = 1; i <= 6; ++i) dir.Write(L"photo" + std::to_wstring(i) + L".jpg", big);
   open_path((dir.Path() + L"\\photo1.jpg").c_str());
+  // The first decode runs when the steps begin, so the first cancel meets a running decode.
+  ASSERT_TRUE(PumpUntil([] { return g_running.load() > 0; }, 10000));
   for (int i = 0; i < 5; ++i) {
-    pipetest::Pump(20);
     g_file_list.next();
     load_current();
+    pipetest::Pump(20);
   }
   ASSERT_TRUE(PumpUntil([&] { return ui_image_raw_width(view) == 3000; }, 20000));
   EXPECT_EQ(std::wstring(decode_path_record().path), dir.Path() + L"\\photo6.jpg");
@@ -166,7 +169,8 @@ TEST_F(BackgroundLoadTest, SteppingQuicklyThroughLargeJpegsWithTheRealDecoder) {
   EXPECT_LE(g_peak.load(), kMaxLiveDecodes);
   EXPECT_TRUE(PumpUntil([] { return bg_workers_alive() == 0; }, 5000));
   EXPECT_EQ(HandOvers(), 1);
-  // At least one superseded decode was stopped while it ran (the others never got a slot).
+  // The first decode was stopped while it ran (later ones may have been cancelled before their
+  // turn came).
   EXPECT_GE(g_cancelled.load(), 1);
 }
 
