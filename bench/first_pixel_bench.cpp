@@ -208,6 +208,15 @@ void bench_step(Viewer& viewer, const std::vector<std::wstring>& files, int widt
 void bench_pieces(Viewer& viewer, const std::wstring& path) {
   viewer.settle();
   double t0 = now_ms();
+  g_file_list.open(path.c_str());
+  const double list = now_ms() - t0;
+  t0 = now_ms();
+  SetProcessWorkingSetSize(GetCurrentProcess(), SIZE_T(-1), SIZE_T(-1));
+  const double trim = now_ms() - t0;
+  t0 = now_ms();
+  relayout_main_window();
+  const double layout = now_ms() - t0;
+  t0 = now_ms();
   const int turn = exif_rotation(path.c_str());
   const double exif = now_ms() - t0;
   int w = 0, h = 0;
@@ -227,6 +236,7 @@ void bench_pieces(Viewer& viewer, const std::wstring& path) {
   UpdateWindow(g_main.hwnd);
   const double paint = now_ms() - t0;
   tv_decode_result_free(&r);
+  std::printf("  listing %.1f ms, working-set trim %.1f ms, relayout %.1f ms\n", list, trim, layout);
   std::printf("  EXIF turn %.1f ms (%d), probe %.1f ms, tv_decode_file %.1f ms, upload to the view %.1f ms, paint %.1f ms\n",
               exif, turn, probe, decode, upload, paint);
 }
@@ -274,6 +284,7 @@ int wmain(int argc, wchar_t** argv) {
   bench_pieces(viewer, first);
   std::printf("\n2. 6-megapixel PNG, dropped on the viewer (%d runs each side, alternating)\n", runs);
   bench_open(viewer, png, 3000, runs);
+  bench_pieces(viewer, png);
   std::printf("\n3. stepping through ten 24-megapixel JPEGs (9 steps, alternating with bare decodes)\n");
   bench_step(viewer, photos, 6000);
 

@@ -223,11 +223,20 @@ void load_current() {
 
   stop_repaint_timer();
   g_repaint_timer = SetTimer(nullptr, 0, 150, repaint_once);
+  const road::RoadFacts facts = gather_facts(path);
+  road::Road r = road::next_road(facts);
+  if (r == road::Road::Background) {
+    // The worker needs no layout: it starts first, so its decode runs while the window lays
+    // itself out and paints (a swap-chain resize and a whole frame, which under load can take
+    // longer than a small decode). Its result is taken on this thread, after this function.
+    decode_path_begin(path);
+    road_background(path);
+    lay_out_now();
+    return;
+  }
   lay_out_now();
   decode_path_begin(path);
 
-  const road::RoadFacts facts = gather_facts(path);
-  road::Road r = road::next_road(facts);
   for (;;) {
     bool done = true;
     switch (r) {
