@@ -1,5 +1,6 @@
 // talvo-decoder against bare libvips, on the same files in one run:
-//   - tv_decode_file of a 24-megapixel JPEG against libvips decoding it to memory (target <= 1.1x)
+//   - tv_decode_file of a 24-megapixel JPEG against libvips decoding it to memory (target <= 1.1x),
+//     the two sides alternating run by run, with their spread
 //   - tv_decode_thumb at 256 pixels against libvips' thumbnail call (target <= 1.1x)
 //   - the peak memory of tv_decode_file against the image's BGRA size (target <= 1.2x + a base),
 //     measured in a fresh child process per decoder
@@ -159,27 +160,39 @@ int wmain(int argc, wchar_t** argv) {
   // Every call decodes anew: libvips' operation cache would otherwise hand back earlier images.
   vips_cache_set_max(0);
 
-  std::printf("\n1. full decode of a 6000 x 4000 JPEG (median of 7)\n");
-  const double vipsSeq = median_ms(7, [&] {
-    vips::VImage img = vips::VImage::new_from_file(photo8.c_str(), vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
-    size_t size = 0;
-    g_free(img.write_to_memory(&size));
-  });
-  const double vipsRandom = median_ms(7, [&] {
-    vips::VImage img = vips::VImage::new_from_file(photo8.c_str());
-    size_t size = 0;
-    g_free(img.write_to_memory(&size));
-  });
-  const double ours = median_ms(7, [&] {
-    DecodeResult r;
-    tv_decode_result_init(&r);
-    tv_decode_file(photo.c_str(), &r, nullptr);
-    tv_decode_result_free(&r);
-  });
-  const double bare = std::min(vipsSeq, vipsRandom);
-  std::printf("  libvips to memory: %.1f ms sequential, %.1f ms random access\n", vipsSeq, vipsRandom);
-  std::printf("  tv_decode_file:    %.1f ms (BGRA premultiplied in a mapping)  -> %.2fx the faster libvips\n", ours,
-              ours / bare);
+  std::printf("\n1. full decode of a 6000 x 4000 JPEG (11 runs each side, alternating A, B, A, B)\n");
+  // The two sides take turns, so a noisy stretch of the machine slows both alike; the spread
+  // and the pairwise ratios show how far one run can stray.
+  std::vector<double> vipsRuns, ourRuns, ratios;
+  for (int i = 0; i < 11; ++i) {
+    double t0 = now_ms();
+    {
+      vips::VImage img = vips::VImage::new_from_file(photo8.c_str(), vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
+      size_t size = 0;
+      g_free(img.write_to_memory(&size));
+    }
+    vipsRuns.push_back(now_ms() - t0);
+    t0 = now_ms();
+    {
+      DecodeResult r;
+      tv_decode_result_init(&r);
+      tv_decode_file(photo.c_str(), &r, nullptr);
+      tv_decode_result_free(&r);
+    }
+    ourRuns.push_back(now_ms() - t0);
+    ratios.push_back(ourRuns.back() / vipsRuns.back());
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  auto lo = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+  auto hi = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
+  std::printf("  libvips to memory: median %.1f ms (%.1f .. %.1f)\n", median(vipsRuns), lo(vipsRuns), hi(vipsRuns));
+  std::printf("  tv_decode_file:    median %.1f ms (%.1f .. %.1f) (BGRA premultiplied in a mapping)\n", median(ourRuns),
+              lo(ourRuns), hi(ourRuns));
+  std::printf("  -> %.2fx libvips (pairwise median %.2f, %.2f .. %.2f; target <= 1.1)\n", median(ourRuns) / median(vipsRuns),
+              median(ratios), lo(ratios), hi(ratios));
 
   std::printf("\n2. thumbnail at 256 pixels of the same JPEG (median of 15)\n");
   const double vipsThumb = median_ms(15, [&] {

@@ -13,6 +13,8 @@
 // nothing.
 #pragma once
 
+#include <cstdint>
+
 // Longest path the settings code keeps, in UTF-16 units with the terminator.
 inline constexpr int kSettingsPathUnits = 260;
 
@@ -32,6 +34,10 @@ bool probe_writable(const wchar_t* folder);
 const wchar_t* settings_path();
 
 int settings_get_int(const wchar_t* section, const wchar_t* key, int fallback);
+// A 64-bit decimal (leading blanks and a minus sign allowed, text after the digits ignored, as
+// the private-profile integer reader does); the fallback when the value is missing, holds no
+// digits or does not fit 64 bits.
+int64_t settings_get_int64(const wchar_t* section, const wchar_t* key, int64_t fallback);
 void settings_set_int(const wchar_t* section, const wchar_t* key, int value);
 // Copies the value, or the fallback, into buffer, cut to size - 1 units and always terminated.
 void settings_get_string(const wchar_t* section, const wchar_t* key, const wchar_t* fallback,

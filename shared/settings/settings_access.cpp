@@ -45,3 +45,19 @@ void settings_set_string(const wchar_t* section, const wchar_t* key, const wchar
   if (!have_path()) return;
   WritePrivateProfileStringW(section, key, value, settings_path());
 }
+
+int64_t settings_get_int64(const wchar_t* section, const wchar_t* key, int64_t fallback) {
+  wchar_t text[32] = {};
+  settings_get_string(section, key, L"", text, 32);
+  const wchar_t* p = text;
+  while (*p == L' ' || *p == L'\t') ++p;
+  const bool negative = *p == L'-';
+  if (negative) ++p;
+  if (*p < L'0' || *p > L'9') return fallback;
+  int64_t value = 0;
+  for (; *p >= L'0' && *p <= L'9'; ++p) {
+    if (value > (INT64_MAX - (*p - L'0')) / 10) return fallback;
+    value = value * 10 + (*p - L'0');
+  }
+  return negative ? -value : value;
+}

@@ -3,6 +3,10 @@
 // flat call on 0 does nothing). Filled once by start-up, read by the view actions, the loading
 // pipeline, the command pipe and the secondary windows.
 //
+// Each named widget gets exactly one handle, made once at start-up. A handle holds a reference
+// to its widget, so it can never outlive it; the markup's tree and the window keep the same
+// widgets, and ui_shutdown drops the handles together with the rest of the toolkit.
+//
 // UI thread only, except `hwnd`, which workers are handed when they start and only post to.
 #pragma once
 
@@ -14,7 +18,7 @@ struct MainWindowState {
   uint64_t window = 0;  // toolkit window id
   HWND hwnd = nullptr;
 
-  // Named widgets of the main-window markup (the markup owns them; the handles do not).
+  // Named widgets of the main-window markup.
   uint64_t image_view = 0;
   uint64_t image_panel = 0;
   uint64_t image_stack = 0;
@@ -41,3 +45,12 @@ extern MainWindowState g_main;
 void relayout_main_window();
 // 0.05 ... 64, then the large-image controller's own limits when it exists.
 float clamp_zoom(float zoom);
+
+// The handle of the main markup's widget with this id: the same handle for every call with the
+// same widget; 0 when the markup has no such widget.
+uint64_t find_widget_handle(const char* id);
+// Gives the markup's icon button with this id its SVG; nothing for a missing id or another kind.
+void set_button_svg(const char* id, const char* svg);
+
+// The image view's mouse-move callback: fades the navigation arrows in near the view's edges.
+int update_nav_arrows(uint64_t view, float x, float y, void* user);

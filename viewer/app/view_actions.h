@@ -4,6 +4,8 @@
 // command pipe and, after every load, the loading pipeline. UI thread only.
 #pragma once
 
+#include <cstdint>
+
 void update_zoom_label();
 void update_index_label();
 void update_file_info_label();
@@ -26,3 +28,10 @@ void rotate_cw();
 void rotate_ccw();
 void confirm_delete();
 void on_info_click();
+
+// Moves one file (at most 259 units) to the recycle bin; false when it could not.
+bool recycle_file(const wchar_t* path);
+// Recycles the current file and shows the next one, or the empty state after the last.
+void delete_current();
+// The delete-confirmation dialog's callback.
+void on_delete_confirmed(uint64_t dialog, int ok, void* user);

@@ -1,7 +1,39 @@
-// The background decode worker and its hand-over to the UI thread: a large file is decoded on a
-// worker thread, its result published in one shared record, and taken on the UI thread by the
-// 16 ms poll or by WM_BG_DECODE_DONE, whichever comes first.
+// The background decode worker and its hand-over to the UI thread: a file no quicker road could
+// show is decoded on a worker thread, its result published in one shared record, and taken on
+// the UI thread by the 16 ms poll or by WM_BG_DECODE_DONE, whichever comes first.
+//
+// Each load has its own cancel value, shared with its worker for as long as either holds it and
+// read by the decoder while it runs: cancelling a load stops its decode within a strip, and the
+// superseded worker publishes nothing. At most kMaxLiveDecodes decodes run at once; a newer
+// worker waits for a slot (or its own cancel), so stepping quickly through large files never
+// piles decodes up.
+//
+// Threads: start, cancel, the poll and the hand-over run on the UI thread; the worker touches
+// only the shared record (under its mutex), the decoder and PostMessage.
 #pragma once
 
+#include <cstdint>
+
+struct DecodeResult;
+
+constexpr int kMaxLiveDecodes = 2;
+
+// Starts the worker for the path and the file list's index, with a new generation. UI thread.
+void start_bg_load(const wchar_t* path, int list_index);
+// Ends the current background load: its decode is asked to stop, its worker let go, a published
+// result freed, the poll and repaint timers stopped. UI thread.
+void cancel_bg_load();
+// True while a published result waits to be taken.
+bool bg_load_done();
 // The main window's handler of WM_BG_DECODE_DONE. UI thread.
 void on_bg_decode_message();
+
+// Turns a result larger than the preview edge into its 2048-pixel preview, handing the full
+// image to the source cache. Nothing for a result that fits or when the buffer cannot be had.
+void downscale_to_preview(DecodeResult* result);
+
+// For tests and diagnostics: workers not yet ended, and decodes running in them.
+int bg_workers_alive();
+int bg_decodes_running();
+// The generation of the current background load (0: none).
+uint32_t bg_current_generation();

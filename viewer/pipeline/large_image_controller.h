@@ -1,6 +1,10 @@
 // The one large-image controller of the viewer: shows very large images and previews through the
 // image view's tiled mode. Created at start-up for the main image view and kept until exit.
 // UI thread only.
+//
+// The tiled display itself is not built yet: opening fails, so the load road falls through (or,
+// for an image no bitmap can hold, ends with the failure hint), and the background road keeps
+// large decodes whole instead of turning them into previews.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +12,18 @@
 class LargeImageController {
  public:
   LargeImageController(uint64_t image_view, uint64_t window);
+
+  // Opens a file for the tiled display; *small says it turned out small enough for a bitmap.
+  bool open(const wchar_t* path, bool* small);
+  // Shows a preview (BGRA, packed) standing for a full image of fullWidth x fullHeight.
+  bool openWithPreview(const wchar_t* path, int fullWidth, int fullHeight, const uint8_t* pixels, int width,
+                       int height);
+  // Whether openWithPreview can show anything: the background worker makes previews only then.
+  bool showsPreviews() const { return false; }
+  void close();
+  // Makes the minimap's small picture of the file on a thread of its own.
+  void generatePreviewAsync(const wchar_t* path, int edge);
+  const uint8_t* previewPixels() const { return nullptr; }
 
   // Full size of the image the controller shows; 0 when it shows none.
   int imageWidth() const { return fullWidth_; }

@@ -1,13 +1,268 @@
 #include "viewer/pipeline/load_road.h"
 
-#include "viewer/app/file_list.h"
+#include <windows.h>
 
-// Placeholder until the load road is written.
-void load_current() {}
+#include <cstdio>
+
+#include "decoder/talvo_decoder.h"
+#include "toolkit/api/ui_api.h"
+#include "toolkit/window/ui_context.h"
+#include "toolkit/window/ui_window.h"
+#include "viewer/app/decode_path.h"
+#include "viewer/app/file_list.h"
+#include "viewer/app/later_features.h"
+#include "viewer/app/main_window.h"
+#include "viewer/app/memlog.h"
+#include "viewer/app/view_actions.h"
+#include "viewer/pipeline/background_load.h"
+#include "viewer/pipeline/decode_hooks.h"
+#include "viewer/pipeline/exif_rotation.h"
+#include "viewer/pipeline/large_image_controller.h"
+#include "viewer/pipeline/load_view.h"
+#include "viewer/pipeline/road_rules.h"
+#include "viewer/pipeline/source_cache.h"
+
+namespace {
+
+UINT_PTR g_repaint_timer = 0;
+
+void CALLBACK repaint_once(HWND, UINT, UINT_PTR, DWORD) {
+  stop_repaint_timer();
+  if (!bg_load_done()) ui_window_invalidate(g_main.window);
+}
+
+double counter_ms(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
+  LARGE_INTEGER f;
+  QueryPerformanceFrequency(&f);
+  return double(to.QuadPart - from.QuadPart) * 1000.0 / double(f.QuadPart);
+}
+
+LARGE_INTEGER counter_now() {
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return t;
+}
+
+void log_line(const char* format, double a, double b = 0) {
+  char line[160];
+  std::snprintf(line, sizeof line, format, a, b);
+  memlog_write(line);
+}
+
+road::RoadFacts gather_facts(const wchar_t* path) {
+  road::RoadFacts f;
+  f.path = path;
+  f.raw = is_raw_file(path);
+  // Large PSD files and the on-disk cache come with their own roads later.
+  f.largePsd = false;
+  f.cached = false;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (GetFileAttributesExW(path, GetFileExInfoStandard, &data)) {
+    f.sizeKnown = true;
+    f.fileSize = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  }
+  if (!road::is_gif(path) && !f.raw) f.probed = tv_probe(path, &f.width, &f.height) != 0;
+  return f;
+}
+
+void lay_out_now() {
+  show_image_view(true);
+  relayout_main_window();
+  if (ui::UiWindowImpl* w = ui::GetContext()->GetWindow(g_main.window)) w->LayoutRoot();
+}
+
+void end_failed(const char* method) {
+  stop_repaint_timer();
+  ui_image_set_loading(g_main.image_view, 0);
+  ui_image_clear(g_main.image_view);
+  show_open_failed_hint();
+  refresh_load_labels();
+  decode_path_end(method, 0, 0, 0, 0, 0);
+}
+
+bool road_gif(const wchar_t* path) {
+  stop_repaint_timer();
+  ui_image_load_file(g_main.image_view, g_main.window, path);
+  ui_image_set_loading(g_main.image_view, 0);
+  if (view_width() < 1 || view_height() < 1) {
+    memlog_write("load_current: GIF failed");
+    end_failed("gif");
+    return true;
+  }
+  fit_image();
+  refresh_load_labels();
+  if (g_large_image) g_large_image->generatePreviewAsync(path, road::kSmallPreviewEdge);
+  ui_window_invalidate(g_main.window);
+  decode_path_end("gif", 0, 0, view_width(), view_height(), 1);
+  return true;
+}
+
+bool road_tiled(const wchar_t* path, const road::RoadFacts& f) {
+  bool small = false;
+  if (!g_large_image || !g_large_image->open(path, &small) || small) {
+    memlog_write("load_current: controller.open failed, fallback");
+    return false;
+  }
+  stop_repaint_timer();
+  ui_image_set_loading(g_main.image_view, 0);
+  refresh_load_labels();
+  ui_window_invalidate(g_main.window);
+  memlog_write("load_current: LARGE \xE2\x86\x92 controller.open (tile pyramid)");
+  DecodePathRecord& rec = decode_path_record();
+  rec.tiled = true;
+  rec.origWidth = f.width;
+  rec.origHeight = f.height;
+  decode_path_end("tiled", 0, 0, f.width, f.height, 1);
+  return true;
+}
+
+// The end every synchronous road shares once its pixels are in the view.
+void finish_sync(const wchar_t* path, const char* method, const char* format, const LARGE_INTEGER& t0,
+                 const LARGE_INTEGER& t1) {
+  ui_image_set_loading(g_main.image_view, 0);
+  fit_image();
+  refresh_load_labels();
+  if (g_large_image) g_large_image->generatePreviewAsync(path, road::kSmallPreviewEdge);
+  ui_window_invalidate(g_main.window);
+  const LARGE_INTEGER t2 = counter_now();
+  const double decodeMs = counter_ms(t0, t1), uiMs = counter_ms(t1, t2);
+  log_line(format, decodeMs, uiMs);
+  decode_path_end(method, decodeMs, uiMs, view_width(), view_height(), 1);
+}
+
+bool road_region(const wchar_t* path, bool webp) {
+  stop_repaint_timer();
+  const LARGE_INTEGER t0 = counter_now();
+  bool ok = false;
+  if (auto decoder = openImageDecoder(path)) {
+    int w = decoder->width(), h = decoder->height();
+    if (w > 0 && h > 0) {
+      int gotW = 0, gotH = 0;
+      uint8_t* block = decoder->decodeRegion(0, 0, w, h, w, h, webp ? &gotW : nullptr, webp ? &gotH : nullptr, 0);
+      if (block) {
+        if (webp && gotW >= 1) w = gotW;
+        if (webp && gotH >= 1) h = gotH;
+        ui_image_set_pixels(g_main.image_view, g_main.window, block, w, h, 0);
+        ok = view_width() > 0;
+        free(block);
+      }
+    }
+  }
+  const LARGE_INTEGER t1 = counter_now();
+  if (!ok) {
+    memlog_write(webp ? "load_current: WEBP SYNC failed, fallback to bg" : "load_current: AVIF SYNC failed, fallback to bg");
+    return false;
+  }
+  if (webp)
+    finish_sync(path, "webp-sync", "load_current: WEBP SYNC decode=%.1fms ui=%.1fms", t0, t1);
+  else
+    finish_sync(path, "avif-sync", "load_current: AVIF SYNC decode=%.1fms ui=%.1fms", t0, t1);
+  return true;
+}
+
+bool road_sync(const wchar_t* path) {
+  stop_repaint_timer();
+  const LARGE_INTEGER t0 = counter_now();
+  DecodeResult r;
+  tv_decode_result_init(&r);
+  int cancel = 0;
+  const int ok = decode_file_function()(path, &r, &cancel);
+  const LARGE_INTEGER t1 = counter_now();
+  // The decoder marks a long decode as a preview for the background road's preview display;
+  // here the whole image is shown as it is, so the mark means nothing.
+  bool shown = false;
+  if (ok && r.pixels && r.width > 0 && r.height > 0) {
+    ui_image_set_pixels(g_main.image_view, g_main.window, r.pixels, r.width, r.height, 0);
+    shown = view_width() > 0;
+    if (shown) update_minimap_thumbnail(r.pixels, r.width, r.height);
+    DecodePathRecord& rec = decode_path_record();
+    rec.origWidth = r.fullWidth;
+    rec.origHeight = r.fullHeight;
+    rec.bitsPerSample = r.bitsPerSample;
+    rec.channels = r.channels;
+    std::snprintf(rec.colourModel, sizeof rec.colourModel, "%.15s", r.colorModel);
+  }
+  tv_decode_result_free(&r);
+  if (!shown) {
+    log_line("load_current: SYNC failed (%.1fms), fallback to bg", counter_ms(t0, t1));
+    return false;
+  }
+  finish_sync(path, "sync", "load_current: SYNC decode=%.1fms ui=%.1fms", t0, t1);
+  return true;
+}
+
+void road_background(const wchar_t* path) {
+  std::snprintf(decode_path_record().method, sizeof decode_path_record().method, "%s", "bg-pending");
+  start_bg_load(path, g_file_list.index());
+  update_title();
+  update_index_label();
+  update_file_info_label();
+}
+
+}  // namespace
+
+void stop_repaint_timer() {
+  if (g_repaint_timer) KillTimer(nullptr, g_repaint_timer);
+  g_repaint_timer = 0;
+}
+
+void load_current() {
+  if (g_file_list.index() < 0 || g_file_list.index() >= g_file_list.count()) return;
+  memlog_write("load_current: BEGIN");
+  cancel_bg_load();
+  memlog_write("load_current: after cancel_bg_load");
+  if (g_large_image) g_large_image->close();
+  source_cache_clear();
+  memlog_write("load_current: after controller.close");
+  SetProcessWorkingSetSize(GetCurrentProcess(), SIZE_T(-1), SIZE_T(-1));
+  memlog_write("load_current: after trim");
+
+  wchar_t path[260];
+  std::swprintf(path, 260, L"%ls\\%ls", g_file_list.dir(), g_file_list.currentName());
+  ui_image_set_rotation(g_main.image_view, exif_rotation(path));
+
+  stop_repaint_timer();
+  g_repaint_timer = SetTimer(nullptr, 0, 150, repaint_once);
+  const road::RoadFacts facts = gather_facts(path);
+  road::Road r = road::next_road(facts);
+  if (r == road::Road::Background) {
+    // The worker needs no layout: it starts first, so its decode runs while the window lays
+    // itself out and paints (a swap-chain resize and a whole frame, which under load can take
+    // longer than a small decode). Its result is taken on this thread, after this function.
+    decode_path_begin(path);
+    road_background(path);
+    lay_out_now();
+    return;
+  }
+  lay_out_now();
+  decode_path_begin(path);
+
+  for (;;) {
+    bool done = true;
+    switch (r) {
+      case road::Road::None:
+      case road::Road::Psd:  // the PSD tile cache comes later; is_large_psd is false until then
+        return;
+      case road::Road::Gif: done = road_gif(path); break;
+      case road::Road::Tiled: done = road_tiled(path, facts); break;
+      case road::Road::Cache: done = false; break;
+      case road::Road::SyncHeif: done = road_region(path, false); break;
+      case road::Road::SyncWebp: done = road_region(path, true); break;
+      case road::Road::Sync: done = road_sync(path); break;
+      case road::Road::Background: road_background(path); return;
+      case road::Road::Failed:
+        memlog_write("load_current: no road can show the file");
+        end_failed("tiled");
+        return;
+    }
+    if (done) return;
+    r = road::next_road(facts, r);
+  }
+}
 
 void open_path(const wchar_t* path) {
   g_file_list.open(path);
   load_current();
 }
 
-void cancel_loads_for_exit() {}
+void cancel_loads_for_exit() { cancel_bg_load(); }

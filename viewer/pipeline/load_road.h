@@ -8,3 +8,6 @@ void load_current();
 void open_path(const wchar_t* path);
 // Cancels background work when the viewer closes.
 void cancel_loads_for_exit();
+
+// The 150 ms repaint after a load started; the background hand-over and cancel stop it.
+void stop_repaint_timer();

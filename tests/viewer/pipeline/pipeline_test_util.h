@@ -1,0 +1,225 @@
+// A real toolkit window standing in for the main window (image view, empty-state hint and its
+// label, set into g_main), message pumping, what the view shows, fixture files, and a stand-in
+// decoder that the pipeline calls in place of tv_decode_file.
+#pragma once
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "decoder/talvo_decoder.h"
+#include "tests/support/fixtures.h"
+#include "toolkit/api/ui_api.h"
+#include "viewer/app/file_list.h"
+#include "viewer/app/main_window.h"
+#include "viewer/pipeline/background_load.h"
+#include "viewer/pipeline/decode_hooks.h"
+#include "viewer/pipeline/large_image_controller.h"
+#include "viewer/pipeline/load_road.h"
+
+namespace pipetest {
+
+// Runs the thread's messages (timers included) until pred holds or timeout_ms passed.
+inline bool PumpUntil(const std::function<bool()>& pred, int timeout_ms = 5000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    if (pred()) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
+  }
+}
+
+inline void Pump(int ms) {
+  PumpUntil([] { return false; }, ms);
+}
+
+// A colour per stand-in file (the number in its name), so the view tells which file it shows.
+inline uint32_t ColourOf(int k) { return 0xFF000000u | uint32_t(200 - 10 * k) << 16 | 100u << 8 | uint32_t(20 * k); }
+
+class PipelineWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(ui_init(), 0);
+    UiWindowDesc d{};
+    d.title = L"pipeline";
+    d.width = 640;
+    d.height = 480;
+    d.systemFrame = 1;
+    d.resizable = 1;
+    d.noLayered = 1;
+    window = ui_window_create(&d);
+    ASSERT_NE(window, 0u);
+    root = ui_vbox();
+    hint = ui_vbox();
+    label = ui_label(L"");
+    view = ui_image_view();
+    ui_widget_add_child(hint, label);
+    ui_widget_add_child(root, hint);
+    ui_widget_add_child(root, view);
+    ui_widget_set_visible(hint, 0);
+    ui_window_set_root(window, root);
+    ui_window_prepare_rt(window);
+    ui_window_show_immediate(window);
+    g_main = MainWindowState{};
+    g_main.window = window;
+    g_main.hwnd = ui_window_hwnd(window);
+    g_main.image_view = view;
+    g_main.hint_panel = hint;
+    g_main.hint_label = label;
+    g_large_image = new LargeImageController(view, window);
+  }
+
+  void TearDown() override {
+    cancel_loads_for_exit();
+    // Let-go workers end by themselves once cancelled; none may outlive the decoder stand-in.
+    PumpUntil([] { return bg_workers_alive() == 0; }, 20000);
+    set_decode_file_function(nullptr);
+    delete g_large_image;
+    g_large_image = nullptr;
+    g_main = MainWindowState{};
+    g_file_list.clear();
+    ui_shutdown();
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+  }
+
+  // The view's bitmap pixel at (x, y) as 0xAARRGGBB; 0 when it shows nothing.
+  uint32_t ShownPixel(int x = 0, int y = 0) {
+    void* px = nullptr;
+    int w = 0, h = 0;
+    if (!ui_image_get_pixels(view, window, &px, &w, &h)) return 0;
+    uint32_t v = 0;
+    if (x < w && y < h) std::memcpy(&v, static_cast<uint8_t*>(px) + (size_t(y) * w + x) * 4, 4);
+    ui_image_free_pixels(px);
+    return v;
+  }
+
+  bool HintShown() {
+    if (!ui_debug_widget_is_visible(hint)) return false;
+    char* dump = ui_debug_dump_widget(label);
+    const bool has = dump && std::string(dump).find("open_failed") != std::string::npos;
+    ui_debug_free(dump);
+    return has;
+  }
+
+  // Keeps a screenshot for people to look at when TALVO_TEST_PNG_DIR names a folder.
+  void KeepScreenshot(const wchar_t* name) {
+    wchar_t folder[MAX_PATH];
+    if (!GetEnvironmentVariableW(L"TALVO_TEST_PNG_DIR", folder, MAX_PATH)) return;
+    ui_window_invalidate(window);
+    UpdateWindow(g_main.hwnd);
+    ui_debug_screenshot(window, (std::wstring(folder) + L"\\" + name).c_str());
+  }
+
+  uint64_t window = 0, root = 0, hint = 0, label = 0, view = 0;
+  testsupport::TempDir dir;
+};
+
+// A stand-in for tv_decode_file: each call waits until the test releases its file (or, when
+// the call honours cancels, until the load's cancel value turns non-zero), then gives a solid
+// image of the file's colour. It notes what it saw.
+struct StandInDecoder {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::map<std::wstring, bool> released;
+  std::vector<std::wstring> started;
+  std::vector<std::wstring> sawCancel;  // files whose cancel value turned non-zero while decoding
+  std::vector<std::wstring> finished;
+  bool honourCancel = true;
+  bool fail = false;
+  int autoReleaseMs = -1;  // >= 0: every decode takes this long unless cancelled
+  int running = 0;
+  int maxRunning = 0;
+  int width = 64, height = 48;
+
+  static StandInDecoder*& Current() {
+    static StandInDecoder* current = nullptr;
+    return current;
+  }
+  void Install() {
+    Current() = this;
+    set_decode_file_function(&Decode);
+  }
+  void Release(const std::wstring& name) {
+    std::lock_guard<std::mutex> lock(mutex);
+    released[name] = true;
+    changed.notify_all();
+  }
+  bool Saw(const std::vector<std::wstring>& list, const std::wstring& name) {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const auto& n : list)
+      if (n == name) return true;
+    return false;
+  }
+  size_t Count(const std::vector<std::wstring>& list) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return list.size();
+  }
+
+  static std::wstring NameOf(const wchar_t* path) {
+    const wchar_t* slash = wcsrchr(path, L'\\');
+    return slash ? slash + 1 : path;
+  }
+
+  static int Decode(const wchar_t* path, DecodeResult* r, const int* cancel);
+};
+
+inline int StandInDecoder::Decode(const wchar_t* path, DecodeResult* r, const int* cancel) {
+  StandInDecoder& d = *Current();
+  const std::wstring name = NameOf(path);
+  tv_decode_result_init(r);
+  wcsncpy(r->path, path, 259);
+  std::unique_lock<std::mutex> lock(d.mutex);
+  d.started.push_back(name);
+  d.maxRunning = std::max(d.maxRunning, ++d.running);
+  const auto begun = std::chrono::steady_clock::now();
+  bool cancelled = false;
+  for (;;) {
+    cancelled = cancel && __atomic_load_n(cancel, __ATOMIC_SEQ_CST) != 0;
+    if (d.released[name] || (cancelled && d.honourCancel)) break;
+    if (d.autoReleaseMs >= 0 &&
+        std::chrono::steady_clock::now() - begun >= std::chrono::milliseconds(d.autoReleaseMs))
+      break;
+    d.changed.wait_for(lock, std::chrono::milliseconds(1));
+  }
+  if (cancelled || (cancel && __atomic_load_n(cancel, __ATOMIC_SEQ_CST) != 0)) d.sawCancel.push_back(name);
+  --d.running;
+  d.finished.push_back(name);
+  if (d.fail || (cancelled && d.honourCancel)) {
+    std::strcpy(r->decoderName, cancelled ? "cancelled" : "failed:stand-in");
+    return 0;
+  }
+  int k = 0;
+  for (wchar_t c : name)
+    if (c >= L'0' && c <= L'9') k = k * 10 + (c - L'0');
+  const uint64_t bytes = uint64_t(d.width) * d.height * 4;
+  HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, DWORD(bytes), nullptr);
+  auto* px = static_cast<uint32_t*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, bytes));
+  for (uint64_t i = 0; i < bytes / 4; ++i) px[i] = ColourOf(k);
+  r->pixels = reinterpret_cast<uint8_t*>(px);
+  r->allocation = mapping;
+  r->byteSize = bytes;
+  r->width = r->fullWidth = d.width;
+  r->height = r->fullHeight = d.height;
+  r->valid = 1;
+  std::strcpy(r->decoderName, "stand-in");
+  return 1;
+}
+
+}  // namespace pipetest
