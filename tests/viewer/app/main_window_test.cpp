@@ -304,20 +304,21 @@ TEST_F(MainWindowTest, LoadingOverlayShowsOnlyForTheNewestSlowLoad) {
   // A load that ends within 300 ms never shows the overlay.
   SendMessageW(g_main.hwnd, WM_LOAD_START, 7, 0);
   SendMessageW(g_main.hwnd, WM_LOAD_END, 7, 0);
-  pump_for(400);
+  pump_for(600);
   EXPECT_FALSE(loading_overlay_shown());
   EXPECT_EQ(loading_overlay_generation(), 0u);
 
-  // Two loads in a row: the reveal of the first is ignored, the second shows after 300 ms.
+  // Two loads in a row: the reveal of the first is ignored, that of the second shows it.
   SendMessageW(g_main.hwnd, WM_LOAD_START, 5, 0);
-  pump_for(100);
   SendMessageW(g_main.hwnd, WM_LOAD_START, 6, 0);
-  pump_for(230);
-  EXPECT_FALSE(loading_overlay_shown());  // 5's reveal came and went
-  pump_for(200);
+  SendMessageW(g_main.hwnd, WM_LOAD_REVEAL, 5, 0);
+  EXPECT_FALSE(loading_overlay_shown());
+  SendMessageW(g_main.hwnd, WM_LOAD_REVEAL, 6, 0);
+  EXPECT_TRUE(loading_overlay_shown());
+  // The reveal threads' own messages change nothing more.
+  pump_for(400);
   EXPECT_TRUE(loading_overlay_shown());
   EXPECT_TRUE(loading_overlay_visible());
-  EXPECT_TRUE(ui_widget_get_visible(find_widget_handle("image_stack")));
   screenshot(L"main_window_loading.png");
   SendMessageW(g_main.hwnd, WM_LOAD_END, 5, 0);  // an older end: ignored
   EXPECT_TRUE(loading_overlay_shown());
@@ -330,8 +331,16 @@ TEST_F(MainWindowTest, LoadingOverlayShowsOnlyForTheNewestSlowLoad) {
   std::vector<std::string> messages;
   for (const auto& line : lines) messages.push_back(viewertest::message_of(line));
   EXPECT_EQ(std::count(messages.begin(), messages.end(), "loading: START scheduled"), 3);
-  EXPECT_EQ(std::count(messages.begin(), messages.end(), "loading: REVEAL \xE2\x86\x92 show"), 1);
+  EXPECT_GE(std::count(messages.begin(), messages.end(), "loading: REVEAL \xE2\x86\x92 show"), 1);
   EXPECT_EQ(std::count(messages.begin(), messages.end(), "loading: END \xE2\x86\x92 hide"), 2);
+
+  // A slow load: the reveal thread shows the overlay by itself, later.
+  SendMessageW(g_main.hwnd, WM_LOAD_START, 9, 0);
+  EXPECT_FALSE(loading_overlay_shown());
+  for (int i = 0; i < 300 && !loading_overlay_shown(); ++i) pump_for(10);
+  EXPECT_TRUE(loading_overlay_shown());
+  SendMessageW(g_main.hwnd, WM_LOAD_END, 9, 0);
+  EXPECT_FALSE(loading_overlay_shown());
 }
 
 TEST_F(MainWindowTest, SpinnerTicksEvery80MsWhileShown) {

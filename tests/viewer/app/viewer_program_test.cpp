@@ -337,3 +337,40 @@ TEST_F(ViewerProgram, TheUpdaterStartsOnlyWhenItsIntervalHasPassed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The resource of a program file, as text (empty when it has none).
+std::string resource_text(const std::wstring& file, LPCWSTR type, LPCWSTR name) {
+  HMODULE module = LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (!module) return {};
+  std::string text;
+  if (HRSRC found = FindResourceW(module, name, type)) {
+    if (HGLOBAL data = LoadResource(module, found)) {
+      text.assign(static_cast<const char*>(LockResource(data)), SizeofResource(module, found));
+    }
+  }
+  FreeLibrary(module);
+  return text;
+}
+
+TEST(ProgramResources, TheViewerAndTheUpdaterCarryTheProgramIconAndTheViewerItsManifest) {
+  const std::wstring bin = bin_folder();
+  for (const wchar_t* exe : {L"talvo-view.exe", L"talvo-view-updater.exe"}) {
+    EXPECT_FALSE(resource_text(bin + L"\\" + exe, RT_GROUP_ICON, MAKEINTRESOURCEW(1)).empty()) << exe;
+  }
+  const std::string manifest = resource_text(bin + L"\\talvo-view.exe", RT_MANIFEST, MAKEINTRESOURCEW(1));
+  EXPECT_NE(manifest.find("level=\"asInvoker\""), std::string::npos);
+  EXPECT_NE(manifest.find("{e2011457-1546-43c5-a5fe-008deee3d3f0}"), std::string::npos);  // Vista
+  EXPECT_NE(manifest.find("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"), std::string::npos);  // 10
+  EXPECT_EQ(manifest.find("dpiAware"), std::string::npos);
+  // The icons the viewer and the file associations name.
+  for (const wchar_t* name : {L"default", L"JPEG", L"BMP", L"GIF", L"TIFF", L"TIF", L"ICO", L"WEBP", L"AVIF",
+                              L"HEIF", L"JXR", L"WDP", L"HDP", L"SVG", L"ARW", L"CR2", L"CR3", L"CRW", L"NEF",
+                              L"SR2", L"SRF", L"AI", L"PSD"}) {
+    const std::wstring path = bin + L"\\resources\\Icons\\" + name + L".ico";
+    EXPECT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES) << std::string(path.begin(), path.end());
+  }
+}
+
+}  // namespace
