@@ -310,8 +310,6 @@ void ApplySpecificAttrs(const std::shared_ptr<Widget>& widget, std::string_view 
   Widget& w = *widget;
   if (element == "Grid") {
     ApplyGrid(static_cast<GridWidget&>(w), attrs);
-  } else if (element == "Stack") {
-    if (const std::string* v = FindAttr(attrs, "active")) static_cast<StackWidget&>(w).SetActiveIndex(ParseInt(*v, 0));
   } else if (element == "VBox") {
     ApplyBox(static_cast<VBoxWidget&>(w), attrs);
   } else if (element == "HBox") {
@@ -354,6 +352,12 @@ void ApplySpecificAttrs(const std::shared_ptr<Widget>& widget, std::string_view 
     if (const std::string* v = FindAttr(attrs, "rotation")) view.SetRotation(WholeDegrees(ParseFloat(*v, 0)));
   } else if (element == "TitleBar") {
     ApplyTitleBar(static_cast<TitleBarWidget&>(w), attrs);
+  }
+}
+
+void ApplyAfterChildren(Widget& widget, std::string_view element, const MarkupAttrs& attrs) {
+  if (element == "Stack") {
+    if (const std::string* v = FindAttr(attrs, "active")) static_cast<StackWidget&>(widget).SetActiveIndex(ParseInt(*v, 0));
   }
 }
 

@@ -29,6 +29,10 @@ void ApplyCommonAttrs(const std::shared_ptr<Widget>& widget, const MarkupAttrs& 
 void ApplySpecificAttrs(const std::shared_ptr<Widget>& widget, std::string_view element, const MarkupAttrs& attrs,
                         BindingContext& bindings);
 
+// What needs the children: a Stack's `active` page (the stack ignores an index it has no page for,
+// so set before the pages exist it would never take effect).
+void ApplyAfterChildren(Widget& widget, std::string_view element, const MarkupAttrs& attrs);
+
 // The hover, pressed and disabled colours from every rule's bgColor whose selector names a state
 // of this element ("Button:hover", ".card:pressed", "#ok:disabled"); later rules replace earlier.
 void ApplyStateStyles(Widget& widget, const UiNode& node, const std::vector<StyleRule>& rules);

@@ -140,6 +140,7 @@ class TreeBuilder {
       }
     }
     Children(*widget, node, baseDir, depth);
+    ApplyAfterChildren(*widget, node.type, attrs);
     return widget;
   }
 
