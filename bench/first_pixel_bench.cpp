@@ -21,7 +21,10 @@
 #include "viewer/app/decode_path.h"
 #include "viewer/app/file_list.h"
 #include "viewer/app/main_window.h"
+#include "viewer/app/main_wnd_proc.h"
+#include "decoder/talvo_decoder.h"
 #include "viewer/pipeline/background_load.h"
+#include "viewer/pipeline/exif_rotation.h"
 #include "viewer/pipeline/large_image_controller.h"
 #include "viewer/pipeline/load_road.h"
 
@@ -94,6 +97,8 @@ struct Viewer {
     ui_window_show_immediate(window);
     g_main.window = window;
     g_main.hwnd = ui_window_hwnd(window);
+    // The viewer's own procedure: WM_BG_DECODE_DONE hands a result over at once.
+    install_main_wnd_proc(g_main.hwnd);
     g_main.image_view = view;
     g_main.hint_panel = hint;
     g_main.hint_label = label;
@@ -151,20 +156,21 @@ void report(const char* what, const Spread& bare, const Spread& ours) {
 
 // Alternates: bare decode, then the viewer opening the file as a drop does.
 void bench_open(Viewer& viewer, const std::wstring& path, int width, int runs) {
-  Spread bare, ours;
+  Spread bare, ours, prelude;
   for (int i = 0; i < runs; ++i) {
     bare.v.push_back(bare_decode(path));
     viewer.settle();
     const double t0 = now_ms();
     open_path(path.c_str());
+    prelude.v.push_back(now_ms() - t0);
     if (!viewer.wait_first_frame(width)) {
       std::printf("  the viewer did not show %s\n", utf8(path).c_str());
       return;
     }
     ours.v.push_back(now_ms() - t0);
   }
-  std::printf("  road: %s, decode %.1f ms, hand-over %.1f ms (last run)\n", decode_path_record().method,
-              decode_path_record().decodeMs, decode_path_record().uiMs);
+  std::printf("  road: %s; the open request returns after %.1f ms (median), the decode takes %.1f ms (last run)\n",
+              decode_path_record().method, prelude.median(), decode_path_record().decodeMs);
   report("open to first frame:", bare, ours);
 }
 
@@ -195,6 +201,34 @@ void bench_step(Viewer& viewer, const std::vector<std::wstring>& files, int widt
   }
   std::printf("  road: %s\n", decode_path_record().method);
   report("step to first frame:", bare, ours);
+}
+
+// Where the time beyond the decode goes: the steps of the road before the worker starts, and the
+// hand-over of the pixels to the view with the paint that follows.
+void bench_pieces(Viewer& viewer, const std::wstring& path) {
+  viewer.settle();
+  double t0 = now_ms();
+  const int turn = exif_rotation(path.c_str());
+  const double exif = now_ms() - t0;
+  int w = 0, h = 0;
+  t0 = now_ms();
+  tv_probe(path.c_str(), &w, &h);
+  const double probe = now_ms() - t0;
+  DecodeResult r;
+  tv_decode_result_init(&r);
+  t0 = now_ms();
+  tv_decode_file(path.c_str(), &r, nullptr);
+  const double decode = now_ms() - t0;
+  t0 = now_ms();
+  ui_image_set_pixels(viewer.view, viewer.window, r.pixels, r.width, r.height, 0);
+  const double upload = now_ms() - t0;
+  ui_window_invalidate(viewer.window);
+  t0 = now_ms();
+  UpdateWindow(g_main.hwnd);
+  const double paint = now_ms() - t0;
+  tv_decode_result_free(&r);
+  std::printf("  EXIF turn %.1f ms (%d), probe %.1f ms, tv_decode_file %.1f ms, upload to the view %.1f ms, paint %.1f ms\n",
+              exif, turn, probe, decode, upload, paint);
 }
 
 }  // namespace
@@ -237,6 +271,7 @@ int wmain(int argc, wchar_t** argv) {
   const int runs = quick ? 3 : 7;
   std::printf("\n1. 24-megapixel JPEG, dropped on the viewer (%d runs each side, alternating)\n", runs);
   bench_open(viewer, first, 6000, runs);
+  bench_pieces(viewer, first);
   std::printf("\n2. 6-megapixel PNG, dropped on the viewer (%d runs each side, alternating)\n", runs);
   bench_open(viewer, png, 3000, runs);
   std::printf("\n3. stepping through ten 24-megapixel JPEGs (9 steps, alternating with bare decodes)\n");

@@ -1,5 +1,6 @@
 #include "decoder/vips_ops.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -32,6 +33,9 @@ bool vips_ready() {
 void vips_forget_errors() { vips_error_clear(); }
 
 const char* vips_loader(Format format) {
+  // Looking a type up before libvips has started finds nothing (and GLib complains): the first
+  // call of a process, tv_probe or tv_decode_file alike, starts it here.
+  if (!vips_ready()) return nullptr;
   const char* name = nullptr;
   switch (format) {
     case Format::Jpeg: name = "jpegload"; break;
@@ -164,41 +168,9 @@ void on_eval(VipsImage* image, VipsProgress*, void* user) {
 
 }  // namespace
 
-// Opaque grey and RGB images: the BGRA order and the opaque alpha are libvips operations, so each
-// worker thread converts its strip and writes it straight into the output (vips_sink_memory)
-// while the loader reads the next; no strip passes through one packing thread, whose pace would
-// otherwise set the decode's on a machine with few free cores.
-bool render_opaque_direct(const VImage& image, uint8_t* dst, const int* cancel, bool* cancelled) {
-  std::vector<VImage> bands;
-  if (image.bands() == 1)
-    bands = {image, image, image};
-  else
-    bands = {image[2], image[1], image[0]};
-  VImage bgra = VImage::bandjoin(bands).bandjoin_const({255.0}).cast(VIPS_FORMAT_UCHAR);
-  const size_t bytes = size_t(image.width()) * size_t(image.height()) * 4;
-  VipsImage* out = vips_image_new_from_memory(dst, bytes, image.width(), image.height(), 4, VIPS_FORMAT_UCHAR);
-  if (!out) return false;
-  gulong handler = 0;
-  if (cancel) {
-    vips_image_set_progress(out, TRUE);
-    handler = g_signal_connect(out, "eval", G_CALLBACK(on_eval), const_cast<int*>(cancel));
-  }
-  const int rc = vips_image_write(bgra.get_image(), out);
-  if (handler) g_signal_handler_disconnect(out, handler);
-  g_object_unref(out);
-  const bool stopped = cancel && __atomic_load_n(cancel, __ATOMIC_RELAXED) != 0;
-  if (cancelled) *cancelled = stopped;
-  if (rc != 0 || stopped) {
-    vips_error_clear();
-    return false;
-  }
-  return true;
-}
-
 bool render_bgra(const VImage& image, bool premultiplied, uint8_t* dst, const int* cancel, bool* cancelled) {
   if (cancelled) *cancelled = false;
   if (image.format() != VIPS_FORMAT_UCHAR || image.bands() < 1 || image.bands() > 4) return false;
-  if (image.bands() == 1 || image.bands() == 3) return render_opaque_direct(image, dst, cancel, cancelled);
   // A private copy, so the kill flag and progress signal never touch an image others share.
   VImage own = image.copy();
   RenderJob job{dst, size_t(own.width()) * 4, own.bands(), premultiplied, cancel};
@@ -220,29 +192,43 @@ bool render_bgra(const VImage& image, bool premultiplied, uint8_t* dst, const in
 
 namespace {
 
-// Commits the pages of a fresh mapping ahead of the decoder on a thread of its own. The first
-// touch of each page of a page-file-backed section is costly (several times a heap page under
-// Wine); the decoder is mostly serial, so the commits overlap it instead of adding to it.
+// Commits the pages of a fresh mapping ahead of the decoder. The first touch of each page of a
+// page-file-backed section is costly, and under Wine very much so: the section is a file in the
+// Wine server's temporary folder, and each first write allocates a block of that file system
+// (here about as long, page for page, as decoding the JPEG that fills them). Several threads
+// take 1 MiB chunks top-down from one cursor, so the commits stay ahead of the strips however
+// slow the file system is, as long as some cores are free.
 class PageToucher {
  public:
-  PageToucher(uint8_t* data, uint64_t size) : data_(data), size_(size), thread_([this] { run(); }) {}
+  PageToucher(uint8_t* data, uint64_t size) : data_(data), size_(size) {
+    for (int i = 0; i < threads_for_machine(); ++i) threads_.emplace_back([this] { run(); });
+  }
   ~PageToucher() {
     stop_.store(true);
-    thread_.join();
+    for (auto& t : threads_) t.join();
   }
 
  private:
+  // On two cores a second toucher took time from the decode itself (1.2x against 1.3x the bare
+  // libvips decode); with eight, two keep ahead when one is descheduled.
+  static int threads_for_machine() { return int(std::clamp(std::thread::hardware_concurrency() / 4, 1u, 2u)); }
   void run() {
-    constexpr uint64_t kPage = 4096;
-    for (uint64_t at = 0; at < size_ && !stop_.load(std::memory_order_relaxed); at += kPage)
-      // An atomic add of zero commits the page without ever overwriting what the decoder
-      // may already have written there.
-      __atomic_fetch_add(data_ + at, uint8_t{0}, __ATOMIC_RELAXED);
+    constexpr uint64_t kPage = 4096, kChunk = uint64_t{1} << 20;
+    for (;;) {
+      const uint64_t begin = next_.fetch_add(kChunk);
+      if (begin >= size_ || stop_.load(std::memory_order_relaxed)) return;
+      const uint64_t end = std::min(size_, begin + kChunk);
+      for (uint64_t at = begin; at < end; at += kPage)
+        // An atomic add of zero commits the page without ever overwriting what the decoder
+        // may already have written there.
+        __atomic_fetch_add(data_ + at, uint8_t{0}, __ATOMIC_RELAXED);
+    }
   }
   uint8_t* data_;
   uint64_t size_;
+  std::atomic<uint64_t> next_{0};
   std::atomic<bool> stop_{false};
-  std::thread thread_;
+  std::vector<std::thread> threads_;
 };
 
 }  // namespace

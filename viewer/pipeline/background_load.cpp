@@ -1,5 +1,7 @@
 #include "viewer/pipeline/background_load.h"
 
+#include <windows.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -17,6 +19,7 @@
 #include "viewer/app/later_features.h"
 #include "viewer/app/loading_overlay.h"
 #include "viewer/app/main_window.h"
+#include "viewer/app/main_wnd_proc.h"
 #include "viewer/app/memlog.h"
 #include "viewer/app/view_actions.h"
 #include "viewer/pipeline/decode_hooks.h"
@@ -109,11 +112,11 @@ struct WorkerArgs {
 
 void bg_thread(WorkerArgs a) {
   memlog_write("bg_thread: START");
-  post(a.window, kMsgLoadStart, a.generation);
+  post(a.window, WM_LOAD_START, a.generation);
   DecodeResult r;
   tv_decode_result_init(&r);
   if (!load_is_current(a.generation, *a.ticket) || !acquire_decode_slot(*a.ticket)) {
-    post(a.window, kMsgLoadEnd, a.generation);
+    post(a.window, WM_LOAD_END, a.generation);
     --g_workers_alive;
     return;
   }
@@ -125,7 +128,7 @@ void bg_thread(WorkerArgs a) {
   if (!load_is_current(a.generation, *a.ticket)) {
     memlog_write("bg_thread: CANCELLED");
     tv_decode_result_free(&r);
-    post(a.window, kMsgLoadEnd, a.generation);
+    post(a.window, WM_LOAD_END, a.generation);
     --g_workers_alive;
     return;
   }
@@ -148,8 +151,8 @@ void bg_thread(WorkerArgs a) {
     }
   }
   if (!published) tv_decode_result_free(&r);
-  post(a.window, kMsgLoadEnd, a.generation);
-  if (published) post(a.window, kMsgBgDecodeDone, 0);
+  post(a.window, WM_LOAD_END, a.generation);
+  if (published) post(a.window, WM_BG_DECODE_DONE, 0);
   memlog_write("bg_thread: END");
   --g_workers_alive;
 }
@@ -215,7 +218,13 @@ void on_bg_load_done() {
     if (r.rotation != 0) ui_image_set_rotation(g_main.image_view, r.rotation);
     memlog_write("on_bg_load_done: after pixels upload/reset");
   }
-  if (!preview) update_minimap_thumbnail(r.smallPixels, r.smallWidth, r.smallHeight);
+  // The decoder's small image when it made one, else the image itself (null clears the minimap).
+  if (!preview) {
+    if (r.smallPixels)
+      update_minimap_thumbnail(r.smallPixels, r.smallWidth, r.smallHeight);
+    else
+      update_minimap_thumbnail(shown ? r.pixels : nullptr, r.width, r.height);
+  }
   stop_repaint_timer();
   ui_image_set_loading(g_main.image_view, 0);
   if (!shown) {

@@ -12,17 +12,9 @@
 // only the shared record (under its mutex), the decoder and PostMessage.
 #pragma once
 
-#include <windows.h>
-
 #include <cstdint>
 
 struct DecodeResult;
-
-// Private messages of the main window the worker posts (wParam: the load's generation for the
-// first two).
-constexpr UINT kMsgLoadStart = WM_APP + 203;
-constexpr UINT kMsgLoadEnd = WM_APP + 204;
-constexpr UINT kMsgBgDecodeDone = WM_APP + 210;
 
 constexpr int kMaxLiveDecodes = 2;
 

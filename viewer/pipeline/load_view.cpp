@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "toolkit/api/ui_api.h"
+#include "viewer/app/language_table.h"
 #include "viewer/app/later_features.h"
 #include "viewer/app/main_window.h"
 #include "viewer/app/view_actions.h"
@@ -19,20 +20,10 @@ void refresh_load_labels() {
   refresh_info_if_visible();
 }
 
-// The language tables are not built yet; until then a key stands for itself, as it does for a
-// key a language lacks.
-const wchar_t* load_text(const char* key) {
-  thread_local wchar_t buffer[512];
-  buffer[0] = L'\0';
-  if (key) MultiByteToWideChar(CP_UTF8, 0, key, -1, buffer, 512);
-  buffer[511] = L'\0';
-  return buffer;
-}
-
 void show_open_failed_hint() {
   show_image_view(false);
   ui_widget_set_visible(g_main.hint_panel, 1);
-  ui_label_set_text(g_main.hint_label, load_text("open_failed"));
+  ui_label_set_text(g_main.hint_label, tr("open_failed"));
   ui_window_relayout(g_main.window);
   ui_window_invalidate(g_main.window);
 }

@@ -11,5 +11,3 @@ void apply_preview_zoom();
 // The image view's shown size (0 when it shows nothing).
 int view_width();
 int view_height();
-// The text of a language key.
-const wchar_t* load_text(const char* key);

@@ -118,10 +118,10 @@ class PipelineWindow : public ::testing::Test {
     return has;
   }
 
-  // Keeps a screenshot for people to look at when TALVO_TEST_SHOTS names a folder.
+  // Keeps a screenshot for people to look at when TALVO_TEST_PNG_DIR names a folder.
   void KeepScreenshot(const wchar_t* name) {
     wchar_t folder[MAX_PATH];
-    if (!GetEnvironmentVariableW(L"TALVO_TEST_SHOTS", folder, MAX_PATH)) return;
+    if (!GetEnvironmentVariableW(L"TALVO_TEST_PNG_DIR", folder, MAX_PATH)) return;
     ui_window_invalidate(window);
     UpdateWindow(g_main.hwnd);
     ui_debug_screenshot(window, (std::wstring(folder) + L"\\" + name).c_str());
