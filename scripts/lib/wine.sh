@@ -51,6 +51,8 @@ wine_session_start() {
   export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe,winedbg.exe=d"
   export XDG_DATA_HOME="$work/xdg"       # Wine's recycle bin is the host's trash otherwise
+  # Wine recycles into an existing XDG trash only; without one every recycle becomes a delete.
+  mkdir -p "$XDG_DATA_HOME/Trash/files" "$XDG_DATA_HOME/Trash/info"
   _TALVO_WINE_STARTED=1
   if [[ ! -f $WINEPREFIX/.talvo-ready ]]; then
     wineboot -i >/dev/null 2>&1 </dev/null

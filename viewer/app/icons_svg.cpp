@@ -13,8 +13,7 @@ const char kInfo[] = TV_ICON(
     "<path d=\"M12 11v6\" stroke-width=\"2\"/>"
     "<circle cx=\"12\" cy=\"7.6\" r=\"1.1\" fill=\"currentColor\" stroke=\"none\"/>");
 // A folder with its tab.
-const char kOpen[] = TV_ICON("<path d=\"M3 7.5V18a1.5 1.5 0 0 0 1.5 1.5h15A1.5 1.5 0 0 0 21 18V9a1.5 1.5 0 0 0-1.5-1.5H12"
-                             "L10 5H4.5A1.5 1.5 0 0 0 3 6.5z\" stroke-width=\"1.8\"/>");
+const char kOpen[] = TV_ICON("<path d=\"M3 5.5h6l2 2.5h10v11.5H3z\" stroke-width=\"1.8\"/>");
 const char kPrev[] = TV_ICON("<path d=\"M15 5l-7 7 7 7\" stroke-width=\"2\"/>");
 const char kNext[] = TV_ICON("<path d=\"M9 5l7 7-7 7\" stroke-width=\"2\"/>");
 // A magnifier with minus or plus.

@@ -206,9 +206,10 @@ bool recycle_file(const wchar_t* path) {
   SHFILEOPSTRUCTW op{};
   op.wFunc = FO_DELETE;
   op.pFrom = from;
-  // Only to the recycle bin: without FOF_NOCONFIRMATION the shell asks before it deletes a file
-  // for good (a drive without a recycle bin), instead of answering that question with yes.
-  op.fFlags = FOF_ALLOWUNDO | FOF_SILENT | FOF_NOERRORUI;
+  // To the recycle bin without asking; but where the file cannot be recycled (a drive without a
+  // recycle bin) the shell still warns before destroying it, instead of taking the missing
+  // confirmation as a yes.
+  op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_WANTNUKEWARNING | FOF_SILENT | FOF_NOERRORUI;
   const int result = SHFileOperationW(&op);
   return result == 0 && !op.fAnyOperationsAborted;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <vips/vips.h>
+
 #include "decoder/color.h"
 #include "shared/settings/settings.h"
 #include "toolkit/api/ui_api.h"
@@ -131,6 +133,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   const HRESULT ole = OleInitialize(nullptr);
   const bool ole_ok = ole == S_OK || ole == S_FALSE;
   locate_settings_file();
+  // libvips is started once, by its first user, on this thread; talvo-decoder, the PSD tile cache
+  // and Save As find it running.
+  vips_init("TalvoView");
   read_color_settings();
   minimap_load_settings();
   image_cache_prepare(static_cast<uint64_t>(settings_get_int(L"cache", L"maxGB", 2)) << 30);

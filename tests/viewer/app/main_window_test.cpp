@@ -1,0 +1,491 @@
+// The main window built in this process by the same start-up steps the program runs (the
+// window, the built-in markup with its handlers, icons, named widgets and language), then driven
+// through the view actions, the main window procedure and the toolkit's automation interface.
+// Screenshots go to TALVO_TEST_PNG_DIR when it is set.
+#include <gtest/gtest.h>
+#include <vips/vips.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/support/fixtures.h"
+#include "tests/viewer/app/viewer_test_util.h"
+#include "toolkit/api/ui_api.h"
+#include "toolkit/markup/ui_markup.h"
+#include "toolkit/window/ui_context.h"
+#include "viewer/app/file_list.h"
+#include "viewer/app/language_scan.h"
+#include "viewer/app/language_table.h"
+#include "viewer/app/loading_overlay.h"
+#include "viewer/app/main_markup.h"
+#include "viewer/app/main_window.h"
+#include "viewer/app/main_window_build.h"
+#include "viewer/app/main_wnd_proc.h"
+#include "viewer/app/view_actions.h"
+#include "viewer/app/window_placement.h"
+
+namespace {
+
+std::wstring bin_folder() {
+  wchar_t path[MAX_PATH];
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  *wcsrchr(path, L'\\') = L'\0';
+  return path;
+}
+
+// The JSON form of a text in the toolkit's dumps (every unit of 128 or more as \uXXXX).
+std::string json_text(const std::wstring& text) {
+  std::string out;
+  for (wchar_t c : text) {
+    if (c < 128) {
+      out += char(c);
+    } else {
+      char buf[8];
+      snprintf(buf, sizeof(buf), "\\u%04x", unsigned(c));
+      out += buf;
+    }
+  }
+  return out;
+}
+
+std::string dump(uint64_t widget) {
+  char* text = ui_debug_dump_widget(widget);
+  std::string out = text ? text : "";
+  ui_debug_free(text);
+  return out;
+}
+
+std::string dump_tree() {
+  char* text = ui_debug_dump_tree(g_main.window);
+  std::string out = text ? text : "";
+  ui_debug_free(text);
+  return out;
+}
+
+std::string label_text(uint64_t label) {
+  const std::string d = dump(label);
+  const size_t at = d.find("\"text\": \"");
+  if (at == std::string::npos) return "<none>";
+  return d.substr(at + 9, d.find('"', at + 9) - at - 9);
+}
+
+void pump_for(int ms) {
+  const DWORD end = GetTickCount() + ms;
+  do {
+    ui_debug_pump();
+    Sleep(5);
+  } while (GetTickCount() < end);
+}
+
+void screenshot(const wchar_t* name) {
+  const char* dir = std::getenv("TALVO_TEST_PNG_DIR");
+  if (!dir) return;
+  ui_window_invalidate(g_main.window);
+  ui_debug_pump();
+  std::wstring path(dir, dir + strlen(dir));
+  path += L"\\";
+  path += name;
+  ui_debug_screenshot(g_main.window, path.c_str());
+}
+
+void show_pixels(int width, int height) {
+  const std::vector<uint8_t> pixels = testsupport::GradientBgra(width, height);
+  ui_image_set_pixels(g_main.image_view, g_main.window, pixels.data(), width, height, 0);
+  show_image_view(true);
+  ui_window_relayout(g_main.window);
+}
+
+class MainWindowTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    vips_init("viewer-test");
+    ASSERT_EQ(ui_init_with_theme(0), 0);
+    ASSERT_EQ(scan_languages((bin_folder() + L"\\lang").c_str()), 0);
+    select_language(find_language(L"zh-CN"));
+    bool maximized = true;
+    ASSERT_TRUE(create_main_window(false, &maximized));
+    EXPECT_FALSE(maximized);  // no settings file: the default
+    ASSERT_TRUE(load_main_markup()) << main_markup().Error();
+    bind_main_window();
+    ui_window_set_root(g_main.window, main_root_panel());
+    ui_window_show_immediate(g_main.window);
+    install_main_wnd_proc(g_main.hwnd);
+    ui_debug_pump();
+  }
+
+  void SetUp() override {
+    select_language(find_language(L"zh-CN"));
+    apply_language();
+    ui_image_clear(g_main.image_view);
+    ui_image_set_rotation(g_main.image_view, 0);
+    show_image_view(false);
+    g_file_list.clear();
+  }
+
+  void TearDown() override { hide_loading_overlay(); }
+
+  viewertest::LogFolder log_;
+};
+
+TEST_F(MainWindowTest, EveryNamedWidgetHasOneHandle) {
+  const uint64_t named[] = {g_main.image_view, g_main.image_panel, g_main.image_stack, g_main.hint_panel,
+                            g_main.hint_label, g_main.toolbar,     g_main.zoom_label,  g_main.file_index,
+                            g_main.img_meta,   g_main.titlebar,    g_main.btn_nav_prev, g_main.btn_nav_next,
+                            g_main.minimap,    g_main.pin_button,  g_main.delete_dialog};
+  for (uint64_t handle : named) EXPECT_NE(handle, 0u);
+  // The same widget always gives the same handle.
+  EXPECT_EQ(find_widget_handle("image_view"), g_main.image_view);
+  EXPECT_EQ(find_widget_handle("zoom_label"), g_main.zoom_label);
+  EXPECT_EQ(find_widget_handle("no_such_widget"), 0u);
+  // A handle shares ownership of its widget: the table's pointer is the markup's widget.
+  ui::HandleTable& table = ui::GetContext()->handles;
+  EXPECT_EQ(table.LookupRaw(g_main.image_view), main_markup().FindById("image_view"));
+  EXPECT_GE(table.Lookup(g_main.image_view).use_count(), 3);  // parent, table, this copy
+}
+
+TEST_F(MainWindowTest, TheTreeCarriesTheMarkupAndTheLanguage) {
+  const std::string tree = dump_tree();
+  for (const char* id : {"\"titlebar\"", "\"image_panel\"", "\"image_stack\"", "\"image_view\"", "\"hint_panel\"",
+                         "\"btn_open_hint\"", "\"minimap\"", "\"nav_overlay\"", "\"toolbar\"", "\"btn_rotate\"",
+                         "\"zoom_label\"", "\"file_index\""}) {
+    EXPECT_NE(tree.find(id), std::string::npos) << id;
+  }
+  EXPECT_NE(dump(g_main.hint_label).find(json_text(tr("hint"))), std::string::npos);
+  EXPECT_NE(label_text(g_main.hint_label), "hint");
+  EXPECT_TRUE(ui_debug_widget_is_visible(g_main.hint_panel));
+  EXPECT_FALSE(ui_widget_get_visible(g_main.image_view));
+  EXPECT_FALSE(ui_widget_get_visible(g_main.toolbar));
+  EXPECT_EQ(ui_widget_get_opacity(g_main.btn_nav_prev), 0.0f);
+  screenshot(L"main_window_zh-CN.png");
+
+  select_language(find_language(L"en-US"));
+  apply_language();
+  EXPECT_EQ(label_text(g_main.hint_label), "Drop an image here, or open one to start viewing");
+  EXPECT_NE(dump_tree().find("\"Open Image\""), std::string::npos);
+  wchar_t title[128];
+  GetWindowTextW(g_main.hwnd, title, 128);
+  EXPECT_STREQ(title, L"Talvo View");
+  screenshot(L"main_window_en-US.png");
+}
+
+TEST_F(MainWindowTest, ShowImageViewSwitchesOnlyOnChange) {
+  show_image_view(true);
+  EXPECT_TRUE(ui_widget_get_visible(g_main.image_view));
+  EXPECT_TRUE(ui_widget_get_visible(g_main.toolbar));
+  EXPECT_FALSE(ui_widget_get_visible(g_main.hint_panel));
+  // A call with the current state changes nothing, not even a widget set by hand since.
+  ui_widget_set_visible(g_main.hint_panel, 1);
+  show_image_view(true);
+  EXPECT_TRUE(ui_widget_get_visible(g_main.hint_panel));
+  show_image_view(false);
+  EXPECT_FALSE(ui_widget_get_visible(g_main.image_view));
+  EXPECT_FALSE(ui_widget_get_visible(g_main.toolbar));
+}
+
+TEST_F(MainWindowTest, ZoomActionsStepAndLabel) {
+  show_pixels(400, 300);
+  fit_image();
+  EXPECT_FLOAT_EQ(ui_image_get_zoom(g_main.image_view), 1.0f);  // fits: never enlarged
+  update_zoom_label();
+  EXPECT_EQ(label_text(g_main.zoom_label), "100%");
+  struct Step {
+    void (*action)();
+    float zoom;
+    const char* label;
+  } steps[] = {
+      {zoom_in, 1.2f, "120%"},  {zoom_out, 1.0f, "100%"}, {zoom_out, 1 / 1.2f, "83%"},
+      {zoom_in, 1.0f, "100%"},  {zoom_actual_size, 1.0f, "100%"},
+  };
+  for (const Step& s : steps) {
+    s.action();
+    EXPECT_FLOAT_EQ(ui_image_get_zoom(g_main.image_view), s.zoom);
+    EXPECT_EQ(label_text(g_main.zoom_label), s.label);
+  }
+  ui_image_set_zoom(g_main.image_view, 60);
+  zoom_in();
+  EXPECT_FLOAT_EQ(ui_image_get_zoom(g_main.image_view), 64.0f);
+  EXPECT_EQ(label_text(g_main.zoom_label), "6400%");
+  ui_image_set_zoom(g_main.image_view, 0.05f);
+  zoom_out();
+  EXPECT_FLOAT_EQ(ui_image_get_zoom(g_main.image_view), 0.05f);
+  EXPECT_EQ(label_text(g_main.zoom_label), "5%");
+}
+
+TEST_F(MainWindowTest, FitShrinksWideImagesToThePanel) {
+  show_pixels(4000, 600);
+  zoom_fit();
+  const UiRect panel = ui_widget_get_rect(g_main.image_panel);
+  const float vw = panel.right - panel.left, vh = panel.bottom - panel.top;
+  ASSERT_GT(vw, 100);
+  EXPECT_FLOAT_EQ(ui_image_get_zoom(g_main.image_view), std::min(vw / 4000, vh / 600));
+  float px = 1, py = 1;
+  ui_image_get_pan(g_main.image_view, &px, &py);
+  EXPECT_EQ(px, 0);
+  EXPECT_EQ(py, 0);
+  screenshot(L"main_window_fit.png");
+}
+
+TEST_F(MainWindowTest, WithoutAnImageTheActionsDoNothing) {
+  ui_image_set_zoom(g_main.image_view, 2.0f);
+  for (void (*action)() : {zoom_in, zoom_out, zoom_fit, zoom_actual_size, rotate_cw, rotate_ccw}) action();
+  EXPECT_EQ(ui_image_get_rotation(g_main.image_view), 0);
+  update_zoom_label();
+  EXPECT_EQ(label_text(g_main.zoom_label), "100%");
+}
+
+TEST_F(MainWindowTest, RotateFourTimesReturnsToZero) {
+  show_pixels(400, 300);
+  int seen[4];
+  for (int i = 0; i < 4; ++i) {
+    rotate_cw();
+    seen[i] = ui_image_get_rotation(g_main.image_view);
+  }
+  EXPECT_EQ(seen[0], 90);
+  EXPECT_EQ(seen[1], 180);
+  EXPECT_EQ(seen[2], 270);
+  EXPECT_EQ(seen[3], 0);
+  rotate_ccw();
+  EXPECT_EQ(ui_image_get_rotation(g_main.image_view), 270);
+  EXPECT_EQ(ui_image_width(g_main.image_view), 300);  // the shown size turns with it
+}
+
+TEST_F(MainWindowTest, LabelsDescribeTheFileAndItsPlace) {
+  update_index_label();
+  EXPECT_EQ(label_text(g_main.file_index), "0 / 0");
+  update_file_info_label();
+  EXPECT_EQ(label_text(g_main.img_meta), "");
+
+  testsupport::TempDir dir;
+  const std::vector<uint8_t> png = testsupport::EncodePngWic(testsupport::GradientBgra(40, 30), 40, 30);
+  std::vector<uint8_t> big(1536, 0);
+  for (const wchar_t* name : {L"a1.png", L"a2.png", L"a3.png", L"a4.png", L"a5.png"}) dir.Write(name, png);
+  dir.Write(L"a3.png", big);  // its size is what the label reports
+  ASSERT_TRUE(g_file_list.open((dir.Path() + L"\\a3.png").c_str()));
+  show_pixels(400, 300);
+  update_index_label();
+  update_file_info_label();
+  update_title();
+  EXPECT_EQ(label_text(g_main.file_index), "3 / 5");
+  EXPECT_EQ(label_text(g_main.img_meta), "400 x 300 (2KB)");
+  wchar_t title[128];
+  GetWindowTextW(g_main.hwnd, title, 128);
+  EXPECT_STREQ(title, L"a3.png - Talvo View");
+  g_file_list.clear();
+}
+
+TEST_F(MainWindowTest, NavigationArrowsShowNearTheEdgesWithTwoOrMoreFiles) {
+  testsupport::TempDir dir;
+  const std::vector<uint8_t> png = testsupport::EncodePngWic(testsupport::GradientBgra(8, 8), 8, 8);
+  dir.Write(L"a.png", png);
+  show_pixels(400, 300);
+  const UiRect r = ui_widget_get_rect(g_main.image_view);
+  const float w = r.right - r.left, y = (r.top + r.bottom) / 2;
+  ASSERT_TRUE(g_file_list.open((dir.Path() + L"\\a.png").c_str()));
+  update_nav_arrows(g_main.image_view, r.left + 0.1f * w, y, nullptr);
+  EXPECT_EQ(ui_widget_get_opacity(g_main.btn_nav_prev), 0.0f);  // a single file: never
+  dir.Write(L"b.png", png);
+  ASSERT_TRUE(g_file_list.open((dir.Path() + L"\\a.png").c_str()));
+  struct Case {
+    float at;
+    float prev, next;
+  } cases[] = {{0.10f, 1, 0}, {0.50f, 0, 0}, {0.90f, 0, 1}, {0.17f, 1, 0}, {0.83f, 0, 1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(update_nav_arrows(g_main.image_view, r.left + c.at * w, y, nullptr), 0);
+    EXPECT_EQ(ui_widget_get_opacity(g_main.btn_nav_prev), c.prev) << c.at;
+    EXPECT_EQ(ui_widget_get_opacity(g_main.btn_nav_next), c.next) << c.at;
+  }
+  g_file_list.clear();
+}
+
+TEST_F(MainWindowTest, LoadingOverlayShowsOnlyForTheNewestSlowLoad) {
+  // A load that ends within 300 ms never shows the overlay.
+  SendMessageW(g_main.hwnd, WM_LOAD_START, 7, 0);
+  SendMessageW(g_main.hwnd, WM_LOAD_END, 7, 0);
+  pump_for(600);
+  EXPECT_FALSE(loading_overlay_shown());
+  EXPECT_EQ(loading_overlay_generation(), 0u);
+
+  // Two loads in a row: the reveal of the first is ignored, that of the second shows it.
+  SendMessageW(g_main.hwnd, WM_LOAD_START, 5, 0);
+  SendMessageW(g_main.hwnd, WM_LOAD_START, 6, 0);
+  SendMessageW(g_main.hwnd, WM_LOAD_REVEAL, 5, 0);
+  EXPECT_FALSE(loading_overlay_shown());
+  SendMessageW(g_main.hwnd, WM_LOAD_REVEAL, 6, 0);
+  EXPECT_TRUE(loading_overlay_shown());
+  // The reveal threads' own messages change nothing more.
+  pump_for(400);
+  EXPECT_TRUE(loading_overlay_shown());
+  EXPECT_TRUE(loading_overlay_visible());
+  screenshot(L"main_window_loading.png");
+  SendMessageW(g_main.hwnd, WM_LOAD_END, 5, 0);  // an older end: ignored
+  EXPECT_TRUE(loading_overlay_shown());
+  SendMessageW(g_main.hwnd, WM_LOAD_END, 6, 0);
+  EXPECT_FALSE(loading_overlay_shown());
+  EXPECT_FALSE(loading_overlay_visible());
+  EXPECT_FALSE(loading_spinner_running());
+
+  const auto lines = log_.Lines();
+  std::vector<std::string> messages;
+  for (const auto& line : lines) messages.push_back(viewertest::message_of(line));
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), "loading: START scheduled"), 3);
+  EXPECT_GE(std::count(messages.begin(), messages.end(), "loading: REVEAL \xE2\x86\x92 show"), 1);
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), "loading: END \xE2\x86\x92 hide"), 2);
+
+  // A slow load: the reveal thread shows the overlay by itself, later.
+  SendMessageW(g_main.hwnd, WM_LOAD_START, 9, 0);
+  EXPECT_FALSE(loading_overlay_shown());
+  for (int i = 0; i < 300 && !loading_overlay_shown(); ++i) pump_for(10);
+  EXPECT_TRUE(loading_overlay_shown());
+  SendMessageW(g_main.hwnd, WM_LOAD_END, 9, 0);
+  EXPECT_FALSE(loading_overlay_shown());
+}
+
+TEST_F(MainWindowTest, SpinnerTicksEvery80MsWhileShown) {
+  hide_loading_overlay();  // without a show: nothing to join
+  show_loading_overlay();
+  show_loading_overlay();  // a second show starts no second thread
+  EXPECT_EQ(loading_overlay_phase(), 0);
+  pump_for(500);
+  const int ticks = loading_overlay_phase();
+  EXPECT_GE(ticks, 2);  // the first tick comes at once, then one every 80 ms
+  // The overlay stays centred in the image stack.
+  const UiRect stack = ui_widget_get_rect(g_main.image_stack);
+  ui_window_relayout(g_main.window);
+  screenshot(L"main_window_spinner.png");
+  hide_loading_overlay();
+  EXPECT_FALSE(loading_spinner_running());
+  // Ticks still queued after the hide are dropped.
+  const int after = loading_overlay_phase();
+  pump_for(200);
+  EXPECT_EQ(loading_overlay_phase(), after);
+  // Show, hide and show at once: a new thread starting from phase 0.
+  show_loading_overlay();
+  hide_loading_overlay();
+  show_loading_overlay();
+  EXPECT_EQ(loading_overlay_phase(), 0);
+  EXPECT_TRUE(loading_spinner_running());
+  hide_loading_overlay();
+  EXPECT_GT(stack.right - stack.left, 72);
+}
+
+TEST_F(MainWindowTest, LoadGenerationsCountUp) {
+  const uint32_t a = next_load_generation();
+  const uint32_t b = next_load_generation();
+  EXPECT_NE(a, 0u);
+  EXPECT_EQ(b, a + 1);
+}
+
+TEST_F(MainWindowTest, ADroppedImageOpensAfterTheDropReturns) {
+  testsupport::TempDir dir;
+  const std::wstring png = dir.Write(L"dropped.png", testsupport::EncodePngWic(testsupport::GradientBgra(64, 48), 64, 48));
+  const std::wstring text = dir.Write(L"notes.txt", {'h', 'i'});
+  on_window_drop(g_main.window, text.c_str(), nullptr);
+  pump_for(50);
+  EXPECT_EQ(g_file_list.count(), 0);
+  on_window_drop(g_main.window, png.c_str(), nullptr);
+  on_window_drop(g_main.window, text.c_str(), nullptr);  // the last supported file counts
+  EXPECT_EQ(g_file_list.count(), 0);                      // not yet: after the drop returns
+  pump_for(100);
+  ASSERT_EQ(g_file_list.count(), 1);
+  EXPECT_STREQ(g_file_list.currentName(), L"dropped.png");
+  g_file_list.clear();
+}
+
+TEST_F(MainWindowTest, DeleteConfirmedMovesTheFileToTheRecycleBin) {
+  testsupport::TempDir dir;
+  const std::vector<uint8_t> png = testsupport::EncodePngWic(testsupport::GradientBgra(16, 16), 16, 16);
+  const std::wstring only = dir.Write(L"only.png", png);
+  ASSERT_TRUE(g_file_list.open(only.c_str()));
+  show_pixels(16, 16);
+  confirm_delete();
+  EXPECT_EQ(ui_debug_dialog_cancel(g_main.window), 0);
+  EXPECT_NE(GetFileAttributesW(only.c_str()), INVALID_FILE_ATTRIBUTES);
+  confirm_delete();
+  screenshot(L"main_window_delete_dialog.png");
+  EXPECT_EQ(ui_debug_dialog_confirm(g_main.window), 0);
+  EXPECT_EQ(GetFileAttributesW(only.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(g_file_list.count(), 0);
+  EXPECT_FALSE(ui_widget_get_visible(g_main.image_view));  // the empty state
+  EXPECT_EQ(ui_image_width(g_main.image_view), 0);
+}
+
+// The shell's dialog that a thread shows, or null.
+HWND find_thread_dialog(DWORD thread) {
+  struct Search {
+    DWORD thread;
+    HWND found;
+  } search{thread, nullptr};
+  EnumWindows(
+      [](HWND hwnd, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        wchar_t cls[32];
+        if (GetWindowThreadProcessId(hwnd, nullptr) == s->thread && GetClassNameW(hwnd, cls, 32) &&
+            wcscmp(cls, L"#32770") == 0 && IsWindowVisible(hwnd)) {
+          s->found = hwnd;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Where the shell cannot recycle (Wine cannot, for a file that is gone by the time it looks; on
+// Windows, a drive without a recycle bin), it asks before it would delete for good instead of
+// taking the missing confirmation as a yes; declining reports a failure.
+TEST(RecycleFile, WhenTheShellCannotRecycleItAsksFirst) {
+  testsupport::TempDir dir;
+  const std::wstring file = dir.Path() + L"\\gone.png";
+  struct Job {
+    std::wstring path;
+    bool result = true;
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  } job{file};
+  DWORD worker_id = 0;
+  HANDLE worker = CreateThread(
+      nullptr, 0,
+      [](void* p) -> DWORD {
+        auto* j = static_cast<Job*>(p);
+        j->result = recycle_file(j->path.c_str());
+        SetEvent(j->done);
+        return 0;
+      },
+      &job, 0, &worker_id);
+  ASSERT_NE(worker, nullptr);
+  HWND dialog = nullptr;
+  for (int i = 0; i < 500 && !dialog && WaitForSingleObject(job.done, 0) != WAIT_OBJECT_0; ++i) {
+    Sleep(20);
+    dialog = find_thread_dialog(worker_id);
+  }
+  EXPECT_NE(dialog, nullptr) << "the shell did not ask";
+  if (dialog) PostMessageW(dialog, WM_COMMAND, IDNO, 0);
+  WaitForSingleObject(worker, 10000);
+  CloseHandle(worker);
+  CloseHandle(job.done);
+  EXPECT_FALSE(job.result);
+}
+
+TEST(UpdateGate, DueAfterTheIntervalIn64BitSeconds) {
+  EXPECT_TRUE(update_check_due(1700000000, 0, 3600));
+  EXPECT_TRUE(update_check_due(1700003600, 1700000000, 3600));
+  EXPECT_FALSE(update_check_due(1700003599, 1700000000, 3600));
+  EXPECT_FALSE(update_check_due(1700000000, 6000000000LL, 3600));  // a check beyond 2^32 s
+  EXPECT_TRUE(update_check_due(6000003600LL, 6000000000LL, 3600));
+}
+
+TEST(WindowPlacementTest, WorkspaceRectanglesMoveByTheWorkAreaOffset) {
+  // A taskbar 48 pixels wide on the left: the work area starts at x = 48.
+  const RECT r = workspace_to_screen(RECT{100, 50, 1124, 818}, POINT{48, 0}, POINT{0, 0});
+  EXPECT_EQ(r.left, 148);
+  EXPECT_EQ(r.top, 50);
+  EXPECT_EQ(r.right, 1172);
+  // A taskbar at the top of a second monitor right of the first.
+  const RECT s = workspace_to_screen(RECT{10, 10, 20, 20}, POINT{1920, 40}, POINT{1920, 0});
+  EXPECT_EQ(s.left, 10);
+  EXPECT_EQ(s.top, 50);
+}
+
+}  // namespace

@@ -1,0 +1,376 @@
+// talvo-view.exe itself, started from a copy of its folder in a temporary folder (so its data\
+// folder, settings and log stay there): start with and without a file, a relative path, the
+// languages, the exit with its saved placement and the next start that restores it, the switches,
+// and the update gate (a stand-in updater records whether it was started).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/fixtures.h"
+#include "tests/viewer/app/viewer_test_util.h"
+
+namespace {
+
+std::wstring bin_folder() {
+  wchar_t path[MAX_PATH];
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  *wcsrchr(path, L'\\') = L'\0';
+  return path;
+}
+
+// A link where the file system allows it (the DLLs are large), a copy otherwise.
+bool link_or_copy(const std::wstring& from, const std::wstring& to) {
+  return CreateHardLinkW(to.c_str(), from.c_str(), nullptr) || CopyFileW(from.c_str(), to.c_str(), FALSE);
+}
+
+int64_t unix_now() {
+  FILETIME ft;
+  GetSystemTimeAsFileTime(&ft);
+  const uint64_t t = (uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+  return int64_t((t - 116444736000000000ULL) / 10000000ULL);
+}
+
+std::vector<uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
+
+class ViewerProgram : public testing::Test {
+ protected:
+  void SetUp() override {
+    const std::wstring bin = bin_folder();
+    for (const wchar_t* name : {L"talvo-view.exe", L"bexa-ui.dll", L"talvo-decoder.dll", L"libvips-42.dll"}) {
+      ASSERT_TRUE(link_or_copy(bin + L"\\" + name, program_.Path() + L"\\" + name)) << name;
+    }
+    ASSERT_TRUE(link_or_copy(bin + L"\\viewer_updater_probe.exe", program_.Path() + L"\\talvo-view-updater.exe"));
+    CreateDirectoryW((program_.Path() + L"\\lang").c_str(), nullptr);
+    for (const wchar_t* name : {L"zh-CN.json", L"en-US.json"}) {
+      ASSERT_TRUE(CopyFileW((bin + L"\\lang\\" + name).c_str(), (program_.Path() + L"\\lang\\" + name).c_str(), FALSE));
+    }
+    CreateDirectoryW((program_.Path() + L"\\resources").c_str(), nullptr);
+    CreateDirectoryW((program_.Path() + L"\\resources\\Icons").c_str(), nullptr);
+    ASSERT_TRUE(CopyFileW((bin + L"\\resources\\Icons\\default.ico").c_str(),
+                          (program_.Path() + L"\\resources\\Icons\\default.ico").c_str(), FALSE));
+    CreateDirectoryW((program_.Path() + L"\\data").c_str(), nullptr);
+    // No update check is due unless a test says so.
+    WriteSetting(L"update", L"last_check_ts", std::to_wstring(unix_now()).c_str());
+    png_ = images_.Write(L"picture.png", testsupport::EncodePngWic(testsupport::GradientBgra(320, 200), 320, 200));
+  }
+
+  void TearDown() override {
+    if (process_) {
+      TerminateProcess(process_, 99);
+      WaitForSingleObject(process_, 5000);
+      CloseHandle(process_);
+    }
+  }
+
+  std::wstring Ini() const { return program_.Path() + L"\\data\\set.ini"; }
+  void WriteSetting(const wchar_t* section, const wchar_t* key, const wchar_t* value) const {
+    WritePrivateProfileStringW(section, key, value, Ini().c_str());
+  }
+  int ReadSetting(const wchar_t* section, const wchar_t* key) const {
+    return int(GetPrivateProfileIntW(section, key, -12345, Ini().c_str()));
+  }
+  std::wstring Log() const {
+    const std::string text = viewertest::read_file(program_.Path() + L"\\data\\memlog.txt");
+    return std::wstring(text.begin(), text.end());
+  }
+
+  // Starts the viewer with the arguments, in `folder` (the program folder by default).
+  void Start(const std::wstring& args, const std::wstring& folder = L"") {
+    std::wstring command = L"\"" + program_.Path() + L"\\talvo-view.exe\"";
+    if (!args.empty()) command += L" " + args;
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               (folder.empty() ? program_.Path() : folder).c_str(), &si, &pi));
+    CloseHandle(pi.hThread);
+    process_ = pi.hProcess;
+    pid_ = pi.dwProcessId;
+  }
+
+  // The viewer's visible main window, waiting for it up to 20 s; null if it never shows.
+  HWND Window() {
+    for (int i = 0; i < 400; ++i) {
+      struct Search {
+        DWORD pid;
+        HWND found;
+      } s{pid_, nullptr};
+      EnumWindows(
+          [](HWND hwnd, LPARAM p) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(p);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(hwnd, &pid);
+            if (pid == s->pid && IsWindowVisible(hwnd) && !GetWindow(hwnd, GW_OWNER)) {
+              s->found = hwnd;
+              return FALSE;
+            }
+            return TRUE;
+          },
+          reinterpret_cast<LPARAM>(&s));
+      if (s.found) return s.found;
+      if (WaitForSingleObject(process_, 50) == WAIT_OBJECT_0) return nullptr;
+    }
+    return nullptr;
+  }
+
+  static std::wstring Title(HWND hwnd) {
+    wchar_t text[256] = L"";
+    GetWindowTextW(hwnd, text, 256);
+    return text;
+  }
+
+  // The exit code, waiting up to `ms`; 0xDEAD (after ending it) when the viewer did not end.
+  DWORD Wait(DWORD ms = 20000) {
+    const DWORD waited = WaitForSingleObject(process_, ms);
+    DWORD code = 99;
+    if (waited == WAIT_OBJECT_0) GetExitCodeProcess(process_, &code);
+    else TerminateProcess(process_, 99);
+    CloseHandle(process_);
+    process_ = nullptr;
+    return waited == WAIT_OBJECT_0 ? code : 0xDEAD;
+  }
+
+  DWORD Close(HWND hwnd) {
+    PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    return Wait();
+  }
+
+  testsupport::TempDir program_;
+  testsupport::TempDir images_;
+  std::wstring png_;
+  HANDLE process_ = nullptr;
+  DWORD pid_ = 0;
+};
+
+TEST_F(ViewerProgram, StartsWithoutAFileAndEndsWithZeroWhenClosed) {
+  Start(L"");
+  HWND hwnd = Window();
+  ASSERT_NE(hwnd, nullptr);
+  EXPECT_EQ(Title(hwnd), L"Talvo View");
+  EXPECT_NE(Log().find(L"STARTUP: hasCmdFile=0"), std::wstring::npos);
+  EXPECT_EQ(Close(hwnd), 0u);
+}
+
+TEST_F(ViewerProgram, StartsWithAFileShownAtOnce) {
+  Start(L"\"" + png_ + L"\"");
+  HWND hwnd = Window();
+  ASSERT_NE(hwnd, nullptr);
+  EXPECT_EQ(Title(hwnd), L"picture.png - Talvo View");
+  const std::wstring log = Log();
+  EXPECT_NE(log.find(L"STARTUP: hasCmdFile=1"), std::wstring::npos);
+  EXPECT_NE(log.find(L"STARTUP TIMING: config+i18n+cache="), std::wstring::npos);
+  EXPECT_EQ(Close(hwnd), 0u);
+}
+
+// The program folder becomes the current folder at start-up; a relative path still names the
+// file of the folder the viewer was started from.
+TEST_F(ViewerProgram, ARelativePathIsTakenFromTheStartFolder) {
+  Start(L"picture.png", images_.Path());
+  HWND hwnd = Window();
+  ASSERT_NE(hwnd, nullptr);
+  EXPECT_EQ(Title(hwnd), L"picture.png - Talvo View");
+  EXPECT_EQ(Close(hwnd), 0u);
+}
+
+TEST_F(ViewerProgram, AMissingOrUnsupportedFileStillShowsTheWindow) {
+  Start(L"\"" + images_.Path() + L"\\missing.png\"");
+  HWND hwnd = Window();
+  ASSERT_NE(hwnd, nullptr);
+  EXPECT_NE(Log().find(L"STARTUP: hasCmdFile=1"), std::wstring::npos);
+  EXPECT_EQ(Close(hwnd), 0u);
+
+  const std::wstring text = images_.Write(L"notes.txt", bytes_of("hello"));
+  Start(L"/flag -x \"" + text + L"\"");
+  hwnd = Window();
+  ASSERT_NE(hwnd, nullptr);
+  EXPECT_EQ(Title(hwnd), L"Talvo View");
+  EXPECT_NE(Log().find(L"STARTUP: hasCmdFile=0"), std::wstring::npos);
+  EXPECT_EQ(Close(hwnd), 0u);
+}
+
+TEST_F(ViewerProgram, TheConfiguredLanguageIsUsedAndABrokenFileIsSkipped) {
+  const std::wstring lang = program_.Path() + L"\\lang\\";
+  DeleteFileW((lang + L"zh-CN.json").c_str());
+  DeleteFileW((lang + L"en-US.json").c_str());
+  program_.Write(L"lang\\aa.json", bytes_of(R"({"lang_name":"A","strings":{"app_title":"Alpha Viewer"}})"));
+  program_.Write(L"lang\\bb.json", bytes_of("\xEF\xBB\xBF{\"lang_name\":\"B\",\"strings\":{\"app_title\":\"Beta Viewer\"}}"));
+  program_.Write(L"lang\\cc.json", bytes_of(R"({"lang_name":"C","n":2,"strings":{"app_title":"Broken"}})"));
+  WriteSetting(L"general", L"lang", L"BB");  // codes compare without regard to case
+  Start(L"\"" + png_ + L"\"");
+  HWND hwnd = Window();
+  ASSERT_NE(hwnd, nullptr);
+  EXPECT_EQ(Title(hwnd), L"picture.png - Beta Viewer");
+  EXPECT_EQ(Close(hwnd), 0u);
+
+  WriteSetting(L"general", L"lang", L"cc");  // the broken file is not loaded: the first language
+  Start(L"");
+  hwnd = Window();
+  ASSERT_NE(hwnd, nullptr);
+  const std::wstring title = Title(hwnd);
+  EXPECT_TRUE(title == L"Alpha Viewer" || title == L"Beta Viewer") << std::string(title.begin(), title.end());
+  EXPECT_EQ(Close(hwnd), 0u);
+
+  // Only broken files: no language at all, every key stands for itself.
+  DeleteFileW((lang + L"aa.json").c_str());
+  DeleteFileW((lang + L"bb.json").c_str());
+  Start(L"");
+  hwnd = Window();
+  ASSERT_NE(hwnd, nullptr);
+  EXPECT_EQ(Title(hwnd), L"app_title");
+  EXPECT_EQ(Close(hwnd), 0u);
+}
+
+TEST_F(ViewerProgram, TheShippedLanguagesBothStart) {
+  for (const wchar_t* code : {L"en-US", L"zh-CN"}) {
+    WriteSetting(L"general", L"lang", code);
+    Start(L"");
+    HWND hwnd = Window();
+    ASSERT_NE(hwnd, nullptr) << code;
+    EXPECT_EQ(Title(hwnd), L"Talvo View");
+    EXPECT_EQ(Close(hwnd), 0u);
+  }
+}
+
+TEST_F(ViewerProgram, TheExitSavesThePlacementAndTheNextStartRestoresIt) {
+  Start(L"");
+  HWND hwnd = Window();
+  ASSERT_NE(hwnd, nullptr);
+  ASSERT_TRUE(SetWindowPos(hwnd, nullptr, 150, 120, 900, 640, SWP_NOZORDER | SWP_NOACTIVATE));
+  ASSERT_EQ(Close(hwnd), 0u);
+  EXPECT_EQ(ReadSetting(L"window", L"x"), 150);
+  EXPECT_EQ(ReadSetting(L"window", L"y"), 120);
+  EXPECT_EQ(ReadSetting(L"window", L"w"), 900);  // at 96 DPI
+  EXPECT_EQ(ReadSetting(L"window", L"h"), 640);
+  EXPECT_EQ(ReadSetting(L"window", L"maximized"), 0);
+
+  Start(L"\"" + png_ + L"\"");
+  hwnd = Window();
+  ASSERT_NE(hwnd, nullptr);
+  RECT rc{};
+  GetWindowRect(hwnd, &rc);
+  EXPECT_EQ(rc.left, 150);
+  EXPECT_EQ(rc.top, 120);
+  EXPECT_EQ(rc.right - rc.left, 900);
+  EXPECT_EQ(rc.bottom - rc.top, 640);
+  EXPECT_EQ(Close(hwnd), 0u);
+}
+
+TEST_F(ViewerProgram, AMaximisedWindowKeepsItsNormalRectangle) {
+  WriteSetting(L"window", L"x", L"200");
+  WriteSetting(L"window", L"y", L"100");
+  WriteSetting(L"window", L"w", L"800");
+  WriteSetting(L"window", L"h", L"600");
+  WriteSetting(L"window", L"maximized", L"1");
+  Start(L"");
+  HWND hwnd = Window();
+  ASSERT_NE(hwnd, nullptr);
+  EXPECT_TRUE(IsZoomed(hwnd));
+  ASSERT_EQ(Close(hwnd), 0u);
+  EXPECT_EQ(ReadSetting(L"window", L"maximized"), 1);
+  EXPECT_EQ(ReadSetting(L"window", L"x"), 200);
+  EXPECT_EQ(ReadSetting(L"window", L"y"), 100);
+  EXPECT_EQ(ReadSetting(L"window", L"w"), 800);
+}
+
+TEST_F(ViewerProgram, APositionOffTheScreenIsPulledBack) {
+  WriteSetting(L"window", L"x", L"5000");
+  WriteSetting(L"window", L"y", L"-3000");
+  Start(L"");
+  HWND hwnd = Window();
+  ASSERT_NE(hwnd, nullptr);
+  RECT rc{};
+  GetWindowRect(hwnd, &rc);
+  EXPECT_EQ(rc.right, GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN));
+  // Moved to the top edge; Wine may then nudge a window without a system caption a few pixels.
+  EXPECT_GE(rc.top, GetSystemMetrics(SM_YVIRTUALSCREEN));
+  EXPECT_LT(rc.top, GetSystemMetrics(SM_YVIRTUALSCREEN) + 50);
+  EXPECT_EQ(Close(hwnd), 0u);
+}
+
+TEST_F(ViewerProgram, OneShotSwitchesEndTheProcess) {
+  Start(L"\"" + png_ + L"\" --register-file-assoc");
+  EXPECT_EQ(Wait(), 0u);
+  Start(L"--unregister-file-assoc");
+  EXPECT_EQ(Wait(), 0u);
+  // Nothing can be applied yet: the provider selection reports a failure.
+  Start(L"--thumb-apply-elevated \"" + images_.Path() + L"\\list.txt\"");
+  EXPECT_EQ(Wait(), 2u);
+  // Without a list file after it the switch is not one: the viewer starts.
+  Start(L"--thumb-apply-elevated");
+  HWND hwnd = Window();
+  ASSERT_NE(hwnd, nullptr);
+  EXPECT_EQ(Close(hwnd), 0u);
+}
+
+TEST_F(ViewerProgram, TheUpdaterStartsOnlyWhenItsIntervalHasPassed) {
+  const std::wstring probe = program_.Path() + L"\\updater_probe.txt";
+  struct Case {
+    const wchar_t* last_check;
+    bool started;
+  } cases[] = {
+      {L"0", true},
+      {L"6000000000", false},  // a check recorded beyond 32 bits (the updater writes 64-bit times)
+      {nullptr, false},        // now
+  };
+  for (const Case& c : cases) {
+    DeleteFileW(probe.c_str());
+    WriteSetting(L"update", L"last_check_ts", c.last_check ? c.last_check : std::to_wstring(unix_now()).c_str());
+    Start(L"");
+    HWND hwnd = Window();
+    ASSERT_NE(hwnd, nullptr);
+    bool seen = false;
+    for (int i = 0; i < 40 && !seen; ++i) {
+      Sleep(50);
+      seen = GetFileAttributesW(probe.c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
+    EXPECT_EQ(seen, c.started) << (c.last_check ? c.last_check : L"now");
+    if (seen) {
+      Sleep(100);
+      const std::string bytes = viewertest::read_file(probe);
+      const std::wstring line(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
+      EXPECT_NE(line.find(L"talvo-view-updater.exe\" --auto"), std::wstring::npos);
+    }
+    EXPECT_EQ(Close(hwnd), 0u);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The resource of a program file, as text (empty when it has none).
+std::string resource_text(const std::wstring& file, LPCWSTR type, LPCWSTR name) {
+  HMODULE module = LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (!module) return {};
+  std::string text;
+  if (HRSRC found = FindResourceW(module, name, type)) {
+    if (HGLOBAL data = LoadResource(module, found)) {
+      text.assign(static_cast<const char*>(LockResource(data)), SizeofResource(module, found));
+    }
+  }
+  FreeLibrary(module);
+  return text;
+}
+
+TEST(ProgramResources, TheViewerAndTheUpdaterCarryTheProgramIconAndTheViewerItsManifest) {
+  const std::wstring bin = bin_folder();
+  for (const wchar_t* exe : {L"talvo-view.exe", L"talvo-view-updater.exe"}) {
+    EXPECT_FALSE(resource_text(bin + L"\\" + exe, RT_GROUP_ICON, MAKEINTRESOURCEW(1)).empty()) << exe;
+  }
+  const std::string manifest = resource_text(bin + L"\\talvo-view.exe", RT_MANIFEST, MAKEINTRESOURCEW(1));
+  EXPECT_NE(manifest.find("level=\"asInvoker\""), std::string::npos);
+  EXPECT_NE(manifest.find("{e2011457-1546-43c5-a5fe-008deee3d3f0}"), std::string::npos);  // Vista
+  EXPECT_NE(manifest.find("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"), std::string::npos);  // 10
+  EXPECT_EQ(manifest.find("dpiAware"), std::string::npos);
+  // The icons the viewer and the file associations name.
+  for (const wchar_t* name : {L"default", L"JPEG", L"BMP", L"GIF", L"TIFF", L"TIF", L"ICO", L"WEBP", L"AVIF",
+                              L"HEIF", L"JXR", L"WDP", L"HDP", L"SVG", L"ARW", L"CR2", L"CR3", L"CRW", L"NEF",
+                              L"SR2", L"SRF", L"AI", L"PSD"}) {
+    const std::wstring path = bin + L"\\resources\\Icons\\" + name + L".ico";
+    EXPECT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES) << std::string(path.begin(), path.end());
+  }
+}
+
+}  // namespace
