@@ -1,0 +1,14 @@
+// Page-file-backed pixel buffers: large images of the viewer (decoder results, previews, the full
+// image kept for tiles) live in unnamed file mappings rather than on the heap, so their memory
+// goes back to the system when they are freed. The mapping handle travels with the pixels as a
+// DecodeResult's allocation, so tv_decode_result_free frees a buffer made here too.
+// Any thread.
+#pragma once
+
+#include <cstdint>
+
+// A zero-filled buffer of `size` bytes; null (and a null handle) for size 0 or when the system
+// cannot give it.
+uint8_t* alloc_pixel_buffer(uint64_t size, void** handle);
+// Unmaps the view and closes the handle; either may be null.
+void free_pixel_buffer(void* pixels, void* handle);
