@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cwctype>
 
 namespace {
 
@@ -210,4 +211,22 @@ std::string cache_json_path(const std::wstring& path, size_t maxBytes) {
     }
   }
   return out;
+}
+
+uint64_t fnv1a64_wide(const wchar_t* text, size_t length) {
+  uint64_t hash = kFnvOffsetBasis;
+  for (size_t i = 0; i < length; ++i) {
+    hash ^= uint64_t(uint32_t(text[i]) & 0xFFFF);
+    hash *= 0x100000001b3ull;
+  }
+  return hash;
+}
+
+std::wstring psd_tile_file_name(const wchar_t* path) {
+  std::wstring folded = path ? path : L"";
+  for (auto& c : folded) c = c == L'/' ? L'\\' : wchar_t(std::towlower(wint_t(c)));
+  char text[32];
+  std::snprintf(text, sizeof text, "%016llx.tif",
+                static_cast<unsigned long long>(fnv1a64_wide(folded.data(), folded.size())));
+  return std::wstring(text, text + std::strlen(text));
 }

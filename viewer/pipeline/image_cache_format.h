@@ -95,3 +95,11 @@ class CacheIndex {
 // U+FFFD), at most maxBytes bytes of whole characters, with backslashes and double quotes
 // escaped and control characters written as \u00XX so the listing stays valid JSON.
 std::string cache_json_path(const std::wstring& path, size_t maxBytes = 779);
+
+// FNV-1a 64 with one step per UTF-16 unit (XOR the whole unit, then multiply): the PSD tile
+// cache's name of a source path, which the caller has lower-cased with "/" turned into "\\".
+// Unlike cache_key_normalized it works on units, not bytes; the two are different hashes.
+uint64_t fnv1a64_wide(const wchar_t* text, size_t length);
+// The PSD tile cache's file name of a source path as given (not made absolute): "%016llx.tif" of
+// fnv1a64_wide over the path lower-cased (towlower per unit) with "/" turned into "\\".
+std::wstring psd_tile_file_name(const wchar_t* path);

@@ -76,7 +76,10 @@ TEST_F(VersionCheckTest, RecordedVersionsThatDiffer) {
     const char* line;
   } cases[] = {
       {L"2.1.3", true, "version_check: 2.1.3 -> 2.1.4, clearing cache"},
-      {L"2.1.4 ", true, "version_check: 2.1.4  -> 2.1.4, clearing cache"},
+      // Whole and case-sensitive. (A trailing space cannot be recorded: the private-profile
+      // reader trims values, so "2.1.4 " in the file reads as "2.1.4".)
+      {L"2.1.4.1", true, "version_check: 2.1.4.1 -> 2.1.4, clearing cache"},
+      {L"2.1", true, "version_check: 2.1 -> 2.1.4, clearing cache"},
       {L"9.0", true, "version_check: 9.0 -> 2.1.4, clearing cache"},
       {L"2.1.4", false, nullptr},
   };

@@ -152,3 +152,14 @@ TEST(CacheFormat, ListingPathIsEscapedUtf8) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PsdTileName, DocumentedNameAndSpellings) {
+  EXPECT_EQ(psd_tile_file_name(L"c:\\pictures\\a.psd"), L"6fba9babfaebfda9.tif");
+  EXPECT_EQ(psd_tile_file_name(L"C:/Pictures/A.PSD"), L"6fba9babfaebfda9.tif");
+  EXPECT_NE(psd_tile_file_name(L"c:\\pictures\\b.psd"), L"6fba9babfaebfda9.tif");
+  EXPECT_EQ(fnv1a64_wide(L"", 0), kFnvOffsetBasis);
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -366,7 +367,7 @@ TEST_F(ImageCacheTest, ListingIsTheDocumentedJson) {
   ASSERT_EQ(text.substr(0, head.size()), head);
   EXPECT_NE(path.find("\\\\"), std::string::npos);
   EXPECT_NE(path.find("\xc3\xa9"), std::string::npos);
-  EXPECT_EQ(text.substr(text.size() - 7), "}\n  ]\n}\n");
+  EXPECT_EQ(text.substr(text.size() - 8), "}\n  ]\n}\n");
 }
 
 TEST(ImageCacheRules, WhichFilesAreCached) {
