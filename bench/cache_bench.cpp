@@ -282,9 +282,12 @@ int wmain(int argc, wchar_t** argv) {
   std::printf("\n3. peak memory of one decode (fresh process each; two sizes split per-pixel cost and base)\n");
   const std::wstring small = dir.Path() + L"\\photo6mp.jpg";
   make_photo(small, 3000, 2000);
-  run_child(true, small);
-  run_child(true, photo);
-  run_child(false, small);
-  run_child(false, photo);
+  const std::wstring middle = dir.Path() + L"\\photo12mp.jpg";
+  make_photo(middle, 4243, 2828);
+  for (bool decoder : {true, false}) {
+    run_child(decoder, small);
+    run_child(decoder, middle);
+    run_child(decoder, photo);
+  }
   return 0;
 }
