@@ -275,6 +275,25 @@ TEST_F(ImageCacheTest, EvictionKeepsTheTotalUnderTheLimitLeastRecentFirst) {
   EXPECT_TRUE(cache.query(sources[3].c_str()).found);
 }
 
+TEST_F(ImageCacheTest, FailedWriteLeavesNoEntryAndNoPart) {
+  // The final name is taken by a folder, so the finished part cannot be renamed into place.
+  ASSERT_TRUE(CreateDirectoryW(entry_path(source_).c_str(), nullptr));
+  ImageCache cache;
+  open(cache);
+  write(cache, source_, pattern(4, 4, 0), 4, 4, 4, 4);
+  uint64_t total = 1;
+  int count = 1;
+  cache.stats(&total, &count);
+  EXPECT_EQ(total, 0u);
+  EXPECT_EQ(count, 0);
+  EXPECT_FALSE(cache.lookup(source_.c_str()).found);
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW((folder_ + L"\\*.part").c_str(), &found);
+  EXPECT_EQ(find, INVALID_HANDLE_VALUE);
+  if (find != INVALID_HANDLE_VALUE) FindClose(find);
+  RemoveDirectoryW(entry_path(source_).c_str());
+}
+
 TEST_F(ImageCacheTest, LimitBelowOneFileKeepsNothing) {
   // As when the disk is full: nothing stays, nothing is counted.
   ImageCache cache;
