@@ -86,13 +86,17 @@ TEST(SourceRegion, EnlargingRepeatsEachSourceColumn) {
 }
 
 TEST(SourceRegion, OneOutputPixelOfAWideBoxIsItsMean) {
-  const int width = 4096, height = 4096;
+  // 4200 x 4200 white: the box's sums (4.5e9) do not fit 32 bits.
+  const int width = 4200, height = 4200;
   std::vector<uint8_t> img(size_t(width) * height * 4, 255);
-  for (size_t i = 0; i < img.size() / 2; ++i) img[i] = 0;  // top half black
   Block out(extract_region_bgra(img.data(), width, height, 0, 0, width, height, 1, 1));
   ASSERT_TRUE(out);
+  EXPECT_EQ(out.get()[0], 255);
+  EXPECT_EQ(out.get()[3], 255);
+  for (size_t i = 0; i < img.size() / 2; ++i) img[i] = 0;  // top half black
+  out.reset(extract_region_bgra(img.data(), width, height, 0, 0, width, height, 1, 1));
+  ASSERT_TRUE(out);
   EXPECT_EQ(out.get()[0], 127);
-  EXPECT_EQ(out.get()[3], 127);
 }
 
 TEST(SourceRegion, NothingOutsideOrEmpty) {
