@@ -388,6 +388,11 @@ bool is_raw_file(const wchar_t* path) { return tvdec::has_raw_extension(path); }
 
 bool raw_decode_full(const wchar_t* path, uint8_t** pixels, int* width, int* height, size_t* byteSize,
                      void** allocation) {
+  return raw_decode_full_cancel(path, nullptr, pixels, width, height, byteSize, allocation);
+}
+
+bool raw_decode_full_cancel(const wchar_t* path, const int* cancel, uint8_t** pixels, int* width, int* height,
+                            size_t* byteSize, void** allocation) {
   if (!path || !pixels || !width || !height || !byteSize || !allocation) return false;
   *pixels = nullptr;
   *allocation = nullptr;
@@ -397,7 +402,7 @@ bool raw_decode_full(const wchar_t* path, uint8_t** pixels, int* width, int* hei
     tvdec::MappedPixels out;
     int w = 0, h = 0;
     bool cancelled = false;
-    if (!tvdec::raw_full(path, nullptr, &out, &w, &h, &cancelled)) return false;
+    if (!tvdec::raw_full(path, cancel, &out, &w, &h, &cancelled)) return false;
     *byteSize = size_t(out.size());
     out.release(pixels, allocation);
     *width = w;

@@ -170,7 +170,20 @@ PsdStatus psd_read_header(ByteSource& src, PsdInfo* info) {
   if (!r.be16(&compression)) return PsdStatus::Corrupt;
   if (compression > 1) return PsdStatus::Unsupported;  // ZIP composites are not written by Photoshop
   info->compression = compression;
+  // A header may claim gigabytes of composite in a file of a few bytes; the caller allocates the
+  // whole composite after this, so the file must at least hold that much image data first.
+  if (psd_min_image_bytes(*info) > r.remaining()) return PsdStatus::Corrupt;
   return PsdStatus::Ok;
+}
+
+uint64_t psd_min_image_bytes(const PsdInfo& info) {
+  const uint64_t rowBytes = uint64_t(info.width) * uint64_t(info.bytesPerSample());
+  const uint64_t rows = uint64_t(info.height) * uint64_t(info.bands());
+  if (info.compression == 0) return rowBytes * rows;
+  // The row-length table of every stored channel, then at least two bytes for every 128 bytes
+  // a PackBits row unpacks to.
+  const uint64_t table = uint64_t(info.fileChannels) * uint64_t(info.height) * (info.psb ? 4 : 2);
+  return table + rows * 2 * ((rowBytes + 127) / 128);
 }
 
 PsdStatus psd_read_composite(ByteSource& src, const PsdInfo& info, uint8_t* dst, const int* cancel) {

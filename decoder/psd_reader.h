@@ -39,6 +39,10 @@ struct PsdInfo {
 // read, or ZIP compression), Corrupt or TooLarge.
 PsdStatus psd_read_header(ByteSource& source, PsdInfo* info);
 
+// The fewest bytes of image data (after the compression field) that can hold the composite
+// psd_read_header describes: psd_read_header refuses a file shorter than that as Corrupt.
+uint64_t psd_min_image_bytes(const PsdInfo& info);
+
 // Writes the composite interleaved, pixel by pixel (grey, RGB or CMYK, then alpha), 8-bit
 // samples or native-endian 16-bit samples, into dst of info.compositeBytes() bytes. CMYK comes
 // as ink amounts (0 = no ink). Colour with transparency comes unpremultiplied: Photoshop stores

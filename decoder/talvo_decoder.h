@@ -42,5 +42,9 @@ TALVO_DECODER_API bool is_raw_file(const wchar_t* path);
 // (free with UnmapViewOfFile(*pixels) and CloseHandle(*allocation), or through a DecodeResult).
 TALVO_DECODER_API bool raw_decode_full(const wchar_t* path, uint8_t** pixels, int* width, int* height,
                                        size_t* byteSize, void** allocation);
+// The same, stopping between LibRaw's stages (and failing) once *cancel is non-zero; cancel may
+// be null.
+TALVO_DECODER_API bool raw_decode_full_cancel(const wchar_t* path, const int* cancel, uint8_t** pixels, int* width,
+                                              int* height, size_t* byteSize, void** allocation);
 
 }  // extern "C"

@@ -340,6 +340,12 @@ TEST_F(BadInputTest, KeptFixtures) {
       // A PSD whose RLE row table claims more rows than the file holds.
       {L"rle_table.psd", {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 2, 0, 8, 0, 3,
                           0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0xFF, 0xFF}},
+      // A 40-byte PSD whose header claims a 30000 x 30000 16-bit composite (over 5 GB), raw.
+      {L"huge_claim.psd", {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0x75, 0x30, 0, 0, 0x75, 0x30,
+                           0, 16, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      // The same claim with PackBits rows.
+      {L"huge_claim_rle.psd", {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0x75, 0x30, 0, 0, 0x75, 0x30,
+                               0, 16, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 2, 0, 2}},
       // An icon directory entry pointing past the end of the file.
       {L"ico_past_end.ico", {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0, 0, 1, 0, 0, 0, 0, 1, 0}},
       // An "ftyp" box with a huge length and no brands.

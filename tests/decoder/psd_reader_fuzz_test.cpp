@@ -109,4 +109,34 @@ TEST(PsdReaderFuzzTest, DamagedFilesAreRefusedOrReadSafely) {
   EXPECT_GT(readWhole, 100);
 }
 
+TEST(PsdReaderFuzzTest, HeaderClaimingMoreImageDataThanTheFileHoldsIsRefused) {
+  // 30000 x 30000, 4 channels of 16 bits: gigabytes claimed by a 40-byte file.
+  std::vector<uint8_t> raw = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0x75, 0x30, 0, 0,
+                              0x75, 0x30, 0, 16, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  tvdec::PsdInfo info;
+  tvdec::MemorySource src(raw.data(), raw.size());
+  EXPECT_EQ(tvdec::psd_read_header(src, &info), tvdec::PsdStatus::Corrupt);
+  raw.back() = 1;  // PackBits: the row table alone would need 240,000 bytes
+  tvdec::MemorySource rle(raw.data(), raw.size());
+  EXPECT_EQ(tvdec::psd_read_header(rle, &info), tvdec::PsdStatus::Corrupt);
+
+  // Every real layout holds at least the minimum, and one byte less than a raw file's data is
+  // refused already by the header.
+  for (int mode : {1, 3, 4}) {
+    for (bool rle : {false, true}) {
+      for (bool psb : {false, true}) {
+        const auto bytes = testsupport::WritePsd(Doc(mode, rle ? 8 : 16, rle, mode == 3, psb));
+        tvdec::MemorySource whole(bytes.data(), bytes.size());
+        ASSERT_EQ(tvdec::psd_read_header(whole, &info), tvdec::PsdStatus::Ok);
+        EXPECT_LE(tvdec::psd_min_image_bytes(info) + info.imageDataOffset + 2, bytes.size());
+        if (!rle) {
+          const size_t end = size_t(info.imageDataOffset + 2 + tvdec::psd_min_image_bytes(info));
+          tvdec::MemorySource cut(bytes.data(), end - 1);
+          EXPECT_EQ(tvdec::psd_read_header(cut, &info), tvdec::PsdStatus::Corrupt);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -1,7 +1,119 @@
 #include "viewer/pipeline/source_cache.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "decoder/image_decoder.h"
+#include "viewer/app/memlog.h"
+#include "viewer/pipeline/image_cache.h"
 #include "viewer/pipeline/pixel_buffer.h"
+#include "viewer/pipeline/source_region.h"
 
-void source_cache_store(const wchar_t*, uint8_t* pixels, void* handle, int, int) { free_pixel_buffer(pixels, handle); }
+void SourceCache::freeLocked() {
+  free_pixel_buffer(pixels_, handle_);
+  pixels_ = nullptr;
+  handle_ = nullptr;
+  width_ = height_ = 0;
+  byteSize_ = 0;
+  path_.clear();
+}
 
-void source_cache_clear() {}
+void SourceCache::store(const wchar_t* path, uint8_t* pixels, void* handle, int width, int height) {
+  if (!pixels || width < 1 || height < 1) return;
+  const uint64_t bytes = uint64_t(width) * uint64_t(height) * 4;
+  if (bytes > kSourceCacheLimit) {
+    free_pixel_buffer(pixels, handle);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  freeLocked();
+  pixels_ = pixels;
+  handle_ = handle;
+  width_ = width;
+  height_ = height;
+  byteSize_ = bytes;
+  path_ = path ? path : L"";
+}
+
+bool SourceCache::has(const wchar_t* path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return pixels_ && path && path_ == path;
+}
+
+int SourceCache::width() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return width_;
+}
+
+int SourceCache::height() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return height_;
+}
+
+uint8_t* SourceCache::extractRegion(int x, int y, int w, int h, int outW, int outH) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return extract_region_bgra(pixels_, width_, height_, x, y, w, h, outW, outH);
+}
+
+bool SourceCache::writeToImageCache(const wchar_t* path, int fullWidth, int fullHeight, ImageCache& cache) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!pixels_ || !path || path_ != path) return false;
+  cache.writeAsync(path, pixels_, width_, height_, width_ * 4, fullWidth, fullHeight);
+  return true;
+}
+
+bool SourceCache::writeToImageCache(const wchar_t* path, int fullWidth, int fullHeight) {
+  return writeToImageCache(path, fullWidth, fullHeight, image_cache());
+}
+
+void SourceCache::clear() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  freeLocked();
+}
+
+SourceCache& source_cache() {
+  static SourceCache* cache = new SourceCache;
+  return *cache;
+}
+
+void source_cache_fill(const wchar_t* path, SourceCache& cache) {
+  if (!path || cache.has(path)) return;
+  memlog_write("source_cache: START full decode");
+  std::unique_ptr<ImageDecoder> decoder = openImageDecoder(path);
+  if (!decoder) {
+    memlog_write("source_cache: open FAILED");
+    return;
+  }
+  int width = decoder->width(), height = decoder->height();
+  if (width < 1 || height < 1) return;
+  int gotW = 0, gotH = 0;
+  uint8_t* block = decoder->decodeRegion(0, 0, width, height, width, height, &gotW, &gotH, 0);
+  decoder->close();
+  decoder.reset();
+  if (!block) {
+    memlog_write("source_cache: decode FAILED");
+    return;
+  }
+  if (gotW >= 1) width = gotW;
+  if (gotH >= 1) height = gotH;
+  const uint64_t bytes = uint64_t(width) * uint64_t(height) * 4;
+  void* handle = nullptr;
+  if (uint8_t* buffer = alloc_pixel_buffer(bytes, &handle)) {
+    std::memcpy(buffer, block, size_t(bytes));
+    cache.store(path, buffer, handle, width, height);
+    char line[128];
+    std::snprintf(line, sizeof line, "source_cache: stored %dx%d (%zuMB)", width, height, size_t(bytes / 1048576));
+    memlog_write(line);
+  }
+  std::free(block);
+}
+
+void source_cache_fill(const wchar_t* path) { source_cache_fill(path, source_cache()); }
+
+void source_cache_store(const wchar_t* path, uint8_t* pixels, void* handle, int width, int height) {
+  source_cache().store(path, pixels, handle, width, height);
+}
+
+void source_cache_clear() { source_cache().clear(); }

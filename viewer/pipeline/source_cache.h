@@ -1,10 +1,64 @@
-// The in-memory source cache: the one full image kept in page-file-backed memory while its
-// preview is shown, so the tiles can be cut from it. Not built yet: a stored image is freed at
-// once, as one too large to keep would be.
+// The in-memory source cache: the full-resolution pixels of at most one image (normally the one
+// whose preview is on screen) in page-file-backed memory, so the large-image controller cuts its
+// tiles and small preview from them instead of decoding the file again. Filled by the background
+// worker when it turns a large result into a preview, or afterwards by source_cache_fill on a
+// thread of its own; emptied at the start of every load.
+//
+// Threads: any. One mutex guards everything and the held pixels are never used outside it.
+// Lock order: this lock before the ImageCache's (writeToImageCache takes both).
 #pragma once
 
 #include <cstdint>
+#include <mutex>
+#include <string>
 
-// Takes ownership of a page-file-backed buffer (alloc_pixel_buffer) of width x height pixels.
+class ImageCache;
+
+// Width x height x 4 above this is never held.
+inline constexpr uint64_t kSourceCacheLimit = 1ull << 30;
+
+class SourceCache {
+ public:
+  SourceCache() = default;
+  ~SourceCache() { clear(); }
+  SourceCache(const SourceCache&) = delete;
+  SourceCache& operator=(const SourceCache&) = delete;
+
+  // Takes over a page-file-backed buffer (alloc_pixel_buffer) of width x height pixels. An image
+  // over the limit is freed at once and the held one kept; no pixels or a size below 1 does
+  // nothing.
+  void store(const wchar_t* path, uint8_t* pixels, void* handle, int width, int height);
+  // True when an image is held for exactly this path (case and form included).
+  bool has(const wchar_t* path);
+  int width();
+  int height();
+  // The rectangle scaled to outW x outH (see extract_region_bgra); a malloc block or null.
+  uint8_t* extractRegion(int x, int y, int w, int h, int outW, int outH);
+  // Queues the held image's cache write when it belongs to path; false otherwise.
+  bool writeToImageCache(const wchar_t* path, int fullWidth, int fullHeight, ImageCache& cache);
+  bool writeToImageCache(const wchar_t* path, int fullWidth, int fullHeight);
+  void clear();
+
+ private:
+  void freeLocked();
+
+  std::mutex mutex_;
+  uint8_t* pixels_ = nullptr;  // view of the mapping; owned
+  void* handle_ = nullptr;     // the mapping; owned
+  int width_ = 0;
+  int height_ = 0;
+  uint64_t byteSize_ = 0;
+  std::wstring path_;
+};
+
+// The viewer's cache. Never destroyed, so fill threads still running at exit find it.
+SourceCache& source_cache();
+
+// The body of a thread the hand-over starts and lets go: decodes the whole file and stores it,
+// unless the cache already holds it.
+void source_cache_fill(const wchar_t* path, SourceCache& cache);
+void source_cache_fill(const wchar_t* path);
+
+// The calls the background worker makes on the viewer's cache.
 void source_cache_store(const wchar_t* path, uint8_t* pixels, void* handle, int width, int height);
 void source_cache_clear();

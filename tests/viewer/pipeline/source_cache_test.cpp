@@ -1,0 +1,140 @@
+// The in-memory source cache: filled from a real decode, cut at several scales and compared with
+// the decoder's own region reads; its size limit, path match and hand-off to the image cache.
+#include "viewer/pipeline/source_cache.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "decoder/image_decoder.h"
+#include "tests/support/fixtures.h"
+#include "viewer/pipeline/image_cache.h"
+#include "viewer/pipeline/pixel_buffer.h"
+
+namespace {
+
+struct Freed {
+  void operator()(uint8_t* p) const { std::free(p); }
+};
+using Block = std::unique_ptr<uint8_t, Freed>;
+
+uint8_t* filled_buffer(int width, int height, uint8_t value, void** handle) {
+  uint8_t* p = alloc_pixel_buffer(uint64_t(width) * height * 4, handle);
+  if (p) std::memset(p, value, size_t(width) * height * 4);
+  return p;
+}
+
+TEST(SourceCache, RegionsAtSeveralScalesMatchTheDecoder) {
+  testsupport::TempDir dir;
+  const int w = 640, h = 480;
+  const std::vector<uint8_t> gradient = testsupport::GradientBgra(w, h);
+  std::vector<uint8_t> opaque = gradient;
+  for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 255;
+  const std::wstring path = dir.Write(L"g.png", testsupport::EncodePngWic(opaque, w, h));
+  ASSERT_FALSE(path.empty());
+
+  SourceCache cache;
+  source_cache_fill(path.c_str(), cache);
+  ASSERT_TRUE(cache.has(path.c_str()));
+  EXPECT_EQ(cache.width(), w);
+  EXPECT_EQ(cache.height(), h);
+
+  std::unique_ptr<ImageDecoder> decoder = openImageDecoder(path.c_str());
+  ASSERT_TRUE(decoder);
+  struct Case {
+    int x, y, rw, rh, outW, outH;
+    int tolerance;  // mean absolute difference per byte allowed
+  } cases[] = {
+      {0, 0, w, h, w, h, 0},           // whole image, same size: identical
+      {100, 50, 200, 100, 200, 100, 0},
+      {0, 0, w, h, 320, 240, 3},       // half
+      {0, 0, w, h, 160, 120, 3},       // quarter
+      {64, 32, 256, 256, 100, 100, 3}, // odd ratio
+      {600, 400, 40, 80, 80, 160, 3},  // enlarged at the corner
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.x << "," << c.y << " " << c.rw << "x" << c.rh << " -> " << c.outW << "x" << c.outH);
+    Block mine(cache.extractRegion(c.x, c.y, c.rw, c.rh, c.outW, c.outH));
+    int gotW = 0, gotH = 0;
+    Block theirs(decoder->decodeRegion(c.x, c.y, c.rw, c.rh, c.outW, c.outH, &gotW, &gotH, 0));
+    ASSERT_TRUE(mine);
+    ASSERT_TRUE(theirs);
+    ASSERT_EQ(gotW, c.outW);
+    ASSERT_EQ(gotH, c.outH);
+    uint64_t diff = 0;
+    const size_t n = size_t(c.outW) * c.outH * 4;
+    for (size_t i = 0; i < n; ++i) diff += uint64_t(std::abs(int(mine.get()[i]) - int(theirs.get()[i])));
+    EXPECT_LE(diff, uint64_t(c.tolerance) * n + (c.tolerance == 0 ? 0 : n / 2)) << "mean " << double(diff) / n;
+  }
+}
+
+TEST(SourceCache, FillOfAHeldPathDoesNothingAndAFailedOneKeepsTheImage) {
+  testsupport::TempDir dir;
+  SourceCache cache;
+  void* handle = nullptr;
+  uint8_t* px = filled_buffer(3, 2, 7, &handle);
+  cache.store(L"C:\\held.png", px, handle, 3, 2);
+  source_cache_fill(L"C:\\held.png", cache);  // would fail to open; never tried
+  source_cache_fill((dir.Path() + L"\\absent.png").c_str(), cache);
+  const std::wstring junk = dir.Write(L"junk.png", {1, 2, 3});
+  source_cache_fill(junk.c_str(), cache);
+  EXPECT_TRUE(cache.has(L"C:\\held.png"));
+  EXPECT_FALSE(cache.has(L"c:\\held.png"));
+  EXPECT_FALSE(cache.has(nullptr));
+  EXPECT_EQ(cache.width(), 3);
+}
+
+TEST(SourceCache, ImageOverOneGibibyteIsFreedAndThePreviousKept) {
+  SourceCache cache;
+  void* handle = nullptr;
+  uint8_t* px = filled_buffer(4, 4, 1, &handle);
+  cache.store(L"a", px, handle, 4, 4);
+  // The claimed size alone decides; the small buffer stands in for 20000 x 15000.
+  void* bigHandle = nullptr;
+  uint8_t* big = filled_buffer(4, 4, 2, &bigHandle);
+  cache.store(L"b", big, bigHandle, 20000, 15000);
+  EXPECT_TRUE(cache.has(L"a"));
+  EXPECT_FALSE(cache.has(L"b"));
+  EXPECT_EQ(cache.width(), 4);
+  // Exactly 1 GiB is allowed: 16384 x 16384 x 4.
+  void* edgeHandle = nullptr;
+  uint8_t* edge = filled_buffer(4, 4, 3, &edgeHandle);
+  cache.store(L"c", edge, edgeHandle, 16384, 16384);
+  EXPECT_TRUE(cache.has(L"c"));
+  cache.clear();  // never reads the buffer's claimed size
+  EXPECT_FALSE(cache.has(L"c"));
+  EXPECT_EQ(cache.width(), 0);
+  EXPECT_EQ(cache.extractRegion(0, 0, 1, 1, 1, 1), nullptr);
+  cache.store(L"d", nullptr, nullptr, 4, 4);
+  EXPECT_FALSE(cache.has(L"d"));
+}
+
+TEST(SourceCache, WritesTheHeldImageToTheImageCacheOnlyForItsPath) {
+  testsupport::TempDir dir;
+  const std::wstring folder = dir.Path() + L"\\cache";
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  const std::wstring source = dir.Write(L"big.cr2", {1, 2, 3});
+  ImageCache images;
+  images.setFolder(folder);
+  images.scan();
+
+  SourceCache cache;
+  void* handle = nullptr;
+  uint8_t* px = filled_buffer(6, 4, 9, &handle);
+  cache.store(source.c_str(), px, handle, 6, 4);
+  EXPECT_FALSE(cache.writeToImageCache((dir.Path() + L"\\other.cr2").c_str(), 6, 4, images));
+  EXPECT_TRUE(cache.writeToImageCache(source.c_str(), 6, 4, images));
+  ASSERT_TRUE(images.waitForWrites(10000));
+  ImageCache::Hit hit = images.lookup(source.c_str());
+  ASSERT_TRUE(hit.found);
+  EXPECT_EQ(hit.width, 6);
+  EXPECT_EQ(hit.pixels[0], 9);
+  EXPECT_EQ(hit.pixels[6 * 4 * 4 - 1], 9);
+  images.release(hit);
+}
+
+}  // namespace
