@@ -38,6 +38,7 @@ class InitializeTest : public ::testing::Test {
 };
 
 TEST_F(InitializeTest, CopyTakesTheStreamsExtensionOrOneGuessedFromItsFirstBytes) {
+  DebugLines debug;
   const std::vector<uint8_t> png = Starting({0x89, 0x50, 0x4E, 0x47});
   const std::vector<uint8_t> tiffLe = Starting({0x49, 0x49, 0x2A, 0x00});
   const std::vector<uint8_t> tiffBe = Starting({0x4D, 0x4D, 0x00, 0x2A});
@@ -96,7 +97,7 @@ TEST_F(InitializeTest, CopyTakesTheStreamsExtensionOrOneGuessedFromItsFirstBytes
     provider.Reset();
     EXPECT_TRUE(TempCopies().empty());
   }
-  EXPECT_TRUE(LogHas(L"Init ext=.raf"));
+  EXPECT_TRUE(DebugLines::Has(L"Init ext=.raf"));
 }
 
 TEST_F(InitializeTest, StreamWhoseStatFailsIsSniffed) {

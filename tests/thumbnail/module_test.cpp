@@ -140,23 +140,18 @@ TEST_F(ModuleTest, EveryStepIsLoggedUnderTheUsersKey) {
   DeleteObject(bitmap);
 
   // One value per millisecond of the day: a line that falls on the same millisecond as an earlier
-  // one replaces it, so only the lines followed by real work are sure to stay. Those that stay
-  // keep their order.
-  const auto values = LogValues();
-  const std::wstring lines[] = {L"Init ext=.jpg", L"GetThumbnail cx=40 path=" + copy, L"decoder loaded OK",
-                                L"decode ok=1 w=40 h=30", L"OK 40x30"};
-  std::wstring previous;
-  for (const std::wstring& line : lines) {
-    const std::wstring* name = nullptr;
-    for (const auto& value : values)
-      if (value.second == line) name = &value.first;
-    if (!name) continue;
-    EXPECT_TRUE(IsTimeName(*name)) << Narrow(*name);
-    EXPECT_GE(*name, previous) << Narrow(line);
-    previous = *name;
+  // one replaces it (other test processes log into the same key). The request names this
+  // process's own copy and is followed by loading the decoder; the last line has nothing after it.
+  const std::wstring request = L"GetThumbnail cx=40 path=" + copy;
+  bool sawRequest = false, sawLast = false;
+  for (const auto& [name, text] : LogValues()) {
+    if (text != request && text != L"OK 40x30") continue;
+    EXPECT_TRUE(IsTimeName(name)) << Narrow(name);
+    sawRequest = sawRequest || text == request;
+    sawLast = sawLast || text == L"OK 40x30";
   }
-  EXPECT_TRUE(LogHas(lines[1])) << "the path is this process's own copy: the line comes from this test";
-  EXPECT_TRUE(LogHas(lines[4]));
+  EXPECT_TRUE(sawRequest);
+  EXPECT_TRUE(sawLast);
 }
 
 // The time of day `msAgo` milliseconds before `now`, as a log value's name.
@@ -224,6 +219,7 @@ TEST_F(DecoderBindingTest, MissingOrWrongDecoderFailsAndIsTriedAgainAtTheNextCal
   ASSERT_FALSE(library.empty());
   const std::vector<uint8_t> jpeg = testsupport::EncodeJpegWic(testsupport::GradientBgra(64, 64), 64, 64);
   {
+    DebugLines debug;
     ThumbDll dll(library);
     ASSERT_TRUE(dll.Loaded());
     ComPtr<IInitializeWithStream> provider = dll.Provider();
@@ -235,13 +231,13 @@ TEST_F(DecoderBindingTest, MissingOrWrongDecoderFailsAndIsTriedAgainAtTheNextCal
 
     EXPECT_EQ(thumbs->GetThumbnail(32, &bitmap, &alpha), E_FAIL);
     EXPECT_EQ(bitmap, nullptr);
-    EXPECT_TRUE(LogHas(L"LoadLibrary FAILED err=126"));
-    EXPECT_TRUE(LogHas(L"decoder load FAILED"));
+    EXPECT_TRUE(DebugLines::Has(L"LoadLibrary FAILED err=126"));
+    EXPECT_TRUE(DebugLines::Has(L"decoder load FAILED"));
 
     // A library of that name without the entry points is refused and let go again.
     ASSERT_FALSE(Place(L"talvo-view-thumb.dll", L"talvo-decoder.dll").empty());
     EXPECT_EQ(thumbs->GetThumbnail(32, &bitmap, &alpha), E_FAIL);
-    EXPECT_TRUE(LogHas(L"GetProcAddress FAILED"));
+    EXPECT_TRUE(DebugLines::Has(L"GetProcAddress FAILED"));
 
     // The real decoder replaces it (which only works once the impostor was freed), but its own
     // libraries are looked up beside it and in System32 only: not in the current folder (the bin

@@ -250,6 +250,56 @@ inline bool IsTimeName(const std::wstring& name, const wchar_t* prefix = L"") {
   return name.find_first_not_of(L"0123456789", p) == std::wstring::npos;
 }
 
+// The library's debugger lines as this process sees them: OutputDebugString raises an exception
+// that a vectored handler can read before it goes on to the debugger. Unlike the registry log,
+// where a line replaces an earlier one of the same millisecond, every line arrives here. Each of
+// the library's three calls per line ("[TVTHUMB] ", the text, "\n") is one entry.
+class DebugLines {
+ public:
+  DebugLines() { handler_ = AddVectoredExceptionHandler(1, &DebugLines::Handler); }
+  ~DebugLines() {
+    if (handler_) RemoveVectoredExceptionHandler(handler_);
+  }
+  DebugLines(const DebugLines&) = delete;
+  DebugLines& operator=(const DebugLines&) = delete;
+
+  static bool Has(const std::wstring& text) {
+    AcquireSRWLockShared(&Lock());
+    const bool found = std::find(Lines().begin(), Lines().end(), text) != Lines().end();
+    ReleaseSRWLockShared(&Lock());
+    return found;
+  }
+
+ private:
+  static SRWLOCK& Lock() {
+    static SRWLOCK lock = SRWLOCK_INIT;
+    return lock;
+  }
+  static std::vector<std::wstring>& Lines() {
+    static std::vector<std::wstring> lines;
+    return lines;
+  }
+  static LONG CALLBACK Handler(EXCEPTION_POINTERS* info) {
+    const EXCEPTION_RECORD* r = info->ExceptionRecord;
+    std::wstring text;
+    if (r->ExceptionCode == 0x4001000A && r->NumberParameters >= 2) {  // wide
+      text.assign(reinterpret_cast<const wchar_t*>(r->ExceptionInformation[1]));
+    } else if (r->ExceptionCode == DBG_PRINTEXCEPTION_C && r->NumberParameters >= 2) {
+      const char* narrow = reinterpret_cast<const char*>(r->ExceptionInformation[1]);
+      text.assign(narrow, narrow + strlen(narrow));
+    } else {
+      return EXCEPTION_CONTINUE_SEARCH;
+    }
+    AcquireSRWLockExclusive(&Lock());
+    // Both forms of one call may arrive (the wide one, then its narrow fallback): keep one.
+    if (Lines().empty() || Lines().back() != text) Lines().push_back(text);
+    ReleaseSRWLockExclusive(&Lock());
+    return EXCEPTION_CONTINUE_SEARCH;
+  }
+
+  void* handler_ = nullptr;
+};
+
 inline std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
 }  // namespace thumbtest

@@ -6,7 +6,8 @@
 Makes a self-signed certificate for 127.0.0.1 in FOLDER (openssl), listens on a free port and
 writes it to FOLDER/port. Every request gets the same answer: a POST the update check's JSON, a
 GET a small file. The request line and headers are appended to FOLDER/requests. Ends when
-FOLDER/stop appears, or after two minutes whatever happens.
+FOLDER/stop appears or FOLDER goes, or after a minute whatever happens. Its standard streams
+are let go at once, so it never holds those of the test runner open.
 """
 import os
 import socket
@@ -62,6 +63,9 @@ def answer(conn, folder):
 
 def main():
     folder = sys.argv[1]
+    null = os.open(os.devnull, os.O_RDWR)
+    for fd in (0, 1, 2):
+        os.dup2(null, fd)
     cert, key = make_certificate(folder)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(cert, key)
@@ -72,8 +76,9 @@ def main():
     with open(os.path.join(folder, "port.tmp"), "w") as f:
         f.write(str(listener.getsockname()[1]))
     os.replace(os.path.join(folder, "port.tmp"), os.path.join(folder, "port"))
-    deadline = time.monotonic() + 120
-    while time.monotonic() < deadline and not os.path.exists(os.path.join(folder, "stop")):
+    deadline = time.monotonic() + 60
+    while (time.monotonic() < deadline and os.path.isdir(folder) and
+           not os.path.exists(os.path.join(folder, "stop"))):
         try:
             raw, _ = listener.accept()
         except socket.timeout:
