@@ -1,5 +1,6 @@
 #include "thumbnail/talvo_thumb_provider.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -48,26 +49,73 @@ void to_utf8(const wchar_t* text, char* out, int outBytes) {
   if (n <= 0) out[0] = '\0';
 }
 
-void time_of_day_name(wchar_t* out, size_t units, const wchar_t* prefix) {
+// The value name for now ("%02d%02d%02d%03d" of the local time after `prefix`); returns the
+// millisecond of the day it names.
+long time_of_day_name(wchar_t* out, size_t units, const wchar_t* prefix) {
   SYSTEMTIME t;
   GetLocalTime(&t);
   swprintf(out, units, L"%ls%02d%02d%02d%03d", prefix, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
+  return ((long(t.wHour) * 60 + t.wMinute) * 60 + t.wSecond) * 1000 + t.wMilliseconds;
 }
 
-// Steps of one thumbnail often fall on the same millisecond; a later line takes the time's name
-// with "_1", "_2", ... rather than overwrite the earlier one.
-void log_value(const wchar_t* name, const wchar_t* text) {
+// The log key holds at most this many values; past it the older half is dropped.
+constexpr DWORD kMaxLogValues = 1000;
+constexpr DWORD kKeptLogValues = kMaxLogValues / 2;
+constexpr long kMillisPerDay = 24L * 60 * 60 * 1000;
+
+// The time of day a log value's name gives ("D" or nothing, then hhmmssmmm); -1 for any other name.
+long log_name_millis(const wchar_t* name) {
+  if (*name == L'D') ++name;
+  long fields[4] = {};
+  const int widths[4] = {2, 2, 2, 3};
+  for (int f = 0; f < 4; ++f) {
+    for (int i = 0; i < widths[f]; ++i, ++name) {
+      if (*name < L'0' || *name > L'9') return -1;
+      fields[f] = fields[f] * 10 + (*name - L'0');
+    }
+  }
+  if (*name) return -1;
+  return ((fields[0] * 60 + fields[1]) * 60 + fields[2]) * 1000 + fields[3];
+}
+
+// Keeps the key bounded: when it is full, the values furthest back in time (counted back from
+// now around midnight), and any value of a name the log never writes, are deleted until half remain.
+void trim_log(HKEY key, long now) {
+  DWORD count = 0;
+  if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr,
+                       nullptr) != ERROR_SUCCESS ||
+      count < kMaxLogValues)
+    return;
+  struct Aged {
+    long age;
+    wchar_t name[32];
+  };
+  std::unique_ptr<Aged[]> values(new (std::nothrow) Aged[count]);
+  if (!values) return;
+  DWORD found = 0;
+  for (DWORD i = 0; found < count; ++i) {
+    Aged& v = values[found];
+    DWORD units = 32;
+    const LONG rc = RegEnumValueW(key, i, v.name, &units, nullptr, nullptr, nullptr, nullptr);
+    if (rc == ERROR_NO_MORE_ITEMS) break;
+    if (rc != ERROR_SUCCESS) continue;  // a name too long for the buffer is left alone
+    const long t = log_name_millis(v.name);
+    v.age = t < 0 ? kMillisPerDay : ((now - t) % kMillisPerDay + kMillisPerDay) % kMillisPerDay;
+    ++found;
+  }
+  if (found <= kKeptLogValues) return;
+  std::sort(values.get(), values.get() + found, [](const Aged& a, const Aged& b) { return a.age > b.age; });
+  for (DWORD i = 0; i < found - kKeptLogValues; ++i) RegDeleteValueW(key, values[i].name);
+}
+
+// One value per millisecond of the day: a later line of the same millisecond replaces the earlier.
+void log_value(const wchar_t* name, const wchar_t* text, long now) {
   HKEY key = nullptr;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, kLogKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE | KEY_QUERY_VALUE,
                       nullptr, &key, nullptr) != ERROR_SUCCESS)
     return;
-  wchar_t unique[48];
-  wcsncpy(unique, name, 31);
-  unique[31] = L'\0';
-  for (int n = 1; n < 100 && RegQueryValueExW(key, unique, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS; ++n)
-    swprintf(unique, 48, L"%ls_%d", name, n);
-  RegSetValueExW(key, unique, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                 DWORD((wcslen(text) + 1) * sizeof(wchar_t)));
+  trim_log(key, now);
+  RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), DWORD((wcslen(text) + 1) * sizeof(wchar_t)));
   RegCloseKey(key);
 }
 
@@ -119,20 +167,54 @@ HANDLE create_unique_copy(const wchar_t* folder, const wchar_t* ext, wchar_t* pa
   return INVALID_HANDLE_VALUE;
 }
 
-// Copies the stream from its current position into `file` in 64 KiB reads. False when a write
-// fails; a read failure ends the copy like the end of the stream.
-bool copy_stream(IStream* stream, HANDLE file, unsigned char* block) {
+enum class CopyResult { Ok, ReadFailed, WriteFailed };
+
+bool write_all(HANDLE file, const unsigned char* bytes, ULONG count) {
+  DWORD written = 0;
+  return count == 0 || (WriteFile(file, bytes, count, &written, nullptr) && written == count);
+}
+
+// Copies the stream from its current position into `file` in 64 KiB reads, to its end (a read
+// that returns S_FALSE or delivers nothing). A failed read is a failed copy, never a short one.
+CopyResult copy_stream(IStream* stream, HANDLE file, unsigned char* block) {
   for (;;) {
     ULONG got = 0;
     const HRESULT hr = stream->Read(block, kCopyBlock, &got);
+    if (FAILED(hr)) return CopyResult::ReadFailed;
     // A stream that claims more than it was asked for is not believed.
-    if (got > kCopyBlock) return false;
-    if (got > 0) {
-      DWORD written = 0;
-      if (!WriteFile(file, block, got, &written, nullptr) || written != got) return false;
-    }
-    if (hr != S_OK || got == 0) return true;
+    if (got > kCopyBlock) return CopyResult::WriteFailed;
+    if (!write_all(file, block, got)) return CopyResult::WriteFailed;
+    if (hr != S_OK || got == 0) return CopyResult::Ok;
   }
+}
+
+// The first bytes of a nameless stream, read for sniffing, and where the copy must start.
+struct SniffedHead {
+  unsigned char bytes[kSniffBytes] = {};
+  ULONG count = 0;
+  // The stream could not go back to its start: the copy begins with these bytes instead.
+  bool copyFirst = false;
+  bool failed = false;
+};
+
+SniffedHead sniff_head(IStream* stream) {
+  SniffedHead head;
+  const HRESULT hr = stream->Read(head.bytes, kSniffBytes, &head.count);
+  if (FAILED(hr) || head.count > kSniffBytes) {
+    head.failed = true;
+    return head;
+  }
+  LARGE_INTEGER start{};
+  ULARGE_INTEGER now{};
+  now.QuadPart = ~0ull;
+  if (FAILED(stream->Seek(start, STREAM_SEEK_SET, &now))) {
+    // A failed seek leaves the stream where the sniffing read left it.
+    head.copyFirst = true;
+  } else if (now.QuadPart != 0) {
+    // It moved, but not to the start: whatever it would copy from there is not the file.
+    head.failed = true;
+  }
+  return head;
 }
 
 }  // namespace
@@ -157,8 +239,8 @@ void thumb_dbg(const char* format, ...) {
     wide[cut] = L'\0';
   }
   wchar_t name[32];
-  time_of_day_name(name, 32, L"");
-  log_value(name, wide);
+  const long now = time_of_day_name(name, 32, L"");
+  log_value(name, wide, now);
   OutputDebugStringW(L"[TVTHUMB] ");
   OutputDebugStringW(wide);
   OutputDebugStringW(L"\n");
@@ -166,8 +248,8 @@ void thumb_dbg(const char* format, ...) {
 
 void dllmain_log() {
   wchar_t name[32];
-  time_of_day_name(name, 32, L"D");
-  log_value(name, L"DllMain ATTACH");
+  const long now = time_of_day_name(name, 32, L"D");
+  log_value(name, L"DllMain ATTACH", now);
 }
 
 const wchar_t* guess_ext_from_magic(const unsigned char* b, size_t count) {
@@ -201,9 +283,9 @@ bool ensure_decoder_loaded() {
     wchar_t* slash = (n > 0 && n < MAX_PATH) ? wcsrchr(path, L'\\') : nullptr;
     if (slash && size_t(slash - path) + wcslen(L"\\talvo-decoder.dll") < MAX_PATH) {
       wcscpy(slash, L"\\talvo-decoder.dll");
-      // The altered search path finds talvo-decoder's own libraries in its folder without
-      // changing the host's DLL directory for the rest of its life.
-      g_decoderDll = LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+      // talvo-decoder's own libraries are looked up in its folder and in System32 only: never in
+      // the host's current folder or on its PATH, and without changing the host's DLL directory.
+      g_decoderDll = LoadLibraryExW(path, nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
       if (!g_decoderDll) {
         thumb_dbg("LoadLibrary FAILED err=%lu", GetLastError());
       } else {
@@ -270,13 +352,14 @@ STDMETHODIMP TalvoThumbProvider::Initialize(IStream* stream, DWORD) {
 
   wchar_t ext[kExtUnits];
   extension_from_name(stream, ext);
+  SniffedHead head;
   if (wcscmp(ext, L".bin") == 0 || wcscmp(ext, L".tmp") == 0) {
-    unsigned char head[kSniffBytes] = {};
-    ULONG got = 0;
-    stream->Read(head, kSniffBytes, &got);
-    LARGE_INTEGER start{};
-    stream->Seek(start, STREAM_SEEK_SET, nullptr);
-    wcsncpy(ext, guess_ext_from_magic(head, got < kSniffBytes ? got : kSniffBytes), kExtUnits - 1);
+    head = sniff_head(stream);
+    if (head.failed) {
+      thumb_dbg("stream read FAILED");
+      return E_FAIL;
+    }
+    wcsncpy(ext, guess_ext_from_magic(head.bytes, head.count), kExtUnits - 1);
     ext[kExtUnits - 1] = L'\0';
   }
   char extUtf8[32];
@@ -295,12 +378,14 @@ STDMETHODIMP TalvoThumbProvider::Initialize(IStream* stream, DWORD) {
     thumb_dbg("tmp create FAILED");
     return E_FAIL;
   }
-  const bool copied = copy_stream(stream, file, block.get());
+  CopyResult copied = CopyResult::Ok;
+  if (head.copyFirst && !write_all(file, head.bytes, head.count)) copied = CopyResult::WriteFailed;
+  if (copied == CopyResult::Ok) copied = copy_stream(stream, file, block.get());
   CloseHandle(file);
-  if (!copied) {
+  if (copied != CopyResult::Ok) {
     DeleteFileW(tempPath_);
     tempPath_[0] = L'\0';
-    thumb_dbg("tmp write FAILED");
+    thumb_dbg(copied == CopyResult::ReadFailed ? "stream read FAILED" : "tmp write FAILED");
     return E_FAIL;
   }
   initialised_ = true;

@@ -1,11 +1,50 @@
 #include "updater/installer_download.h"
 
-#include <windows.h>
+#include <utility>
 
 #include "updater/md5_check.h"
 #include "updater/update_policy.h"
+#include "updater/viewer_processes.h"
 
 namespace updater {
+
+HeldInstaller::HeldInstaller(HeldInstaller&& other) noexcept
+    : file_(std::exchange(other.file_, INVALID_HANDLE_VALUE)), path_(std::move(other.path_)) {}
+
+HeldInstaller& HeldInstaller::operator=(HeldInstaller&& other) noexcept {
+  if (this != &other) {
+    close();
+    file_ = std::exchange(other.file_, INVALID_HANDLE_VALUE);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+bool HeldInstaller::open(const std::wstring& path) {
+  close();
+  // Sharing reading only: no handle that writes or deletes (renames included) can be opened
+  // while this one lives, and opening fails while such a handle exists.
+  file_ = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file_ == INVALID_HANDLE_VALUE) return false;
+  path_ = path;
+  return true;
+}
+
+std::string HeldInstaller::md5() const { return held() ? md5_handle_hex(file_) : std::string(); }
+
+void HeldInstaller::close() {
+  if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+  file_ = INVALID_HANDLE_VALUE;
+  path_.clear();
+}
+
+uint64_t download_limit(int64_t announced_size) {
+  if (announced_size <= 0) return kMaxDownloadBytes;
+  constexpr uint64_t kMargin = 64 * 1024;
+  const uint64_t size = static_cast<uint64_t>(announced_size);
+  return size >= kMaxDownloadBytes - kMargin ? kMaxDownloadBytes : size + kMargin;
+}
 
 std::wstring make_installer_temp_path() {
   wchar_t folder[MAX_PATH + 1] = {};
@@ -20,8 +59,9 @@ std::wstring make_installer_temp_path() {
 
 InstallerDownload download_installer(const UpdateInfo& info, const UpdateServiceSettings& settings,
                                      const std::wstring& path, DownloadProgress progress,
-                                     void* user) {
+                                     void* user, HeldInstaller* held) {
   InstallerDownload result;
+  if (held) held->close();
   if (path.empty()) {
     result.download.error = L"no temporary folder";
     return result;
@@ -35,15 +75,32 @@ InstallerDownload download_installer(const UpdateInfo& info, const UpdateService
     result.outcome = InstallerOutcome::VerifyFailed;
     return result;
   }
-  result.download = http_download_to_file(info.url, path, progress, user);
+  result.download = http_download_to_file(info.url, path, progress, user, download_limit(info.size));
   if (!result.download.ok) return result;
-  if (!digests_match(info.md5, md5_file_hex(path))) {
+  // The digest is taken from the held file, so what was checked is what stays there.
+  HeldInstaller file;
+  if (!file.open(path) || !digests_match(info.md5, file.md5())) {
+    file.close();
     DeleteFileW(path.c_str());
     result.outcome = InstallerOutcome::VerifyFailed;
     return result;
   }
+  if (held) *held = std::move(file);
   result.outcome = InstallerOutcome::Ready;
   return result;
+}
+
+bool launch_held_installer(HeldInstaller& held, const std::string& md5) {
+  if (!held.held()) return false;
+  const std::wstring path = held.path();
+  if (!digests_match(md5, held.md5())) {
+    held.close();
+    DeleteFileW(path.c_str());
+    return false;
+  }
+  const bool started = launch_installer(path);
+  held.close();
+  return started;
 }
 
 }  // namespace updater

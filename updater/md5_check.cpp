@@ -9,23 +9,29 @@ namespace updater {
 namespace {
 
 struct HashResources {
-  HANDLE file = INVALID_HANDLE_VALUE;
   BCRYPT_ALG_HANDLE alg = nullptr;
   BCRYPT_HASH_HANDLE hash = nullptr;
   ~HashResources() {
     if (hash) BCryptDestroyHash(hash);
     if (alg) BCryptCloseAlgorithmProvider(alg, 0);
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
   }
 };
 
 }  // namespace
 
 std::string md5_file_hex(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  std::string digest = md5_handle_hex(file);
+  CloseHandle(file);
+  return digest;
+}
+
+std::string md5_handle_hex(HANDLE file) {
   HashResources r;
-  r.file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (r.file == INVALID_HANDLE_VALUE) return {};
+  LARGE_INTEGER start = {};
+  if (file == INVALID_HANDLE_VALUE || !file || !SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) return {};
   if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&r.alg, BCRYPT_MD5_ALGORITHM, nullptr, 0))) {
     r.alg = nullptr;
     return {};
@@ -37,7 +43,7 @@ std::string md5_file_hex(const std::wstring& path) {
   std::vector<unsigned char> block(64 * 1024);
   for (;;) {
     DWORD read = 0;
-    if (!ReadFile(r.file, block.data(), static_cast<DWORD>(block.size()), &read, nullptr) ||
+    if (!ReadFile(file, block.data(), static_cast<DWORD>(block.size()), &read, nullptr) ||
         read == 0) {
       break;
     }

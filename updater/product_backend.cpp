@@ -26,13 +26,16 @@ std::wstring ProductBackend::make_installer_path() { return make_installer_temp_
 
 InstallerDownload ProductBackend::download(const UpdateInfo& info, const std::wstring& path,
                                            DownloadProgress progress, void* user) {
-  return download_installer(info, service_, path, progress, user);
+  // Held from the digest check until launch_installer starts it (or the next download).
+  held_md5_ = info.md5;
+  return download_installer(info, service_, path, progress, user, &held_);
 }
 
 void ProductBackend::close_viewers() { close_viewer_processes(2000); }
 
 bool ProductBackend::launch_installer(const std::wstring& path) {
-  return updater::launch_installer(path);
+  if (!held_.held() || held_.path() != path) return false;
+  return launch_held_installer(held_, held_md5_);
 }
 
 void ProductBackend::open_web_page(const std::wstring& url) {

@@ -2,6 +2,9 @@
 // viewer processes and the shell. Made once by the run function on the UI thread.
 #pragma once
 
+#include <string>
+
+#include "updater/installer_download.h"
 #include "updater/update_types.h"
 #include "updater/update_workflow.h"
 
@@ -23,6 +26,10 @@ class ProductBackend final : public UpdateBackend {
 
  private:
   UpdateServiceSettings service_;  // read once before any worker starts, then only read
+  // The verified installer and its announced digest: written by the download worker before it
+  // publishes Downloaded, used by the UI thread only after taking that phase.
+  HeldInstaller held_;
+  std::string held_md5_;
 };
 
 }  // namespace updater

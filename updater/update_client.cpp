@@ -16,6 +16,14 @@ namespace {
 
 std::atomic<bool> g_allow_untrusted_certificates{false};
 
+#ifndef TALVO_UPDATE_API_KEY
+#define TALVO_UPDATE_API_KEY ""
+#endif
+// The key the build supplies (empty unless it was configured with one); never logged or shown.
+constexpr const char kBuiltInApiKey[] = TALVO_UPDATE_API_KEY;
+
+constexpr const wchar_t* kTooLargeText = L"download larger than announced";
+
 class WinHttpHandle {
  public:
   WinHttpHandle() = default;
@@ -211,11 +219,13 @@ HttpResponse http_post_json(std::string_view url, std::string_view body,
     return response;
   }
   response.status = status_code(r.request.get());
+  const int64_t announced = content_length(r.request.get());
 
   for (;;) {
     DWORD available = 0;
     if (!WinHttpQueryDataAvailable(r.request.get(), &available)) {
       response.error = win32_error_text("WinHttpQueryDataAvailable");
+      response.incomplete = true;
       break;
     }
     if (available == 0) break;
@@ -230,16 +240,23 @@ HttpResponse http_post_json(std::string_view url, std::string_view body,
     DWORD read = 0;
     if (!WinHttpReadData(r.request.get(), response.body.data() + old, available, &read)) {
       response.error = win32_error_text("WinHttpReadData");
+      response.incomplete = true;
       response.body.resize(old);
       break;
     }
     response.body.resize(old + read);
   }
+  // Wine reports a connection closed early as a normal end of data: the length tells.
+  if (!response.incomplete && !response.too_large && announced > 0 &&
+      response.body.size() != static_cast<uint64_t>(announced)) {
+    response.incomplete = true;
+  }
   return response;
 }
 
 DownloadResult http_download_to_file(std::string_view url, const std::wstring& path,
-                                     DownloadProgress progress, void* user) {
+                                     DownloadProgress progress, void* user, uint64_t max_bytes) {
+  if (max_bytes > kMaxDownloadBytes) max_bytes = kMaxDownloadBytes;
   DownloadResult result;
   OpenRequest r;
   if (!open_request(url, L"GET", &r, &result.error)) return result;
@@ -260,6 +277,10 @@ DownloadResult http_download_to_file(std::string_view url, const std::wstring& p
     return result;
   }
   const int64_t total = content_length(r.request.get());
+  if (total > 0 && static_cast<uint64_t>(total) > max_bytes) {
+    result.error = kTooLargeText;
+    return result;
+  }
 
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -291,6 +312,11 @@ DownloadResult http_download_to_file(std::string_view url, const std::wstring& p
       break;
     }
     if (read == 0) break;
+    if (read > max_bytes - count) {
+      result.error = kTooLargeText;
+      failed = true;
+      break;
+    }
     DWORD written = 0;
     if (!WriteFile(file, buffer.data(), read, &written, nullptr) || written != read) {
       result.error = win32_error_text("WriteFile");
@@ -375,6 +401,11 @@ UpdateInfo check_for_update(const ClientInfo& client, int current_version_code,
     info.error = response.error;
     return info;
   }
+  if (response.incomplete) {
+    info.error = L"response incomplete";
+    if (!response.error.empty()) info.error += L": " + response.error;
+    return info;
+  }
   info = parse_update_response(response.body, current_version_code);
   // An address the updater would refuse to fetch is no update at all: fail the check visibly.
   if (info.ok && !info.url.empty() && !is_acceptable_download_url(info.url, settings)) {
@@ -387,6 +418,7 @@ UpdateInfo check_for_update(const ClientInfo& client, int current_version_code,
 
 UpdateServiceSettings load_update_service_settings(const wchar_t* settings_path) {
   UpdateServiceSettings settings;
+  settings.api_key = kBuiltInApiKey;
   if (!settings_path || !*settings_path) return settings;
   wchar_t value[512] = {};
   GetPrivateProfileStringW(L"update", L"host", L"", value, 512, settings_path);

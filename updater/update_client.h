@@ -35,8 +35,14 @@ HttpResponse http_post_json(std::string_view url, std::string_view body, std::ws
 // bytes so far, the announced total (0 when unknown), the caller's pointer; false cancels.
 using DownloadProgress = bool (*)(uint64_t bytes_so_far, int64_t total_bytes, void* user);
 
+// No installer is larger than this, whatever the service announces.
+inline constexpr uint64_t kMaxDownloadBytes = 1ull << 30;
+
+// Downloads url to path (created anew). A body that announces or delivers more than max_bytes is
+// stopped there and fails with "download larger than announced"; a failed download leaves no file.
 DownloadResult http_download_to_file(std::string_view url, const std::wstring& path,
-                                     DownloadProgress progress, void* user);
+                                     DownloadProgress progress, void* user,
+                                     uint64_t max_bytes = kMaxDownloadBytes);
 
 // A new GUID as 36 lower-case characters, or empty.
 std::string new_guid_text();

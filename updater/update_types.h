@@ -31,6 +31,8 @@ struct HttpResponse {
   std::string body;
   std::wstring error;  // empty on success
   bool too_large = false;  // the body passed kMaxResponseBytes and was cut there
+  // A read failed or the connection closed before the announced length: the body is only a part.
+  bool incomplete = false;
 };
 
 struct DownloadResult {

@@ -78,7 +78,8 @@ inline constexpr const wchar_t* kLatestChecking = L"最新版本：正在检查.
 inline constexpr const wchar_t* kLatestFailed = L"最新版本：获取失败";
 inline constexpr const wchar_t* kAlreadyLatest = L"当前已是最新版本";
 inline constexpr const wchar_t* kNoChangelog = L"（服务端未提供更新说明）";
-inline constexpr const wchar_t* kDownloaded = L"下载完成，点击「一键更新」关闭程序并静默安装。";
+// The installer is started as it is, without switches: the text promises no silent install.
+inline constexpr const wchar_t* kDownloaded = L"下载完成，点击「一键更新」关闭程序并启动安装程序。";
 inline constexpr const wchar_t* kDownloadFailedPrefix = L"下载失败：";
 inline constexpr const wchar_t* kMd5Mismatch = L"文件校验失败（MD5 不匹配）";
 inline constexpr const wchar_t* kLaunchFailed = L"启动安装包失败";

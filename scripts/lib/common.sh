@@ -11,7 +11,7 @@ TALVO_PACKAGES=(
   mingw-w64-tools libz-mingw-w64-dev
   cmake ninja-build ccache googletest dpkg-dev ca-certificates g++ clang libclang-rt-dev
   wine wine64 xvfb xauth fonts-noto-cjk fonts-liberation
-  python3 imagemagick x11-apps xdotool
+  python3 openssl imagemagick x11-apps xdotool
 )
 
 say() { printf '[%s] %s\n' "$(basename "$0")" "$*" >&2; }

@@ -38,6 +38,7 @@ class InitializeTest : public ::testing::Test {
 };
 
 TEST_F(InitializeTest, CopyTakesTheStreamsExtensionOrOneGuessedFromItsFirstBytes) {
+  DebugLines debug;
   const std::vector<uint8_t> png = Starting({0x89, 0x50, 0x4E, 0x47});
   const std::vector<uint8_t> tiffLe = Starting({0x49, 0x49, 0x2A, 0x00});
   const std::vector<uint8_t> tiffBe = Starting({0x4D, 0x4D, 0x00, 0x2A});
@@ -96,7 +97,7 @@ TEST_F(InitializeTest, CopyTakesTheStreamsExtensionOrOneGuessedFromItsFirstBytes
     provider.Reset();
     EXPECT_TRUE(TempCopies().empty());
   }
-  EXPECT_TRUE(LogHas(L"Init ext=.raf"));
+  EXPECT_TRUE(DebugLines::Has(L"Init ext=.raf"));
 }
 
 TEST_F(InitializeTest, StreamWhoseStatFailsIsSniffed) {
@@ -118,14 +119,59 @@ TEST_F(InitializeTest, LargeStreamIsCopiedWholeAcrossManyBlocks) {
   EXPECT_TRUE(ReadFileBytes(TempCopies()[0]) == bytes);
 }
 
-TEST_F(InitializeTest, ReadFailureEndsTheCopyLikeTheEndOfTheStream) {
-  std::vector<uint8_t> bytes(2 * 65536, 0x5A);
-  TestStream::Faults faults;
-  faults.failReadsAfter = 65536;
-  ComPtr<IInitializeWithStream> provider = dll_.Provider();
-  ASSERT_EQ(provider->Initialize(TestStream::Make(bytes, L"a.jpg", faults).Get(), STGM_READ), S_OK);
-  ASSERT_EQ(TempCopies().size(), 1u);
-  EXPECT_EQ(ReadFileBytes(TempCopies()[0]).size(), 65536u);
+TEST_F(InitializeTest, ReadFailureIsAFailedCopyAtAnyPoint) {
+  // Failing at the start, in the sniffing read of a nameless stream, and after whole blocks.
+  struct Case {
+    const wchar_t* name;
+    int64_t failAfter;
+  };
+  for (const Case& c : {Case{L"a.jpg", 0}, Case{nullptr, 0}, Case{L"a.jpg", 65536}, Case{nullptr, 65536 + 64}}) {
+    std::vector<uint8_t> bytes = Starting({0xFF, 0xD8, 0xFF}, 3 * 65536);
+    TestStream::Faults faults;
+    faults.failReadsAfter = c.failAfter;
+    ComPtr<IInitializeWithStream> provider = dll_.Provider();
+    EXPECT_EQ(provider->Initialize(TestStream::Make(bytes, c.name, faults).Get(), STGM_READ), E_FAIL) << c.failAfter;
+    EXPECT_TRUE(TempCopies().empty()) << "a cut copy is never left behind";
+    EXPECT_TRUE(LogHas(L"stream read FAILED"));
+    ComPtr<IThumbnailProvider> thumbs;
+    ASSERT_EQ(provider.As(&thumbs), S_OK);
+    HBITMAP bitmap = nullptr;
+    WTS_ALPHATYPE alpha = WTSAT_UNKNOWN;
+    EXPECT_EQ(thumbs->GetThumbnail(256, &bitmap, &alpha), E_UNEXPECTED);
+  }
+}
+
+TEST_F(InitializeTest, SniffedStreamIsCopiedWholeWhetherOrNotItCanSeekBack) {
+  std::vector<uint8_t> bytes = Starting({0x89, 0x50, 0x4E, 0x47}, 65536 + 100);
+  for (size_t i = 4; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 7);
+  {
+    // A stream that cannot seek stays after the sniffed bytes; the copy starts with them.
+    TestStream::Faults faults;
+    faults.seekFails = true;
+    ComPtr<IInitializeWithStream> provider = dll_.Provider();
+    ASSERT_EQ(provider->Initialize(TestStream::Make(bytes, L"x.bin", faults).Get(), STGM_READ), S_OK);
+    ASSERT_EQ(TempCopies().size(), 1u);
+    EXPECT_EQ(Extension(TempCopies()[0]), L".png");
+    EXPECT_TRUE(ReadFileBytes(TempCopies()[0]) == bytes);
+  }
+  {
+    // A short stream without seeking: only the sniffed bytes exist.
+    const std::vector<uint8_t> shortBytes(bytes.begin(), bytes.begin() + 20);
+    TestStream::Faults faults;
+    faults.seekFails = true;
+    ComPtr<IInitializeWithStream> provider = dll_.Provider();
+    ASSERT_EQ(provider->Initialize(TestStream::Make(shortBytes, nullptr, faults).Get(), STGM_READ), S_OK);
+    ASSERT_EQ(TempCopies().size(), 1u);
+    EXPECT_TRUE(ReadFileBytes(TempCopies()[0]) == shortBytes);
+  }
+  {
+    // A seek that lands elsewhere than the start would lose bytes: the copy fails instead.
+    TestStream::Faults faults;
+    faults.seekWanders = true;
+    ComPtr<IInitializeWithStream> provider = dll_.Provider();
+    EXPECT_EQ(provider->Initialize(TestStream::Make(bytes, L"x.tmp", faults).Get(), STGM_READ), E_FAIL);
+    EXPECT_TRUE(TempCopies().empty());
+  }
 }
 
 TEST_F(InitializeTest, StreamThatClaimsMoreThanAskedIsRefusedAndItsCopyDeleted) {

@@ -139,20 +139,68 @@ TEST_F(ModuleTest, EveryStepIsLoggedUnderTheUsersKey) {
   ASSERT_EQ(thumbs->GetThumbnail(40, &bitmap, &alpha), S_OK);
   DeleteObject(bitmap);
 
-  const auto values = LogValues();
-  auto find = [&](const std::wstring& text) -> const std::wstring* {
-    for (const auto& value : values)
-      if (value.second == text) return &value.first;
-    return nullptr;
+  // One value per millisecond of the day: a line that falls on the same millisecond as an earlier
+  // one replaces it (other test processes log into the same key). The request names this
+  // process's own copy and is followed by loading the decoder; the last line has nothing after it.
+  const std::wstring request = L"GetThumbnail cx=40 path=" + copy;
+  bool sawRequest = false, sawLast = false;
+  for (const auto& [name, text] : LogValues()) {
+    if (text != request && text != L"OK 40x30") continue;
+    EXPECT_TRUE(IsTimeName(name)) << Narrow(name);
+    sawRequest = sawRequest || text == request;
+    sawLast = sawLast || text == L"OK 40x30";
+  }
+  EXPECT_TRUE(sawRequest);
+  EXPECT_TRUE(sawLast);
+}
+
+// The time of day `msAgo` milliseconds before `now`, as a log value's name.
+std::wstring TimeNameBefore(const SYSTEMTIME& now, long msAgo) {
+  const long day = 24L * 3600 * 1000;
+  long t = ((long(now.wHour) * 60 + now.wMinute) * 60 + now.wSecond) * 1000 + now.wMilliseconds;
+  t = ((t - msAgo) % day + day) % day;
+  wchar_t name[16];
+  swprintf(name, 16, L"%02ld%02ld%02ld%03ld", t / 3600000, t / 60000 % 60, t / 1000 % 60, t % 1000);
+  return name;
+}
+
+TEST_F(ModuleTest, LogKeyKeepsItsNewestHalfOnceFull) {
+  // Other test processes log into the same key meanwhile; their lines are all newer than these.
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\TalvoThumbLog", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                            nullptr),
+            ERROR_SUCCESS);
+  // 1200 lines a second apart reaching back past midnight whenever the test runs before 00:20,
+  // and names the log never writes.
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  auto set = [&](const std::wstring& name, const std::wstring& text) {
+    RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   DWORD((text.size() + 1) * sizeof(wchar_t)));
   };
-  // The path is this process's own copy, so these lines can only come from this test.
-  const std::wstring* request = find(L"GetThumbnail cx=40 path=" + copy);
-  ASSERT_NE(request, nullptr);
-  EXPECT_TRUE(IsTimeName(*request)) << Narrow(*request);
-  EXPECT_NE(find(L"Init ext=.jpg"), nullptr);
-  EXPECT_NE(find(L"decoder loaded OK"), nullptr);
-  EXPECT_NE(find(L"decode ok=1 w=40 h=30"), nullptr);
-  EXPECT_NE(find(L"OK 40x30"), nullptr);
+  for (long i = 1; i <= 1200; ++i) set(TimeNameBefore(now, 60000 + i * 1000), L"old " + std::to_wstring(i));
+  set(L"stranger", L"not ours");
+  set(L"123456789_1", L"not ours either");
+  RegCloseKey(key);
+  ASSERT_GE(LogValues().size(), 1202u);
+
+  ComPtr<IInitializeWithStream> provider = dll_.Provider();
+  ASSERT_EQ(provider->Initialize(TestStream::Make(std::vector<uint8_t>(100, 1), L"bound.png").Get(), STGM_READ), S_OK);
+  const auto values = LogValues();
+  EXPECT_LE(values.size(), 1000u);
+  EXPECT_TRUE(LogHas(L"Init ext=.png"));
+  EXPECT_FALSE(LogHas(L"not ours"));
+  EXPECT_FALSE(LogHas(L"not ours either"));
+  // The newest old lines stay, the oldest went, whatever side of midnight they fell on.
+  EXPECT_TRUE(LogHas(L"old 1"));
+  EXPECT_TRUE(LogHas(L"old 300"));
+  EXPECT_FALSE(LogHas(L"old 800"));
+  EXPECT_FALSE(LogHas(L"old 1200"));
+  provider.Reset();
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\TalvoThumbLog", 0, KEY_WRITE, &key) == ERROR_SUCCESS) {
+    for (long i = 1; i <= 1200; ++i) RegDeleteValueW(key, TimeNameBefore(now, 60000 + i * 1000).c_str());
+    RegCloseKey(key);
+  }
 }
 
 // A copy of the library alone in a folder, so the decoder beside it can be taken away and put back.
@@ -171,6 +219,7 @@ TEST_F(DecoderBindingTest, MissingOrWrongDecoderFailsAndIsTriedAgainAtTheNextCal
   ASSERT_FALSE(library.empty());
   const std::vector<uint8_t> jpeg = testsupport::EncodeJpegWic(testsupport::GradientBgra(64, 64), 64, 64);
   {
+    DebugLines debug;
     ThumbDll dll(library);
     ASSERT_TRUE(dll.Loaded());
     ComPtr<IInitializeWithStream> provider = dll.Provider();
@@ -182,16 +231,31 @@ TEST_F(DecoderBindingTest, MissingOrWrongDecoderFailsAndIsTriedAgainAtTheNextCal
 
     EXPECT_EQ(thumbs->GetThumbnail(32, &bitmap, &alpha), E_FAIL);
     EXPECT_EQ(bitmap, nullptr);
-    EXPECT_TRUE(LogHas(L"LoadLibrary FAILED err=126"));
-    EXPECT_TRUE(LogHas(L"decoder load FAILED"));
+    EXPECT_TRUE(DebugLines::Has(L"LoadLibrary FAILED err=126"));
+    EXPECT_TRUE(DebugLines::Has(L"decoder load FAILED"));
 
     // A library of that name without the entry points is refused and let go again.
     ASSERT_FALSE(Place(L"talvo-view-thumb.dll", L"talvo-decoder.dll").empty());
     EXPECT_EQ(thumbs->GetThumbnail(32, &bitmap, &alpha), E_FAIL);
-    EXPECT_TRUE(LogHas(L"GetProcAddress FAILED"));
+    EXPECT_TRUE(DebugLines::Has(L"GetProcAddress FAILED"));
 
-    // The real decoder replaces it (which only works once the impostor was freed) and binds.
+    // The real decoder replaces it (which only works once the impostor was freed), but its own
+    // libraries are looked up beside it and in System32 only: not in the current folder (the bin
+    // folder, where they are) nor on PATH.
     ASSERT_FALSE(Place(L"talvo-decoder.dll", L"talvo-decoder.dll").empty()) << GetLastError();
+    wchar_t current[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, current);
+    ASSERT_EQ(GetFileAttributesW((std::wstring(current) + L"\\libvips-42.dll").c_str()) != INVALID_FILE_ATTRIBUTES, true)
+        << "the test runs in the bin folder";
+    wchar_t path[32767];
+    const DWORD pathUnits = GetEnvironmentVariableW(L"PATH", path, 32767);
+    SetEnvironmentVariableW(L"PATH", (ProgramFolder() + L";" + std::wstring(path, pathUnits)).c_str());
+    EXPECT_EQ(thumbs->GetThumbnail(32, &bitmap, &alpha), E_FAIL);
+    EXPECT_EQ(bitmap, nullptr);
+    SetEnvironmentVariableW(L"PATH", std::wstring(path, pathUnits).c_str());
+
+    // With its libraries beside it, it binds.
+    ASSERT_FALSE(Place(L"libvips-42.dll", L"libvips-42.dll").empty()) << GetLastError();
     ASSERT_EQ(thumbs->GetThumbnail(32, &bitmap, &alpha), S_OK);
     EXPECT_EQ(alpha, WTSAT_ARGB);
     DeleteObject(bitmap);

@@ -89,6 +89,8 @@ struct StreamFaults {
   bool statFails = false;
   bool overclaim = false;       // Read reports more bytes than it was asked for
   int64_t failReadsAfter = -1;  // once this many bytes were delivered, Read fails
+  bool seekFails = false;       // Seek fails and leaves the position alone
+  bool seekWanders = false;     // Seek succeeds but lands one byte past where it was asked
 };
 
 class TestStream : public IStream {
@@ -132,6 +134,8 @@ class TestStream : public IStream {
   }
   STDMETHODIMP Write(const void*, ULONG, ULONG*) override { return STG_E_ACCESSDENIED; }
   STDMETHODIMP Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* now) override {
+    if (faults_.seekFails) return STG_E_INVALIDFUNCTION;
+    if (faults_.seekWanders) move.QuadPart += 1;
     int64_t base = origin == STREAM_SEEK_SET ? 0 : origin == STREAM_SEEK_CUR ? int64_t(pos_) : int64_t(bytes_.size());
     const int64_t target = base + move.QuadPart;
     if (target < 0) return STG_E_INVALIDFUNCTION;
@@ -239,17 +243,62 @@ inline bool LogHas(const std::wstring& text) {
   return false;
 }
 
-// A log value's name: `prefix`, the time of day as nine digits (hours to milliseconds), and for a
-// later line of the same millisecond "_" and a number.
+// A log value's name: `prefix` and the time of day as nine digits (hours to milliseconds).
 inline bool IsTimeName(const std::wstring& name, const wchar_t* prefix = L"") {
   const size_t p = wcslen(prefix);
-  if (name.compare(0, p, prefix) != 0 || name.size() < p + 9) return false;
-  for (size_t i = p; i < p + 9; ++i)
-    if (name[i] < L'0' || name[i] > L'9') return false;
-  if (name.size() == p + 9) return true;
-  return name[p + 9] == L'_' && name.size() > p + 10 &&
-         name.find_first_not_of(L"0123456789", p + 10) == std::wstring::npos;
+  if (name.compare(0, p, prefix) != 0 || name.size() != p + 9) return false;
+  return name.find_first_not_of(L"0123456789", p) == std::wstring::npos;
 }
+
+// The library's debugger lines as this process sees them: OutputDebugString raises an exception
+// that a vectored handler can read before it goes on to the debugger. Unlike the registry log,
+// where a line replaces an earlier one of the same millisecond, every line arrives here. Each of
+// the library's three calls per line ("[TVTHUMB] ", the text, "\n") is one entry.
+class DebugLines {
+ public:
+  DebugLines() { handler_ = AddVectoredExceptionHandler(1, &DebugLines::Handler); }
+  ~DebugLines() {
+    if (handler_) RemoveVectoredExceptionHandler(handler_);
+  }
+  DebugLines(const DebugLines&) = delete;
+  DebugLines& operator=(const DebugLines&) = delete;
+
+  static bool Has(const std::wstring& text) {
+    AcquireSRWLockShared(&Lock());
+    const bool found = std::find(Lines().begin(), Lines().end(), text) != Lines().end();
+    ReleaseSRWLockShared(&Lock());
+    return found;
+  }
+
+ private:
+  static SRWLOCK& Lock() {
+    static SRWLOCK lock = SRWLOCK_INIT;
+    return lock;
+  }
+  static std::vector<std::wstring>& Lines() {
+    static std::vector<std::wstring> lines;
+    return lines;
+  }
+  static LONG CALLBACK Handler(EXCEPTION_POINTERS* info) {
+    const EXCEPTION_RECORD* r = info->ExceptionRecord;
+    std::wstring text;
+    if (r->ExceptionCode == 0x4001000A && r->NumberParameters >= 2) {  // wide
+      text.assign(reinterpret_cast<const wchar_t*>(r->ExceptionInformation[1]));
+    } else if (r->ExceptionCode == DBG_PRINTEXCEPTION_C && r->NumberParameters >= 2) {
+      const char* narrow = reinterpret_cast<const char*>(r->ExceptionInformation[1]);
+      text.assign(narrow, narrow + strlen(narrow));
+    } else {
+      return EXCEPTION_CONTINUE_SEARCH;
+    }
+    AcquireSRWLockExclusive(&Lock());
+    // Both forms of one call may arrive (the wide one, then its narrow fallback): keep one.
+    if (Lines().empty() || Lines().back() != text) Lines().push_back(text);
+    ReleaseSRWLockExclusive(&Lock());
+    return EXCEPTION_CONTINUE_SEARCH;
+  }
+
+  void* handler_ = nullptr;
+};
 
 inline std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 

@@ -13,6 +13,7 @@
 #include "updater/installer_download.h"
 #include "updater/md5_check.h"
 #include "updater/update_client.h"
+#include "updater/viewer_processes.h"
 
 namespace updater {
 namespace {
@@ -205,6 +206,109 @@ TEST(InstallerDownload, FailedDownloadKeepsItsError) {
       download_installer(info, local_settings(), dir.Path() + L"\\a.exe", nullptr, nullptr);
   EXPECT_EQ(r.outcome, InstallerOutcome::DownloadFailed);
   EXPECT_EQ(r.download.error, L"HTTP 500");
+}
+
+TEST(Download, StopsAtItsLimitAndLeavesNoFile) {
+  testsupport::TempDir dir;
+  const std::wstring path = dir.Path() + L"\\setup.exe";
+  for (bool length : {true, false}) {
+    LocalHttpServer server(CannedReply{200, kMillionA, length});
+    ProgressLog log;
+    DownloadResult r = http_download_to_file(server.Url("/x"), path, record_progress, &log, 500000);
+    EXPECT_FALSE(r.ok) << length;
+    EXPECT_EQ(r.error, L"download larger than announced");
+    EXPECT_LE(r.bytes_written, 500000u);
+    // An announced length past the limit is refused before a byte is read.
+    if (length) EXPECT_TRUE(log.bytes.empty());
+    EXPECT_FALSE(file_exists(path));
+  }
+  LocalHttpServer exact(CannedReply{200, kMillionA, false});
+  DownloadResult r = http_download_to_file(exact.Url("/x"), path, nullptr, nullptr, kMillionA.size());
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(read_file(path), kMillionA);
+}
+
+TEST(InstallerDownload, TakesNoMoreThanTheAnnouncedSizeAndASmallMargin) {
+  EXPECT_EQ(download_limit(0), kMaxDownloadBytes);
+  EXPECT_EQ(download_limit(-1), kMaxDownloadBytes);
+  EXPECT_EQ(download_limit(1000), 1000u + 65536u);
+  EXPECT_EQ(download_limit(INT64_MAX), kMaxDownloadBytes);
+
+  testsupport::TempDir dir;
+  const std::wstring path = dir.Path() + L"\\TalvoView_update_3.exe";
+  for (bool length : {true, false}) {
+    LocalHttpServer server(CannedReply{200, kMillionA, length});
+    UpdateInfo info;
+    info.url = server.Url("/setup.exe");
+    info.md5 = kMillionAMd5;
+    info.size = 900000;  // the service says less than it then sends
+    InstallerDownload r = download_installer(info, local_settings(), path, nullptr, nullptr);
+    EXPECT_EQ(r.outcome, InstallerOutcome::DownloadFailed) << length;
+    EXPECT_EQ(r.download.error, L"download larger than announced");
+    EXPECT_FALSE(file_exists(path));
+
+    info.size = static_cast<int64_t>(kMillionA.size());
+    EXPECT_EQ(download_installer(info, local_settings(), path, nullptr, nullptr).outcome, InstallerOutcome::Ready);
+    DeleteFileW(path.c_str());
+  }
+}
+
+// The stand-in viewer program, served as the installer.
+std::string fake_installer_bytes() {
+  wchar_t exe[MAX_PATH];
+  GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  std::wstring folder(exe);
+  folder.resize(folder.find_last_of(L'\\'));
+  return read_file(folder + L"\\updater_fake_viewer.exe");
+}
+
+TEST(InstallerDownload, VerifiedInstallerIsHeldUntilItIsStarted) {
+  const std::string exe = fake_installer_bytes();
+  ASSERT_FALSE(exe.empty());
+  testsupport::TempDir dir;
+  const std::wstring path = dir.Path() + L"\\TalvoView_update_7.exe";
+  const std::string md5 = md5_file_hex(dir.Write(L"reference.exe", std::vector<uint8_t>(exe.begin(), exe.end())));
+  ASSERT_EQ(md5.size(), 32u);
+  LocalHttpServer server(CannedReply{200, exe});
+  UpdateInfo info;
+  info.url = server.Url("/setup.exe");
+  info.md5 = md5;
+  info.size = static_cast<int64_t>(exe.size());
+
+  HeldInstaller held;
+  ASSERT_EQ(download_installer(info, local_settings(), path, nullptr, nullptr, &held).outcome,
+            InstallerOutcome::Ready);
+  ASSERT_TRUE(held.held());
+  EXPECT_EQ(held.path(), path);
+  // Nobody can write, delete or rename it meanwhile; reading is allowed.
+  HANDLE writer = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+  if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+  EXPECT_FALSE(DeleteFileW(path.c_str()));
+  EXPECT_FALSE(MoveFileW(path.c_str(), (dir.Path() + L"\\swapped.exe").c_str()));
+  EXPECT_EQ(read_file(path), exe);
+
+  // Checked again and started; then let go.
+  ASSERT_TRUE(launch_held_installer(held, md5));
+  EXPECT_FALSE(held.held());
+  std::vector<DWORD> ids;
+  for (int i = 0; i < 3000 && ids.empty(); ++i) {
+    ids = find_processes_by_name({L"TalvoView_update_7.exe"});
+    if (ids.empty()) Sleep(10);
+  }
+  ASSERT_EQ(ids.size(), 1u);
+  close_process_gracefully(ids[0], 30000);
+
+  // A digest that no longer matches at the start: nothing runs and the file goes.
+  ASSERT_EQ(download_installer(info, local_settings(), path, nullptr, nullptr, &held).outcome,
+            InstallerOutcome::Ready);
+  EXPECT_FALSE(launch_held_installer(held, "00000000000000000000000000000000"));
+  EXPECT_FALSE(held.held());
+  EXPECT_FALSE(file_exists(path));
+  EXPECT_TRUE(find_processes_by_name({L"TalvoView_update_7.exe"}).empty());
+  HeldInstaller nothing;
+  EXPECT_FALSE(launch_held_installer(nothing, md5));
 }
 
 TEST(InstallerDownload, TemporaryPathIsInTheTempFolderUnderTheUpdatersOwnName) {

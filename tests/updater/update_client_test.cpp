@@ -115,15 +115,20 @@ TEST(UpdateCheck, ReadsTheAnswerWithAndWithoutContentLength) {
   }
 }
 
-TEST(UpdateCheck, AnAnswerCutShortKeepsWhatArrived) {
+TEST(UpdateCheck, AnAnswerCutShortIsAnErrorOfItsOwn) {
   CannedReply reply{200, R"({"version_code":43,"version":"2.2.0","changelog":"long text"})"};
-  reply.cut_body_at = 35;  // inside "version"'s value
+  reply.cut_body_at = 35;  // inside "version"'s value, after a complete "version_code"
   LocalHttpServer server(reply);
   UpdateInfo info = check_for_update(test_client(), 42, local_settings(server));
-  EXPECT_TRUE(info.ok);
-  EXPECT_EQ(info.version_code, 43);
-  EXPECT_TRUE(info.version.empty());
-  EXPECT_TRUE(info.changelog.empty());
+  EXPECT_FALSE(info.ok);
+  EXPECT_EQ(info.error.rfind(L"response incomplete", 0), 0u) << wide_to_utf8(info.error);
+  EXPECT_EQ(info.version_code, 0);
+  EXPECT_FALSE(info.has_update);
+
+  HttpResponse response = http_post_json(server.Url("/api/v1/update/check"), "{}", L"");
+  EXPECT_EQ(response.status, 200);
+  EXPECT_TRUE(response.incomplete);
+  EXPECT_EQ(response.body.size(), 35u);
 }
 
 TEST(UpdateCheck, ReportsFailuresInTheErrorText) {
@@ -244,7 +249,7 @@ TEST(Settings, HostAndKeyComeFromTheSettingsFileOrTheDefaults) {
   testsupport::TempDir dir;
   UpdateServiceSettings defaults = load_update_service_settings((dir.Path() + L"\\none.ini").c_str());
   EXPECT_EQ(defaults.host, "update.talvoview.com");
-  EXPECT_TRUE(defaults.api_key.empty());
+  EXPECT_TRUE(defaults.api_key.empty()) << "the test build is configured without a built-in key";
   EXPECT_TRUE(defaults.https);
 
   std::string ini = "[update]\r\nhost=updates.example.org\r\napi_key=" + std::string(kApiKey) +

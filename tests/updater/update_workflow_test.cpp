@@ -238,7 +238,7 @@ TEST(UpdateWorkflow, CheckDownloadVerifyAndInstall) {
   ASSERT_TRUE(poll_until_taken(h.wf, h.view));
   EXPECT_EQ(h.wf.state(), UpdateUiState::Downloaded);
   EXPECT_EQ(h.backend.download_url, "https://dl.example.com/TalvoView-2.2.0.exe");
-  EXPECT_EQ(h.view.body, L"下载完成，点击「一键更新」关闭程序并静默安装。");
+  EXPECT_EQ(h.view.body, L"下载完成，点击「一键更新」关闭程序并启动安装程序。");
   EXPECT_FALSE(h.view.check || h.view.site);
   EXPECT_TRUE(h.view.update);
   EXPECT_TRUE(h.view.quits.empty());
