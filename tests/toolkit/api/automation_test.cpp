@@ -319,12 +319,15 @@ TEST_F(AutomationTest, PostedCharactersReachTheFocusedInputAfterThePump) {
   EXPECT_STREQ(ui_text_input_get_text(input), L"q");
 }
 
-TEST_F(AutomationTest, TheQuitMessageIsPumpedAndCountedLikeAnyOther) {
+// A quit found by the pump is put back, so a later ui_run still ends with its code.
+TEST_F(AutomationTest, TheQuitMessageSurvivesThePump) {
   ui_debug_pump();
   PostQuitMessage(3);
-  EXPECT_EQ(ui_debug_pump(), 1);
-  int code;
-  EXPECT_FALSE(TakeQuit(&code));
+  EXPECT_EQ(ui_debug_pump(), 0);
+  EXPECT_EQ(ui_debug_pump(), 0);
+  int code = 0;
+  ASSERT_TRUE(TakeQuit(&code));  // what ui_run would end with
+  EXPECT_EQ(code, 3);
 }
 
 TEST_F(AutomationTest, ValueSettersChangeTheValueAndFireTheCallback) {
