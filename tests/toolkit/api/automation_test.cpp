@@ -534,6 +534,14 @@ TEST_F(AutomationTest, MenusAreWalkedAndChosenByPathAndId) {
   ui_debug_pump();
   EXPECT_EQ(log.values, (std::vector<float>{9, 1}));
 
+  // A submenu row may be chosen by the automation, but its id (-1) is no command: the menu closes
+  // and the program hears nothing.
+  ui_menu_show(window, menu, 10, 10);
+  ASSERT_EQ(ui_debug_menu_click_index(window, 2), 0);
+  ui_debug_pump();
+  EXPECT_EQ(log.values, (std::vector<float>{9, 1}));
+  EXPECT_EQ(ui_debug_menu_is_open(window), 0);
+
   ui_menu_show(window, menu, 10, 10);
   ASSERT_EQ(ui_debug_menu_close(window), 0);
   EXPECT_EQ(ui_debug_menu_is_open(window), 0);

@@ -761,13 +761,14 @@ TEST_F(ContextMenuTest, APopupThatCannotBeCreatedLeavesTheMenuClosed) {
   const HWND gone = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                     GetModuleHandleW(nullptr), nullptr);
   DestroyWindow(gone);
-  top->ShowPopup(gone, 10, 10);  // an owner that no longer exists
+  EXPECT_FALSE(top->ShowPopup(gone, 10, 10));  // an owner that no longer exists
   EXPECT_FALSE(top->IsVisible());
   EXPECT_EQ(top->PopupWindow(), nullptr);
   top->Close();
 
   w->ShowMenu(top, 20, 20);  // and it opens normally afterwards
   EXPECT_TRUE(top->IsVisible());
+  EXPECT_EQ(w->ActiveMenu(), top);
 }
 
 TEST_F(ContextMenuTest, ClassRegistrationIsRetriedAfterAFailure) {
@@ -787,6 +788,7 @@ TEST_F(ContextMenuTest, ClassRegistrationIsRetriedAfterAFailure) {
   EXPECT_FALSE(top->IsVisible());
   EXPECT_EQ(top->PopupWindow(), nullptr);
   EXPECT_FALSE(Access::ClassRegistered());
+  EXPECT_EQ(w->ActiveMenu(), nullptr) << "the window keeps no menu that never opened";
 
   ASSERT_TRUE(UnregisterClassW(L"UiBexa_MenuPopup", program));
   w->ShowMenu(top, 20, 20);
