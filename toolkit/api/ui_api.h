@@ -16,6 +16,8 @@
 #include "toolkit/api/ui_api_menu.h"
 #include "toolkit/api/ui_api_widgets.h"
 #include "toolkit/api/ui_api_image.h"
+#include "toolkit/api/ui_api_image_plus.h"
+#include "toolkit/api/ui_api_image_gdi.h"
 #include "toolkit/api/ui_api_theme.h"
 #include "toolkit/api/ui_api_custom.h"
 #include "toolkit/api/ui_api_debug.h"

@@ -272,10 +272,15 @@ int ui_debug_post_key(uint64_t window, int virtualKey) {
 
 int ui_debug_post_char(uint64_t window, int ch) { return Post(window, WM_CHAR, WPARAM(ch), 0, 0, 0); }
 
+// A WM_QUIT is put back and ends the pump, so that the program's loop (ui_run) still sees it.
 int ui_debug_pump(void) {
   int count = 0;
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(int(msg.wParam));
+      break;
+    }
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
     ++count;

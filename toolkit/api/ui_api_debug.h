@@ -69,8 +69,8 @@ BEXA_FLAT int ui_debug_post_mouse_move(uint64_t window, float x, float y);
 // Reaches the window's key callback when nothing else consumes the key.
 BEXA_FLAT int ui_debug_post_key(uint64_t window, int virtualKey);
 BEXA_FLAT int ui_debug_post_char(uint64_t window, int ch);
-// Dispatches every message waiting in the calling thread's queue (WM_QUIT included) and returns
-// how many.
+// Dispatches every message waiting in the calling thread's queue and returns how many. A WM_QUIT
+// found there is posted again, not counted, and ends the pump: the program's loop still ends.
 BEXA_FLAT int ui_debug_pump(void);
 
 // ---- Value setters (call the change callbacks; -1 for a handle of another class) ----

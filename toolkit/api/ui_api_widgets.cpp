@@ -126,10 +126,24 @@ uint64_t ui_titlebar(const wchar_t* title) { return Make<ui::TitleBarWidget>(Tex
 
 // ---- Tree ----
 
+// The tree before the call has no loop, so the walk ends. A widget may sit under several parents,
+// so the child's subtree is searched rather than the parent's chain of (last) parents.
+bool WouldMakeCycle(const ui::Widget* parent, const ui::Widget* child) {
+  std::vector<const ui::Widget*> pending{child};
+  while (!pending.empty()) {
+    const ui::Widget* w = pending.back();
+    pending.pop_back();
+    if (w == parent) return true;
+    for (const auto& c : w->Children())
+      if (c) pending.push_back(c.get());
+  }
+  return false;
+}
+
 void ui_widget_add_child(uint64_t parent, uint64_t child) {
   ui::Widget* p = W(parent);
   std::shared_ptr<ui::Widget> c = Ctx().handles.Lookup(child);
-  if (!p || !c) return;
+  if (!p || !c || WouldMakeCycle(p, c.get())) return;
   p->AddChild(std::move(c));
 }
 

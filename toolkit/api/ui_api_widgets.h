@@ -50,6 +50,9 @@ BEXA_FLAT uint64_t ui_icon_button(const char* svg, int ghost);
 BEXA_FLAT uint64_t ui_titlebar(const wchar_t* title);
 
 // ---- Tree ----
+// Appends the child; a child that already has a parent stays there too. Refused when the child is
+// the parent itself or holds it in its subtree (the tree would become a loop); so are the
+// containers' adds (tabs, scroll content, title-bar widgets).
 BEXA_FLAT void ui_widget_add_child(uint64_t parent, uint64_t child);
 BEXA_FLAT void ui_widget_remove_child(uint64_t parent, uint64_t child);
 // Drops the handle only; a widget in a tree lives on there.

@@ -111,7 +111,7 @@ void ui_titlebar_set_title(uint64_t titlebar, const wchar_t* title) {
 void ui_titlebar_add_widget(uint64_t titlebar, uint64_t widget) {
   auto* t = As<ui::TitleBarWidget>(titlebar);
   std::shared_ptr<ui::Widget> w = Ctx().handles.Lookup(widget);
-  if (t && w) t->AddCustomWidget(std::move(w));
+  if (t && w && !WouldMakeCycle(t, w.get())) t->AddCustomWidget(std::move(w));
 }
 
 void ui_titlebar_show_buttons(uint64_t titlebar, int minimise, int maximise, int close) {
@@ -235,13 +235,13 @@ void ui_tab_set_active(uint64_t tabs, int index) {
 void ui_tab_add(uint64_t tabs, const wchar_t* title, uint64_t content) {
   auto* t = As<ui::TabControlWidget>(tabs);
   std::shared_ptr<ui::Widget> c = Ctx().handles.Lookup(content);
-  if (t && title && c) t->AddTab(title, std::move(c));
+  if (t && title && c && !WouldMakeCycle(t, c.get())) t->AddTab(title, std::move(c));
 }
 
 void ui_scroll_set_content(uint64_t scroll, uint64_t content) {
   auto* s = As<ui::ScrollViewWidget>(scroll);
   std::shared_ptr<ui::Widget> c = Ctx().handles.Lookup(content);
-  if (!s || !c) return;
+  if (!s || !c || WouldMakeCycle(s, c.get())) return;
   // The old content leaves the tree: windows must forget it (see ui_widget_remove_child).
   for (const auto& old : s->Children())
     if (old != c) ForgetWidgetInWindows(old.get());

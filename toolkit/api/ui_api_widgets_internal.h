@@ -9,3 +9,7 @@ class Widget;
 // `widget` (hover, focus, press, tooltip, active dialog). Call it while the widget is still in its
 // tree, before a tree operation takes it out.
 void ForgetWidgetInWindows(ui::Widget* widget);
+
+// Whether putting `child` under `parent` would close a loop: the child is the parent itself or
+// holds it somewhere in its subtree. Layout, drawing and the dump would then recurse without end.
+bool WouldMakeCycle(const ui::Widget* parent, const ui::Widget* child);

@@ -74,5 +74,6 @@ BEXA_FLAT void ui_widget_set_drag_window(uint64_t widget, int on);
 // once (also when the window object outlived its native window); from another thread the UI
 // thread must be pumping messages. An unknown window or a null fn does nothing; so does a call
 // from another thread once the native window is gone, since fn would then run on the wrong thread.
-// Safe to call from any thread.
+// Nothing tells the caller whether fn ran: one that must know lets fn record it. Safe to call from
+// any thread.
 BEXA_FLAT void ui_window_invoke_sync(uint64_t window, UiInvokeFn fn, void* user);

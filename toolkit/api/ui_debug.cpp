@@ -7,14 +7,12 @@
 #include "toolkit/api/json_text.h"
 #include "toolkit/render/renderer.h"
 #include "toolkit/widgets/button.h"
-#include "toolkit/widgets/caption_button.h"
 #include "toolkit/widgets/check_box.h"
 #include "toolkit/widgets/combo_box.h"
 #include "toolkit/widgets/custom_widget.h"
 #include "toolkit/widgets/dialog.h"
 #include "toolkit/widgets/expander.h"
 #include "toolkit/widgets/flyout.h"
-#include "toolkit/widgets/icon_button.h"
 #include "toolkit/widgets/label.h"
 #include "toolkit/widgets/layouts.h"
 #include "toolkit/widgets/nav_item.h"
@@ -23,7 +21,6 @@
 #include "toolkit/widgets/progress_bar.h"
 #include "toolkit/widgets/radio_button.h"
 #include "toolkit/widgets/scroll_view.h"
-#include "toolkit/widgets/separator.h"
 #include "toolkit/widgets/slider.h"
 #include "toolkit/widgets/split_view.h"
 #include "toolkit/widgets/splitter.h"
@@ -32,7 +29,6 @@
 #include "toolkit/widgets/text_input.h"
 #include "toolkit/widgets/title_bar.h"
 #include "toolkit/widgets/toggle.h"
-#include "toolkit/widgets/tooltip.h"
 #include "toolkit/widgets/widget.h"
 #include "toolkit/window/image_view.h"
 
@@ -161,7 +157,7 @@ std::string Join(const Members& members, const std::string& prefix) {
 
 std::string Dump(const Widget* w, Renderer* r, int level) {
   Members m;
-  m.push_back(Member("type", std::string("\"") + widgetTypeName(const_cast<Widget*>(w)) + "\""));
+  m.push_back(Member("type", std::string("\"") + w->TypeName() + "\""));
   if (!w->id.empty()) m.push_back(Member("id", jsonStr(w->id)));
   const D2D1_RECT_F& rc = w->rect;
   m.push_back(Member("rect", jsonRect(rc.left, rc.top, rc.right, rc.bottom)));
@@ -206,43 +202,7 @@ std::string Dump(const Widget* w, Renderer* r, int level) {
 
 }  // namespace
 
-const char* widgetTypeName(Widget* w) {
-  if (!w) return "Widget";
-  if (Is<TitleBarWidget>(w)) return "TitleBar";
-  if (Is<CaptionButtonWidget>(w)) return "CaptionButton";
-  if (Is<IconButtonWidget>(w)) return "IconButton";
-  if (Is<ButtonWidget>(w)) return "Button";
-  if (Is<CheckBoxWidget>(w)) return "CheckBox";
-  if (Is<RadioButtonWidget>(w)) return "RadioButton";
-  if (Is<ToggleWidget>(w)) return "Toggle";
-  if (Is<SliderWidget>(w)) return "Slider";
-  if (Is<ProgressBarWidget>(w)) return "ProgressBar";
-  if (Is<ComboBoxWidget>(w)) return "ComboBox";
-  if (Is<NumberBoxWidget>(w)) return "NumberBox";
-  if (Is<TextInputWidget>(w)) return "TextInput";
-  if (Is<TextAreaWidget>(w)) return "TextArea";
-  if (Is<TabControlWidget>(w)) return "TabControl";
-  if (Is<ScrollViewWidget>(w)) return "ScrollView";
-  if (Is<ImageViewWidget>(w)) return "ImageView";
-  if (Is<DialogWidget>(w)) return "Dialog";
-  if (Is<OverlayWidget>(w)) return "Overlay";
-  if (Is<SplitterWidget>(w)) return "Splitter";
-  if (Is<ExpanderWidget>(w)) return "Expander";
-  if (Is<FlyoutWidget>(w)) return "Flyout";
-  if (Is<SplitViewWidget>(w)) return "SplitView";
-  if (Is<NavItemWidget>(w)) return "NavItem";
-  if (Is<GridWidget>(w)) return "Grid";
-  if (Is<StackWidget>(w)) return "Stack";
-  if (Is<LabelWidget>(w)) return "Label";
-  if (Is<SpacerWidget>(w)) return "Spacer";
-  if (Is<SeparatorWidget>(w)) return "Separator";
-  if (Is<ToolTipWidget>(w)) return "ToolTip";
-  if (Is<CustomWidget>(w)) return "Custom";
-  if (Is<PanelWidget>(w)) return "Panel";
-  if (Is<VBoxWidget>(w)) return "VBox";
-  if (Is<HBoxWidget>(w)) return "HBox";
-  return "Widget";
-}
+const char* widgetTypeName(Widget* w) { return w ? w->TypeName() : "Widget"; }
 
 std::string DebugDumpTree(Widget* widget, Renderer* renderer, int level) {
   if (!widget) return "null";

@@ -20,7 +20,8 @@ class Renderer;
 // level), with no line break after its closing brace.
 BEXA_API std::string DebugDumpTree(Widget* widget, Renderer* renderer, int level);
 
-// The name a dump gives the widget's class ("Label", "VBox", ...; "Widget" for anything else).
+// The name a dump gives the widget's kind, its TypeName ("Label", "VBox", ...; "Widget" for the
+// base and for kinds that give no name of their own). "Widget" for null.
 BEXA_API const char* widgetTypeName(Widget* widget);
 
 }  // namespace ui

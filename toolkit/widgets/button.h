@@ -24,6 +24,7 @@ enum ButtonType : int32_t { kButtonStandard = 0, kButtonPrimary = 1 };
 
 class BEXA_API ButtonWidget : public Widget {
  public:
+  const char* TypeName() const override { return "Button"; }
   explicit ButtonWidget(std::wstring text);
   ~ButtonWidget() override;
 

@@ -15,6 +15,7 @@ namespace ui {
 
 class BEXA_API CaptionButtonWidget : public Widget {
  public:
+  const char* TypeName() const override { return "CaptionButton"; }
   CaptionButtonWidget() = default;
   ~CaptionButtonWidget() override;
 

@@ -17,6 +17,7 @@ namespace ui {
 
 class BEXA_API CheckBoxWidget : public Widget {
  public:
+  const char* TypeName() const override { return "CheckBox"; }
   explicit CheckBoxWidget(const std::wstring& text);
 
   std::shared_ptr<CheckBoxWidget> SetText(const std::wstring& value);

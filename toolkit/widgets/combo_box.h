@@ -21,6 +21,7 @@ namespace ui {
 
 class BEXA_API ComboBoxWidget : public Widget {
  public:
+  const char* TypeName() const override { return "ComboBox"; }
   explicit ComboBoxWidget(std::vector<std::wstring> itemTexts);
   ~ComboBoxWidget() override;
 

@@ -19,6 +19,7 @@ namespace ui {
 
 class BEXA_API CustomWidget : public Widget {
  public:
+  const char* TypeName() const override { return "Custom"; }
   CustomWidget() = default;
   ~CustomWidget() override;
 

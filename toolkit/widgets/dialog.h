@@ -19,6 +19,7 @@ namespace ui {
 
 class BEXA_API DialogWidget : public Widget {
  public:
+  const char* TypeName() const override { return "Dialog"; }
   DialogWidget();
   ~DialogWidget() override;
 

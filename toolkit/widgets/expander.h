@@ -21,6 +21,7 @@ namespace ui {
 
 class BEXA_API ExpanderWidget : public Widget {
  public:
+  const char* TypeName() const override { return "Expander"; }
   explicit ExpanderWidget(const std::wstring& header);
   ~ExpanderWidget() override;
 

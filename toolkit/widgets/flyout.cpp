@@ -60,7 +60,7 @@ std::shared_ptr<FlyoutWidget> FlyoutWidget::SetPlacement(FlyoutPlacement value) 
 }
 
 void FlyoutWidget::Show(Widget* anchorWidget) {
-  anchor = anchorWidget;
+  anchor = anchorWidget ? anchorWidget->weak_from_this() : std::weak_ptr<Widget>();
   open = true;
   visible = true;
   popupRect = ComputeRect();
@@ -70,7 +70,7 @@ void FlyoutWidget::Show(Widget* anchorWidget) {
 void FlyoutWidget::Hide() {
   open = false;
   visible = false;
-  anchor = nullptr;
+  anchor.reset();
   if (onClosed) {
     const auto closed = onClosed;  // the handler may replace onClosed
     closed();
@@ -78,12 +78,13 @@ void FlyoutWidget::Hide() {
 }
 
 D2D1_RECT_F FlyoutWidget::ComputeRect() const {
-  if (!anchor || !content) return D2D1::RectF(0, 0, 0, 0);
+  const std::shared_ptr<Widget> held = anchor.lock();
+  if (!held || !content) return D2D1::RectF(0, 0, 0, 0);
   const D2D1_SIZE_F hint = content->SizeHint();
   const float w = std::max(hint.width, 100.0f) + 2 * kPadding;
   const float h = std::max(hint.height, 40.0f) + 2 * kPadding;
   const float g = kGap;
-  const D2D1_RECT_F a = anchor->rect;
+  const D2D1_RECT_F a = held->rect;
   const float cx = (a.left + a.right) / 2, cy = (a.top + a.bottom) / 2;
 
   D2D1_RECT_F bounds = Viewport();
@@ -117,7 +118,8 @@ D2D1_RECT_F FlyoutWidget::ComputeRect() const {
 
 void FlyoutWidget::DoLayout() {
   if (!open || !content) return;
-  popupRect = ComputeRect();
+  // An anchor that has gone leaves the popup where it last was.
+  if (!anchor.expired()) popupRect = ComputeRect();
   content->rect = D2D1::RectF(popupRect.left + kPadding, popupRect.top + kPadding, popupRect.right - kPadding,
                               popupRect.bottom - kPadding);
   content->DoLayout();

@@ -8,8 +8,9 @@
 // every press first; it passes presses inside to the content widget under the point and forwards
 // the following moves and the release itself, so buttons inside click from their own release.
 //
-// Ownership: the flyout owns its content. `anchor` is borrowed: whoever opens the flyout keeps the
-// anchor alive while it is open; Hide forgets it. UI thread only.
+// Ownership: the flyout owns its content. It holds its anchor only weakly: an anchor that goes
+// away while the flyout is open is never touched, and the popup keeps its last place. Hide forgets
+// it. UI thread only.
 #pragma once
 
 #include <cstdint>
@@ -31,14 +32,18 @@ enum FlyoutPlacement : int32_t {
 
 class BEXA_API FlyoutWidget : public Widget {
  public:
+  const char* TypeName() const override { return "Flyout"; }
   FlyoutWidget();
   ~FlyoutWidget() override;
 
   // Replaces the content: the old content leaves the flyout's children.
   void SetContent(std::shared_ptr<Widget> widget);
   std::shared_ptr<FlyoutWidget> SetPlacement(FlyoutPlacement value);
-  // Opens (or re-anchors an open flyout) next to `anchorWidget`.
+  // Opens (or re-anchors an open flyout) next to `anchorWidget`, which must be held by a
+  // std::shared_ptr to place the popup.
   void Show(Widget* anchorWidget);
+  // The anchor while it lives, else null.
+  Widget* Anchor() const { return anchor.lock().get(); }
   // Closes and calls `onClosed`, also when already closed.
   void Hide();
   bool IsOpen() const { return open; }
@@ -55,7 +60,7 @@ class BEXA_API FlyoutWidget : public Widget {
 
   std::function<void()> onClosed;
   std::shared_ptr<Widget> content;  // owned, also one of the children
-  Widget* anchor = nullptr;         // borrowed while open
+  std::weak_ptr<Widget> anchor;     // set while open
   Widget* pressedChild = nullptr;   // a widget of the content, kept alive by the content
   FlyoutPlacement placement = kFlyoutAuto;
   bool open = false;

@@ -19,6 +19,7 @@ namespace ui {
 
 class BEXA_API IconButtonWidget : public Widget {
  public:
+  const char* TypeName() const override { return "IconButton"; }
   IconButtonWidget(const std::string& svg, bool ghost);
   ~IconButtonWidget() override;
 

@@ -21,6 +21,7 @@ namespace ui {
 
 class BEXA_API LabelWidget : public Widget {
  public:
+  const char* TypeName() const override { return "Label"; }
   explicit LabelWidget(std::wstring text);
   ~LabelWidget() override;
 

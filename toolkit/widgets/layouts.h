@@ -37,6 +37,7 @@ enum BoxJustify : int32_t {
 // child with no height and no hint is 24 high.
 class BEXA_API VBoxWidget : public Widget {
  public:
+  const char* TypeName() const override { return "VBox"; }
   VBoxWidget() = default;
 
   std::shared_ptr<Widget> Gap(float value) override;
@@ -52,6 +53,7 @@ class BEXA_API VBoxWidget : public Widget {
 // absolute child with no height and no hint is as high as the content box.
 class BEXA_API HBoxWidget : public Widget {
  public:
+  const char* TypeName() const override { return "HBox"; }
   HBoxWidget() = default;
 
   std::shared_ptr<Widget> Gap(float value) override;
@@ -68,6 +70,7 @@ class BEXA_API HBoxWidget : public Widget {
 // tallest child and may run past the grid's bottom edge.
 class BEXA_API GridWidget : public Widget {
  public:
+  const char* TypeName() const override { return "Grid"; }
   GridWidget() = default;
 
   // Sets both the row and the column gap.
@@ -84,6 +87,7 @@ class BEXA_API GridWidget : public Widget {
 // at full opacity whatever its own `opacity` (pages fade themselves).
 class BEXA_API StackWidget : public Widget {
  public:
+  const char* TypeName() const override { return "Stack"; }
   StackWidget() = default;
 
   // An index outside the children is ignored; a valid one is applied and reported through
@@ -103,6 +107,7 @@ class BEXA_API StackWidget : public Widget {
 // over its background colour.
 class BEXA_API PanelWidget : public Widget {
  public:
+  const char* TypeName() const override { return "Panel"; }
   PanelWidget() = default;
   explicit PanelWidget(const D2D1_COLOR_F& background) { bgColor = background; }
 };
@@ -111,6 +116,7 @@ class BEXA_API PanelWidget : public Widget {
 // spacer take a flexible share of the free space.
 class BEXA_API SpacerWidget : public Widget {
  public:
+  const char* TypeName() const override { return "Spacer"; }
   explicit SpacerWidget(float size);
 };
 

@@ -70,8 +70,9 @@ void MenuBarWidget::OpenPopup(int32_t index) {
   }
   POINT p{int(m.x * s), int(rect.bottom * s)};
   ClientToScreen(ownerHwnd, &p);
-  m.menu->ShowPopup(ownerHwnd, p.x, p.y);
-  popupShown = m.menu->IsVisible();
+  popupShown = m.menu->ShowPopup(ownerHwnd, p.x, p.y);
+  // A popup that could not be made leaves no title open.
+  if (!popupShown) openIndex = -1;
 }
 
 void MenuBarWidget::DoLayout() {

@@ -25,6 +25,7 @@ class ContextMenu;
 
 class BEXA_API MenuBarWidget : public Widget {
  public:
+  const char* TypeName() const override { return "MenuBar"; }
   struct Menu {
     std::wstring title;
     std::shared_ptr<ContextMenu> menu;

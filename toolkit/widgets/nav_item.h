@@ -23,6 +23,7 @@ namespace ui {
 
 class BEXA_API NavItemWidget : public Widget {
  public:
+  const char* TypeName() const override { return "NavItem"; }
   NavItemWidget(const std::wstring& text, const std::string& svg);
   ~NavItemWidget() override;
 

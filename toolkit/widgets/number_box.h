@@ -20,6 +20,7 @@ namespace ui {
 
 class BEXA_API NumberBoxWidget : public Widget {
  public:
+  const char* TypeName() const override { return "NumberBox"; }
   NumberBoxWidget(float min, float max, float value, float step);
   ~NumberBoxWidget() override;
 

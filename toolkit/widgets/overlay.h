@@ -18,6 +18,7 @@ namespace ui {
 
 class BEXA_API OverlayWidget : public Widget {
  public:
+  const char* TypeName() const override { return "Overlay"; }
   OverlayWidget();
   ~OverlayWidget() override;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "toolkit/render/renderer.h"
 #include "toolkit/render/theme.h"
@@ -9,7 +10,7 @@
 namespace ui {
 
 namespace {
-constexpr float kSweepPeriodMs = 888 * 2;
+constexpr uint64_t kSweepPeriodMs = 888 * 2;
 }  // namespace
 
 ProgressBarWidget::ProgressBarWidget(float lo, float hi, float v)
@@ -71,8 +72,9 @@ void ProgressBarWidget::OnDraw(Renderer& r) {
   const D2D1_COLOR_F track = theme::IsDark() ? theme::Rgba(255, 255, 255, 0.54f) : theme::Rgba(0, 0, 0, 0.45f);
   r.FillRoundedRect(D2D1_RECT_F{rect.left, cy - 0.5f, rect.right, cy + 0.5f}, 0.5f, 0.5f, track);
   if (indeterminate) {
-    // The tick goes through single precision on purpose: the sweep only needs its phase.
-    const float phase = std::fmod(static_cast<float>(AnimationTickCount()), kSweepPeriodMs) / kSweepPeriodMs;
+    // The tick is reduced to the period in integers first: after some hours of uptime a float
+    // no longer holds it to the millisecond, and the sweep would stutter.
+    const float phase = static_cast<float>(AnimationTickCount() % kSweepPeriodMs) / static_cast<float>(kSweepPeriodMs);
     const float seg = 0.4f * w;
     const float start = rect.left + phase * (w + seg) - seg;
     const float x0 = std::max(rect.left, start);

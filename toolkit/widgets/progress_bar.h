@@ -16,6 +16,7 @@ namespace ui {
 
 class BEXA_API ProgressBarWidget : public Widget {
  public:
+  const char* TypeName() const override { return "ProgressBar"; }
   // The value is taken as it is, unclamped, until the next SetValue.
   ProgressBarWidget(float min, float max, float value);
 

@@ -21,6 +21,7 @@ namespace ui {
 
 class BEXA_API RadioButtonWidget : public Widget {
  public:
+  const char* TypeName() const override { return "RadioButton"; }
   RadioButtonWidget(const std::wstring& text, const std::string& group);
 
   std::shared_ptr<RadioButtonWidget> SetText(const std::wstring& value);

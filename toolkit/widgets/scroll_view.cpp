@@ -116,8 +116,9 @@ bool ScrollViewWidget::OnMouseUp(const MouseEvent&) {
   return true;
 }
 
-void ScrollViewWidget::OnDraw(Renderer& r) {
-  Widget::OnDraw(r);
+void ScrollViewWidget::OnDraw(Renderer& r) { Widget::OnDraw(r); }
+
+void ScrollViewWidget::DrawThumb(Renderer& r) {
   if (!NeedsScrollbar()) return;
   const float w = ThumbWidth();
   D2D1_COLOR_F c;
@@ -130,7 +131,7 @@ void ScrollViewWidget::OnDraw(Renderer& r) {
   r.FillRoundedRect(ThumbRect(), w / 2, w / 2, c);
 }
 
-// The thumb is drawn before the content, so content that fills the right edge opaquely covers
+// The thumb is drawn after the content, so content that fills the right edge opaquely cannot hide
 // it. Unlike the base, no opacity layer and no focus ring.
 void ScrollViewWidget::DrawTree(Renderer& r) {
   if (!visible) return;
@@ -138,6 +139,7 @@ void ScrollViewWidget::DrawTree(Renderer& r) {
   r.PushClip(rect);
   if (content) content->DrawTree(r);
   r.PopClip();
+  DrawThumb(r);
 }
 
 }  // namespace ui

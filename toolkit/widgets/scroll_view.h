@@ -18,6 +18,7 @@ namespace ui {
 
 class BEXA_API ScrollViewWidget : public Widget {
  public:
+  const char* TypeName() const override { return "ScrollView"; }
   ScrollViewWidget();
   ~ScrollViewWidget() override;
 
@@ -40,6 +41,8 @@ class BEXA_API ScrollViewWidget : public Widget {
   bool OnMouseWheel(const MouseEvent& e) override;
   void DoLayout() override;
   void DrawTree(Renderer& r) override;
+  // The thumb over the drawn content, when the content is taller than the view.
+  void DrawThumb(Renderer& r);
 
   std::shared_ptr<Widget> content;  // also the only child
   float scrollY = 0;

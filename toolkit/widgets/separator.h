@@ -10,6 +10,7 @@ namespace ui {
 
 class BEXA_API SeparatorWidget : public Widget {
  public:
+  const char* TypeName() const override { return "Separator"; }
   explicit SeparatorWidget(bool vertical);
   ~SeparatorWidget() override;
 

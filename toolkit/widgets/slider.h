@@ -19,6 +19,7 @@ namespace ui {
 
 class BEXA_API SliderWidget : public Widget {
  public:
+  const char* TypeName() const override { return "Slider"; }
   // The value is kept as given, even outside the range, until the next change.
   SliderWidget(float min, float max, float value);
   ~SliderWidget() override;

@@ -150,6 +150,8 @@ void SplitViewWidget::DrawTree(Renderer& r) {
   }
 }
 
+void SplitViewWidget::DrawOverlays(Renderer&) {}
+
 bool SplitViewWidget::InPane(float x) const {
   return pane && x >= rect.left && x < rect.left + CurrentPaneWidth();
 }

@@ -30,6 +30,7 @@ enum SplitViewMode : int32_t {
 
 class BEXA_API SplitViewWidget : public Widget {
  public:
+  const char* TypeName() const override { return "SplitView"; }
   SplitViewWidget();
   ~SplitViewWidget() override;
 
@@ -55,6 +56,9 @@ class BEXA_API SplitViewWidget : public Widget {
   D2D1_SIZE_F SizeHint() const override;
   void DoLayout() override;
   void DrawTree(Renderer& r) override;
+  // Nothing: DrawTree already drew the overlays of the content (under the scrim and the pane)
+  // and of the pane (clipped to it).
+  void DrawOverlays(Renderer& r) override;
 
   std::function<void(bool)> onPaneChanged;
   std::shared_ptr<Widget> pane;

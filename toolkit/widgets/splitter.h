@@ -18,6 +18,7 @@ namespace ui {
 
 class BEXA_API SplitterWidget : public Widget {
  public:
+  const char* TypeName() const override { return "Splitter"; }
   explicit SplitterWidget(bool vertical);
   ~SplitterWidget() override;
 

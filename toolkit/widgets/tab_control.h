@@ -16,6 +16,7 @@ namespace ui {
 
 class BEXA_API TabControlWidget : public Widget {
  public:
+  const char* TypeName() const override { return "TabControl"; }
   struct Tab {
     std::wstring title;
     std::shared_ptr<Widget> content;  // also a child of the tab control

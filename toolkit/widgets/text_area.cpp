@@ -70,9 +70,9 @@ bool TextAreaWidget::ShouldShowCaret() const {
   return CaretVisibleAt(blinkStart, AnimationTickCount(), EffectiveCaretBlinkMs());
 }
 
-void TextAreaWidget::SetClipboardText(const std::wstring& value) { WriteClipboardText(value); }
+void TextAreaWidget::SetClipboardText(const std::wstring& value) { WriteClipboardText(value, clipboardOwner); }
 
-std::wstring TextAreaWidget::GetClipboardText() { return ReadClipboardText(); }
+std::wstring TextAreaWidget::GetClipboardText() { return ReadClipboardText(clipboardOwner); }
 
 // ---- Line model ----
 

@@ -9,6 +9,8 @@
 // surrogate pair. `measureRenderer` is borrowed from the last draw. UI thread only.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,6 +23,7 @@ namespace ui {
 
 class BEXA_API TextAreaWidget : public Widget {
  public:
+  const char* TypeName() const override { return "TextArea"; }
   explicit TextAreaWidget(const std::wstring& placeholder);
 
   // Replaces the text, caret at its end, no selection, blink restarted; no `onText`, no scrolling.
@@ -79,6 +82,7 @@ class BEXA_API TextAreaWidget : public Widget {
   float dragStartY = 0;
   float dragStartScroll = 0;
   Renderer* measureRenderer = nullptr;  // borrowed from the last OnDraw
+  HWND clipboardOwner = nullptr;        // the window that last focused the editor; opens the clipboard
   float lineHeight = 20;
 
  private:

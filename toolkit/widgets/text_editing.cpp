@@ -18,8 +18,8 @@ bool CaretVisibleAt(uint64_t blinkStart, uint64_t now, unsigned periodMs) {
   return (elapsed / periodMs) % 2 == 0;
 }
 
-void WriteClipboardText(const std::wstring& text) {
-  if (!OpenClipboard(nullptr)) return;
+void WriteClipboardText(const std::wstring& text, HWND owner) {
+  if (!OpenClipboard(owner)) return;
   EmptyClipboard();
   const SIZE_T bytes = (text.size() + 1) * sizeof(wchar_t);
   if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
@@ -35,8 +35,8 @@ void WriteClipboardText(const std::wstring& text) {
   CloseClipboard();
 }
 
-std::wstring ReadClipboardText() {
-  if (!OpenClipboard(nullptr)) return {};
+std::wstring ReadClipboardText(HWND owner) {
+  if (!OpenClipboard(owner)) return {};
   std::wstring out;
   if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
     if (const auto* p = static_cast<const wchar_t*>(GlobalLock(data))) {

@@ -1,8 +1,10 @@
 // Editing helpers shared by the two text editors (ui::TextInputWidget and ui::TextAreaWidget):
 // the caret blink period, the system clipboard as UTF-16 text, the modifier keys, and caret steps
 // that never split a UTF-16 surrogate pair. Plain functions over plain values; the editors keep
-// all their state themselves. UI thread only (the clipboard is opened with no owner window).
+// all their state themselves. UI thread only; the clipboard is opened with the editor's window.
 #pragma once
+
+#include <windows.h>
 
 #include <cstdint>
 #include <string>
@@ -18,11 +20,13 @@ BEXA_API unsigned CaretBlinkPeriodFor(unsigned systemBlinkMs);
 // Whether the caret shows at tick `now` for a blink cycle that began at `blinkStart` (0: always).
 BEXA_API bool CaretVisibleAt(uint64_t blinkStart, uint64_t now, unsigned periodMs);
 
-// Replaces the clipboard's content with `text` as CF_UNICODETEXT. When the clipboard cannot be
-// opened nothing changes; when the block cannot be made the clipboard is left empty.
-BEXA_API void WriteClipboardText(const std::wstring& text);
+// Replaces the clipboard's content with `text` as CF_UNICODETEXT, the clipboard opened by `owner`
+// (the window of the editor; with none, Windows makes no one the owner and may refuse the data).
+// When the clipboard cannot be opened nothing changes; when the block cannot be made the
+// clipboard is left empty.
+BEXA_API void WriteClipboardText(const std::wstring& text, HWND owner = nullptr);
 // The clipboard's CF_UNICODETEXT up to its first NUL; empty when there is none or on failure.
-BEXA_API std::wstring ReadClipboardText();
+BEXA_API std::wstring ReadClipboardText(HWND owner = nullptr);
 
 // Ctrl or Shift held at this moment (GetKeyState).
 bool CtrlHeld();
@@ -63,9 +67,13 @@ bool EditorCtrlKey(Editor& e, int vk, Insert insert) {
   if (vk == 'V') {
     if (e.readOnly) return true;
     const std::wstring s = e.GetClipboardText();
-    if (!s.empty()) {
+    // The whole paste or nothing: one that would not fit the limit in place of the selection
+    // leaves the text and the selection as they were.
+    const size_t selected = e.HasSelection() ? e.GetSelectedText().size() : 0;
+    const size_t kept = e.text.size() - selected;
+    if (!s.empty() && (e.maxLength < 0 || static_cast<size_t>(e.maxLength) >= kept + s.size())) {
       e.DeleteSelection();
-      if (e.maxLength < 0 || static_cast<size_t>(e.maxLength) >= e.text.size() + s.size()) insert(s);
+      insert(s);
     }
     e.ResetCaretBlink();
     return true;

@@ -104,9 +104,9 @@ void TextInputWidget::EnsureCursorVisible() {
   if (scrollX < 0) scrollX = 0;
 }
 
-void TextInputWidget::SetClipboardText(const std::wstring& value) { WriteClipboardText(value); }
+void TextInputWidget::SetClipboardText(const std::wstring& value) { WriteClipboardText(value, clipboardOwner); }
 
-std::wstring TextInputWidget::GetClipboardText() { return ReadClipboardText(); }
+std::wstring TextInputWidget::GetClipboardText() { return ReadClipboardText(clipboardOwner); }
 
 void TextInputWidget::InsertAtCaret(const std::wstring& s) {
   caret = std::clamp(caret, 0, static_cast<int>(text.size()));

@@ -9,6 +9,8 @@
 // from the last draw: the window that draws the widget keeps it alive. UI thread only.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -20,6 +22,7 @@ namespace ui {
 
 class BEXA_API TextInputWidget : public Widget {
  public:
+  const char* TypeName() const override { return "TextInput"; }
   explicit TextInputWidget(const std::wstring& placeholder);
 
   // Replaces the text, caret at its end, no selection, blink restarted; no `onText`.
@@ -63,6 +66,7 @@ class BEXA_API TextInputWidget : public Widget {
   uint64_t blinkStart = 0;  // 0: the caret always shows
   bool mouseSelecting = false;
   Renderer* measureRenderer = nullptr;  // borrowed from the last OnDraw
+  HWND clipboardOwner = nullptr;        // the window that last focused the editor; opens the clipboard
 
  private:
   bool OnCtrlKey(int vk);

@@ -21,6 +21,7 @@ namespace ui {
 
 class BEXA_API TitleBarWidget : public Widget {
  public:
+  const char* TypeName() const override { return "TitleBar"; }
   explicit TitleBarWidget(const std::wstring& titleText);
   ~TitleBarWidget() override;
 

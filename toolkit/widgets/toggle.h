@@ -22,6 +22,7 @@ namespace ui {
 
 class BEXA_API ToggleWidget : public Widget {
  public:
+  const char* TypeName() const override { return "Toggle"; }
   explicit ToggleWidget(const std::wstring& text = std::wstring());
 
   std::shared_ptr<ToggleWidget> SetText(const std::wstring& value);

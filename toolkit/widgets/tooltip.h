@@ -13,6 +13,7 @@ namespace ui {
 
 class BEXA_API ToolTipWidget : public Widget {
  public:
+  const char* TypeName() const override { return "ToolTip"; }
   ToolTipWidget();
   ~ToolTipWidget() override;
 

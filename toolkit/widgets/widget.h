@@ -54,6 +54,10 @@ class BEXA_API Widget : public std::enable_shared_from_this<Widget> {
   Widget& operator=(const Widget&) = delete;
   virtual ~Widget();
 
+  // The kind's name in widget-tree dumps ("Label", "VBox", ...). Every kind overrides it, next to
+  // its other slots, so that no kind is dumped under another's name.
+  virtual const char* TypeName() const { return "Widget"; }
+
   // Fluent setters; widgets that have the property override them, the rest ignore them.
   virtual std::shared_ptr<Widget> FontSize(float size);
   virtual std::shared_ptr<Widget> Bold();
@@ -89,7 +93,9 @@ class BEXA_API Widget : public std::enable_shared_from_this<Widget> {
   float ContentHeight() const;
   bool Contains(float x, float y) const { return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom; }
 
-  void DrawOverlays(Renderer& r);
+  // The second pass after DrawTree: OnDrawOverlay of this widget and its subtree. A kind that
+  // draws its children's overlays inside its own DrawTree overrides it, so they are drawn once.
+  virtual void DrawOverlays(Renderer& r);
   void DrawFocusRing(Renderer& r);
   Widget* HitTest(float x, float y);
   Widget* FindById(const std::string& id);

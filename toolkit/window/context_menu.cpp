@@ -172,7 +172,10 @@ int ContextMenu::HitTest(float px, float py) const {
 
 // ---- Opening and closing ----
 
-void ContextMenu::ShowPopup(HWND owner, int screenX, int screenY) { Open(owner, screenX, screenY, {}); }
+bool ContextMenu::ShowPopup(HWND owner, int screenX, int screenY) {
+  Open(owner, screenX, screenY, {});
+  return visible;
+}
 
 void ContextMenu::Open(HWND owner, int screenX, int screenY, std::weak_ptr<ContextMenu> parent) {
   // A menu shared between several places may still be open in one of them.

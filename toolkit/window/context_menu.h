@@ -67,8 +67,9 @@ class BEXA_API ContextMenu : public std::enable_shared_from_this<ContextMenu> {
   // ---- Showing and closing ----
   // Opens the menu with its top-left corner at a screen pixel, kept inside the work area of the
   // monitor there. `owner` receives WM_APP+100. An open menu is closed first. When the popup
-  // cannot be created the menu stays closed.
-  void ShowPopup(HWND owner, int screenX, int screenY);
+  // cannot be created the menu stays closed and the result is false, so that whoever showed it
+  // does not keep it as its open menu.
+  bool ShowPopup(HWND owner, int screenX, int screenY);
   // Closes the menu, its open submenu (recursively) and its popup. Keeps ClickedItemId.
   void Close();
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "toolkit/window/image_view_zoom.h"
+
 namespace ui {
 
 namespace {
@@ -93,7 +95,7 @@ void ImageViewWidget::UpdateRegion(int x, int y, const void* pixels, int width, 
 // ---- View state ----
 
 void ImageViewWidget::SetZoom(float z) {
-  zoom = Clamp(z, zoomMin, zoomMax);
+  zoom = ClampZoom(z, zoomMin, zoomMax);
   NotifyViewport();
 }
 
@@ -109,7 +111,7 @@ void ImageViewWidget::FitToView() {
   const float vw = rect.right - rect.left, vh = rect.bottom - rect.top;
   // A fit never enlarges: small images stay at one DIP per pixel.
   const float fit = std::min(1.0f, std::min(vw / float(iw), vh / float(ih)));
-  zoom = Clamp(fit, zoomMin, zoomMax);
+  zoom = ClampZoom(fit, zoomMin, zoomMax);
   panX = panY = 0;
   NotifyViewport();
 }
@@ -195,7 +197,7 @@ bool ImageViewWidget::OnMouseWheel(const MouseEvent& e) {
   if (!Contains(e.x, e.y) || !HasImage()) return false;
   const float factor = e.wheelDelta > 0 ? kWheelStep : 1.0f / kWheelStep;
   const float old = zoom;
-  float next = Clamp(old * factor, zoomMin, zoomMax);
+  float next = ClampZoom(old * factor, zoomMin, zoomMax);
   // A step that crosses one DIP per pixel stops there, so the true size is always one notch away.
   if ((old < 1 && next > 1) || (old > 1 && next < 1)) next = 1;
   const D2D1_POINT_2F c = ViewCentre();

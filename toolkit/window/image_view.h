@@ -40,6 +40,7 @@ namespace ui {
 
 class BEXA_API ImageViewWidget : public Widget {
  public:
+  const char* TypeName() const override { return "ImageView"; }
   template <class T>
   using ComPtr = Microsoft::WRL::ComPtr<T>;
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "toolkit/render/theme.h"
+#include "toolkit/window/image_view_zoom.h"
 
 namespace ui {
 
@@ -96,9 +97,13 @@ void ImageViewGDIWidget::SetPixels(const void* pixels, int w, int h, int stride)
   }
 }
 
+// The latest file wins: a load still running is abandoned, and its loader frees what it makes.
 void ImageViewGDIWidget::SetFile(const std::wstring& path) {
   Clear();
-  if (loading) return;
+  if (pendingLoad) {
+    AbandonGdiImageLoad(*pendingLoad);
+    pendingLoad.reset();
+  }
   if (!childHwnd && parentHwnd) EnsureChildWindow(parentHwnd);
   if (childHwnd) {
     UpdateChildPos();
@@ -134,7 +139,7 @@ void ImageViewGDIWidget::TakeLoad(bool fromMessage) {
 }
 
 void ImageViewGDIWidget::SetZoom(float z) {
-  zoom = std::clamp(z, zoomMin, zoomMax);
+  zoom = ClampZoom(z, zoomMin, zoomMax);
   Repaint(false);
   NotifyViewport();
 }
@@ -152,7 +157,7 @@ void ImageViewGDIWidget::FitToView() {
   if (!(vw > 0) || !(vh > 0)) return;
   float z = std::min(vw / float(imageWidth), vh / float(imageHeight));
   if (z > 1) z = 1;
-  zoom = std::clamp(z, zoomMin, zoomMax);
+  zoom = ClampZoom(z, zoomMin, zoomMax);
   panX = panY = 0;
   Repaint(false);
   NotifyViewport();
@@ -288,7 +293,7 @@ void ImageViewGDIWidget::OnChildPaint(HDC dc, const RECT& client) {
 void ImageViewGDIWidget::OnChildWheel(short delta, int x, int y) {
   const float old = zoom;
   float next = delta > 0 ? old * 1.15f : old * 0.86956525f;
-  next = std::clamp(next, zoomMin, zoomMax);
+  next = ClampZoom(next, zoomMin, zoomMax);
   if ((old < 1 && next > 1) || (old > 1 && next < 1)) next = 1;
   const float s = ChildScale();
   RECT client{};

@@ -24,6 +24,8 @@ namespace ui {
 
 class BEXA_API ImageViewGDIWidget : public Widget {
  public:
+  // Dumps name the image views over sources and over GDI plainly "Widget".
+  const char* TypeName() const override { return "Widget"; }
   ImageViewGDIWidget();
   ~ImageViewGDIWidget() override;
 
@@ -32,7 +34,7 @@ class BEXA_API ImageViewGDIWidget : public Widget {
   void SetParentHwnd(HWND parent);
   // Shows a copy of w x h pixels (blue, green, red, unused); a stride of 0 or less is w x 4.
   void SetPixels(const void* pixels, int w, int h, int stride);
-  // Starts loading a file in the background; while a load runs, no second one starts.
+  // Starts loading a file in the background; a load still running is dropped with its picture.
   void SetFile(const std::wstring& path);
   void Clear();
   void SetZoom(float z);

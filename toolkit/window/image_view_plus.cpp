@@ -10,6 +10,7 @@
 
 #include "toolkit/render/theme.h"
 #include "toolkit/widgets/animation.h"
+#include "toolkit/window/image_view_zoom.h"
 
 namespace ui {
 
@@ -115,7 +116,7 @@ IImageSource::ITiledSource* ImageViewPlusWidget::BeginTiled(int fullWidth, int f
 // ---- View state ----
 
 void ImageViewPlusWidget::SetZoom(float z) {
-  zoom = Clamp(z, zoomMin, zoomMax);
+  zoom = ClampZoom(z, zoomMin, zoomMax);
   NotifyViewport();
 }
 
@@ -130,7 +131,7 @@ void ImageViewPlusWidget::FitToView() {
   if (iw <= 0 || ih <= 0 || vw <= 0 || vh <= 0) return;
   // A fit never enlarges: small images stay at one DIP per pixel.
   const float fit = std::min(1.0f, std::min(vw / float(iw), vh / float(ih)));
-  zoom = Clamp(fit, zoomMin, zoomMax);
+  zoom = ClampZoom(fit, zoomMin, zoomMax);
   panX = panY = 0;
   NotifyViewport();
 }
@@ -189,6 +190,7 @@ void ImageViewPlusWidget::SetLoading(bool on) {
   if (on == loading) return;
   loading = on;
   if (on) {
+    spinnerAngle = 0;
     loadingTimerId = SetTimer(nullptr, 0, kTimerMs, LoadingTimerProc);
     if (loadingTimerId != 0) g_loadingMap[loadingTimerId] = this;
   } else if (loadingTimerId != 0) {
@@ -247,7 +249,7 @@ bool ImageViewPlusWidget::OnMouseWheel(const MouseEvent& e) {
   if (!Contains(e.x, e.y) || !source) return false;
   const float factor = e.wheelDelta > 0 ? kWheelStep : 1.0f / kWheelStep;
   const float old = zoom;
-  float next = Clamp(old * factor, zoomMin, zoomMax);
+  float next = ClampZoom(old * factor, zoomMin, zoomMax);
   // A step that crosses one DIP per pixel stops there, so the true size is always one notch away.
   if ((old < 1 && next > 1) || (old > 1 && next < 1)) next = 1;
   const float cx = rect.left + (rect.right - rect.left) / 2, cy = rect.top + (rect.bottom - rect.top) / 2;

@@ -27,6 +27,8 @@ namespace ui {
 
 class BEXA_API ImageViewPlusWidget : public Widget {
  public:
+  // Dumps name the image views over sources and over GDI plainly "Widget".
+  const char* TypeName() const override { return "Widget"; }
   template <class T>
   using ComPtr = Microsoft::WRL::ComPtr<T>;
 

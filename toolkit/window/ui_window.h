@@ -124,6 +124,8 @@ class BEXA_API UiWindowImpl {
   bool SimKeyDown(int virtualKey);
   void SimKeyChar(wchar_t ch);
   bool DispatchKeyDown(int virtualKey);
+  // The registered shortcut for the key and the modifiers held now, run; false when none matches.
+  bool RunShortcut(int virtualKey);
   void RegisterShortcut(int modifiers, int virtualKey, std::function<void()> action);
   void SetFocus(Widget* widget);
   void ClearFocus() { SetFocus(nullptr); }
@@ -165,6 +167,8 @@ class BEXA_API UiWindowImpl {
   void OnCloseMessage();
   void OnSetCursorMessage(LPARAM lParam);
   bool OnKeyDownMessage(WPARAM key);
+  bool OnSysKeyDownMessage(WPARAM key);
+  bool OnSysCharMessage();
   bool OnCharMessage(WPARAM ch);
   bool OnTimerMessage(WPARAM timerId);
   void OnRightButtonUp(LPARAM lParam);
@@ -219,6 +223,7 @@ class BEXA_API UiWindowImpl {
   Widget* focusedWidget = nullptr;
   bool tabNavigation = false;
   std::vector<Shortcut> shortcuts;
+  bool sysCharSwallowed = false;  // a shortcut took the Alt key; its WM_SYSCHAR goes nowhere
 
   HWND hwnd = nullptr;
   HICON icon = nullptr;  // owned

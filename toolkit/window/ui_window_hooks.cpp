@@ -294,16 +294,18 @@ void UiWindowImpl::HookAfterWheel(Widget* w) {
   if (auto* view = dynamic_cast<ScrollViewWidget*>(w)) view->DoLayout();
 }
 
-// Text editors start and stop editing with the focus.
+// Text editors start and stop editing with the focus, and open the clipboard with this window.
 void UiWindowImpl::HookFocusChanged(Widget* lost, Widget* gained) {
   if (auto* input = dynamic_cast<TextInputWidget*>(lost)) input->editing = false;
   if (auto* area = dynamic_cast<TextAreaWidget*>(lost)) area->editing = false;
   if (auto* input = dynamic_cast<TextInputWidget*>(gained)) {
     input->editing = true;
+    input->clipboardOwner = hwnd;
     input->ResetCaretBlink();
   }
   if (auto* area = dynamic_cast<TextAreaWidget*>(gained)) {
     area->editing = true;
+    area->clipboardOwner = hwnd;
     area->ResetCaretBlink();
   }
 }

@@ -192,6 +192,17 @@ void UiWindowImpl::RegisterShortcut(int modifiers, int virtualKey, std::function
   shortcuts.push_back(std::move(s));
 }
 
+bool UiWindowImpl::RunShortcut(int vk) {
+  if (shortcuts.empty()) return false;
+  const int mods = ModifiersNow();
+  for (const Shortcut& s : shortcuts) {
+    if (s.virtualKey != vk || s.modifiers != mods) continue;
+    RunCallback(s.action);
+    return true;
+  }
+  return false;
+}
+
 bool UiWindowImpl::DispatchKeyDown(int vk) {
   const std::weak_ptr<char> life = lifeToken;
   const auto consumed = [&] {
@@ -205,14 +216,7 @@ bool UiWindowImpl::DispatchKeyDown(int vk) {
     FocusNext(GetKeyState(VK_SHIFT) < 0);
     return consumed();
   }
-  if (!shortcuts.empty()) {
-    const int mods = ModifiersNow();
-    for (const Shortcut& s : shortcuts) {
-      if (s.virtualKey != vk || s.modifiers != mods) continue;
-      RunCallback(s.action);
-      return consumed();
-    }
-  }
+  if (RunShortcut(vk)) return consumed();
   Widget* f = focusedWidget;
   if (!f) return false;
   const auto hold = Hold(f);
@@ -312,7 +316,8 @@ void UiWindowImpl::ShowMenu(std::shared_ptr<ContextMenu> menu, float x, float y)
   if (!activeMenu || !hwnd) return;
   POINT p{int(dpiScale * x), int(dpiScale * y)};
   ClientToScreen(hwnd, &p);
-  activeMenu->ShowPopup(hwnd, p.x, p.y);
+  // A menu whose popup could not be made is closed: the window keeps no open menu.
+  if (!activeMenu->ShowPopup(hwnd, p.x, p.y)) activeMenu.reset();
 }
 
 void UiWindowImpl::CloseMenu() {

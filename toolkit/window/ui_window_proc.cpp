@@ -65,6 +65,8 @@ bool UiWindowImpl::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res
     case WM_ERASEBKGND: result = 1; return true;
     case WM_GETMINMAXINFO: OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam)); return true;
     case WM_KEYDOWN: return OnKeyDownMessage(wParam);
+    case WM_SYSKEYDOWN: return OnSysKeyDownMessage(wParam);
+    case WM_SYSCHAR: return OnSysCharMessage();
     case WM_CHAR: return OnCharMessage(wParam);
     case WM_TIMER: return OnTimerMessage(wParam);
     case WM_MOUSEMOVE: OnMouseMove(x, y); return true;
@@ -204,6 +206,25 @@ bool UiWindowImpl::OnKeyDownMessage(WPARAM key) {
   return false;
 }
 
+// Keys held with Alt (and F10) arrive as system keys. Only registered shortcuts see them; the
+// rest go on to the system (Alt+F4, Alt+Space, the menu key).
+bool UiWindowImpl::OnSysKeyDownMessage(WPARAM key) {
+  const std::weak_ptr<char> life = lifeToken;
+  sysCharSwallowed = false;
+  if (!RunShortcut(int(key))) return false;
+  if (life.expired()) return true;
+  // The character TranslateMessage makes of the key would make the system beep: no menu has it.
+  sysCharSwallowed = true;
+  Invalidate();
+  return true;
+}
+
+bool UiWindowImpl::OnSysCharMessage() {
+  const bool swallowed = sysCharSwallowed;
+  sysCharSwallowed = false;
+  return swallowed;
+}
+
 bool UiWindowImpl::OnCharMessage(WPARAM ch) {
   if (ch == VK_TAB) return true;  // Tab moves the focus; it is never typed into a widget
   if (!focusedWidget) return false;
@@ -250,12 +271,14 @@ void UiWindowImpl::OnMouseLeaveMessage() {
   Invalidate();
 }
 
+// Only real item ids reach the program: a submenu row chosen by the automation carries -1.
 void UiWindowImpl::OnMenuChosen(WPARAM itemId) {
   activeMenu.reset();
   const std::weak_ptr<char> life = lifeToken;
-  if (onMenu) {
+  const int id = int(INT_PTR(itemId));
+  if (onMenu && id >= 0) {
     const auto callback = onMenu;
-    callback(int(itemId));
+    callback(id);
   }
   if (!life.expired()) Invalidate();
 }

@@ -319,12 +319,15 @@ TEST_F(AutomationTest, PostedCharactersReachTheFocusedInputAfterThePump) {
   EXPECT_STREQ(ui_text_input_get_text(input), L"q");
 }
 
-TEST_F(AutomationTest, TheQuitMessageIsPumpedAndCountedLikeAnyOther) {
+// A quit found by the pump is put back, so a later ui_run still ends with its code.
+TEST_F(AutomationTest, TheQuitMessageSurvivesThePump) {
   ui_debug_pump();
   PostQuitMessage(3);
-  EXPECT_EQ(ui_debug_pump(), 1);
-  int code;
-  EXPECT_FALSE(TakeQuit(&code));
+  EXPECT_EQ(ui_debug_pump(), 0);
+  EXPECT_EQ(ui_debug_pump(), 0);
+  int code = 0;
+  ASSERT_TRUE(TakeQuit(&code));  // what ui_run would end with
+  EXPECT_EQ(code, 3);
 }
 
 TEST_F(AutomationTest, ValueSettersChangeTheValueAndFireTheCallback) {
@@ -530,6 +533,14 @@ TEST_F(AutomationTest, MenusAreWalkedAndChosenByPathAndId) {
   ASSERT_EQ(ui_debug_menu_click_id(window, 1), 0);
   ui_debug_pump();
   EXPECT_EQ(log.values, (std::vector<float>{9, 1}));
+
+  // A submenu row may be chosen by the automation, but its id (-1) is no command: the menu closes
+  // and the program hears nothing.
+  ui_menu_show(window, menu, 10, 10);
+  ASSERT_EQ(ui_debug_menu_click_index(window, 2), 0);
+  ui_debug_pump();
+  EXPECT_EQ(log.values, (std::vector<float>{9, 1}));
+  EXPECT_EQ(ui_debug_menu_is_open(window), 0);
 
   ui_menu_show(window, menu, 10, 10);
   ASSERT_EQ(ui_debug_menu_close(window), 0);

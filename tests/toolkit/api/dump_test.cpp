@@ -28,6 +28,7 @@
 #include "toolkit/widgets/icon_button.h"
 #include "toolkit/widgets/label.h"
 #include "toolkit/widgets/layouts.h"
+#include "toolkit/widgets/menu_bar.h"
 #include "toolkit/widgets/nav_item.h"
 #include "toolkit/widgets/number_box.h"
 #include "toolkit/widgets/overlay.h"
@@ -45,6 +46,8 @@
 #include "toolkit/widgets/toggle.h"
 #include "toolkit/widgets/tooltip.h"
 #include "toolkit/window/image_view.h"
+#include "toolkit/window/image_view_gdi.h"
+#include "toolkit/window/image_view_plus.h"
 
 namespace {
 
@@ -474,6 +477,10 @@ std::vector<Kind> AllKinds() {
       {"Panel", std::make_shared<ui::PanelWidget>(), {}},
       {"VBox", std::make_shared<ui::VBoxWidget>(), {"gap"}},
       {"HBox", std::make_shared<ui::HBoxWidget>(), {"gap"}},
+      {"MenuBar", std::make_shared<ui::MenuBarWidget>(), {}},
+      // The two further image views are named plainly, like the base.
+      {"Widget", std::make_shared<ui::ImageViewPlusWidget>(), {}},
+      {"Widget", std::make_shared<ui::ImageViewGDIWidget>(), {}},
       {"Widget", std::make_shared<ui::Widget>(), {}},
   };
 }

@@ -178,6 +178,47 @@ TEST(WidgetsApiTree, AddAndRemoveNeedBothHandlesAndRemoveEveryOccurrence) {
   EXPECT_NE(Raw(a), nullptr);  // the child's handle stays valid
 }
 
+// A widget put under itself or under one of its own descendants would make the tree a loop, and
+// layout, drawing and the dump would recurse until the stack ran out: such an add is refused, by
+// the tree functions and by the containers that hold children.
+TEST(WidgetsApiTree, AddsThatWouldCloseALoopAreRefused) {
+  const uint64_t root = ui_vbox(), row = ui_hbox(), leaf = ui_label(L"x"), other = ui_vbox();
+  ui_widget_add_child(root, row);
+  ui_widget_add_child(row, leaf);
+  ui_widget_add_child(other, leaf);  // a widget under two parents: its parent link names the last
+  struct Case {
+    const char* name;
+    uint64_t parent, child;
+  };
+  const Case loops[] = {{"itself", root, root}, {"its child", row, root}, {"its grandchild", leaf, root},
+                        {"through the second parent", leaf, other}};
+  for (const Case& c : loops) {
+    SCOPED_TRACE(c.name);
+    const size_t before = Raw(c.parent)->Children().size();
+    ui_widget_add_child(c.parent, c.child);
+    EXPECT_EQ(Raw(c.parent)->Children().size(), before);
+  }
+  const uint64_t scroll = ui_scroll_view(), tabs = ui_tab_control(), bar = ui_titlebar(L"t");
+  ui_widget_add_child(root, scroll);
+  ui_widget_add_child(root, tabs);
+  ui_widget_add_child(root, bar);
+  ui_scroll_set_content(scroll, root);
+  ui_tab_add(tabs, L"t", root);
+  ui_titlebar_add_widget(bar, root);
+  EXPECT_TRUE(Raw(scroll)->Children().empty());
+  EXPECT_TRUE(Raw(tabs)->Children().empty());
+  const size_t barChildren = Raw(bar)->Children().size();
+  ui_titlebar_add_widget(bar, row);  // not an ancestor: fine
+  EXPECT_EQ(Raw(bar)->Children().size(), barChildren + 1);
+  // The tree is still a tree: the dump ends.
+  const std::string dump = ui::DebugDumpTree(Raw(root), nullptr, 0);
+  EXPECT_NE(dump.find("\"HBox\""), std::string::npos);
+
+  // Legal adds still work, a widget under two parents included.
+  ui_widget_add_child(other, row);
+  EXPECT_EQ(Raw(other)->Children().size(), 2u);
+}
+
 TEST(WidgetsApiTree, DestroyedHandleKeepsAWidgetInItsTreeAndActsNoMore) {
   const uint64_t box = ui_vbox(), check = ui_checkbox(L"c");
   ui_widget_add_child(box, check);

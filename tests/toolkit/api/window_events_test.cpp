@@ -163,11 +163,13 @@ TEST_F(WindowEventsTest, MenuMessageReachesTheMenuCallbackThroughTheLoop) {
   ui_window_on_menu(a, &OnMenu, &seenA);
   ui_window_on_menu(b, &OnMenu, &seenB);
   PostMessageW(ui_window_hwnd(a), kMenuChosen, 42, 0);
+  // A negative id (a submenu row's) is no command: it is not delivered.
   PostMessageW(ui_window_hwnd(b), kMenuChosen, WPARAM(INT_PTR(-3)), 0);
+  PostMessageW(ui_window_hwnd(b), kMenuChosen, 7, 0);
   ASSERT_TRUE(PumpUntil([&] { return !seenA.ints.empty() && !seenB.ints.empty(); }));
   EXPECT_EQ(seenA.ints, std::vector<int>{42});
   EXPECT_EQ(seenA.windows, std::vector<uint64_t>{a});
-  EXPECT_EQ(seenB.ints, std::vector<int>{-3});
+  EXPECT_EQ(seenB.ints, std::vector<int>{7});
   EXPECT_EQ(seenB.windows, std::vector<uint64_t>{b});
 }
 

@@ -75,7 +75,7 @@ TEST(FlyoutTest, StartsClosedInvisibleAndSizeless) {
   EXPECT_EQ(f.placement, ui::kFlyoutAuto);
   EXPECT_EQ(f.SizeHint().width, 0);
   EXPECT_EQ(f.SizeHint().height, 0);
-  EXPECT_EQ(f.anchor, nullptr);
+  EXPECT_EQ(f.Anchor(), nullptr);
   EXPECT_TRUE(f.absolute);
   ExpectRect(f.ComputeRect(), {0, 0, 0, 0});
 }
@@ -159,11 +159,11 @@ TEST(FlyoutTest, ShowAndHideSwitchStateAndHideAlwaysCallsOnClosed) {
   s.Open(D2D1::RectF(100, 100, 180, 130), 80, 20);
   EXPECT_TRUE(s.flyout->IsOpen());
   EXPECT_TRUE(s.flyout->visible);
-  EXPECT_EQ(s.flyout->anchor, s.anchor.get());
+  EXPECT_EQ(s.flyout->Anchor(), s.anchor.get());
   s.flyout->Hide();
   EXPECT_FALSE(s.flyout->IsOpen());
   EXPECT_FALSE(s.flyout->visible);
-  EXPECT_EQ(s.flyout->anchor, nullptr);
+  EXPECT_EQ(s.flyout->Anchor(), nullptr);
   ExpectRect(s.flyout->popupRect, {82, 134, 198, 190});  // kept while closed
   EXPECT_EQ(s.closed, 1);
   s.flyout->Hide();
@@ -177,7 +177,7 @@ TEST(FlyoutTest, ShowingAnOpenFlyoutReanchorsIt) {
   other->rect = D2D1::RectF(400, 100, 480, 130);
   s.root->AddChild(other);
   s.flyout->Show(other.get());
-  EXPECT_EQ(s.flyout->anchor, other.get());
+  EXPECT_EQ(s.flyout->Anchor(), other.get());
   ExpectRect(s.flyout->popupRect, {382, 134, 498, 190});
   EXPECT_EQ(s.closed, 0);
 }
@@ -195,10 +195,26 @@ TEST(FlyoutTest, LayoutFollowsTheAnchorOnlyWhileOpen) {
 
   s.flyout->Hide();
   s.anchor->rect = D2D1::RectF(500, 100, 580, 130);
-  s.flyout->anchor = s.anchor.get();  // even with an anchor, a closed flyout lays out nothing
+  s.flyout->anchor = s.anchor;  // even with an anchor, a closed flyout lays out nothing
   s.flyout->DoLayout();
   ExpectRect(s.flyout->popupRect, {182, 134, 298, 190});
   ExpectRect(s.content->rect, {190, 142, 290, 182});
+}
+
+// The flyout holds its anchor weakly: an anchor removed from the tree and freed while the flyout
+// is open is never touched again, and the popup stays where it was.
+TEST(FlyoutTest, AnAnchorThatGoesAwayIsNotTouched) {
+  Scene s;
+  s.Open(D2D1::RectF(100, 100, 180, 130), 80, 20);
+  s.root->RemoveChild(s.anchor.get());
+  s.anchor.reset();
+  EXPECT_EQ(s.flyout->Anchor(), nullptr);
+  EXPECT_TRUE(s.flyout->IsOpen());
+  s.flyout->DoLayout();
+  ExpectRect(s.flyout->popupRect, {82, 134, 198, 190});
+  ExpectRect(s.flyout->ComputeRect(), {0, 0, 0, 0});
+  s.flyout->Hide();
+  EXPECT_EQ(s.closed, 1);
 }
 
 // Opening a flyout inside a column must not push the widgets after it down.

@@ -246,4 +246,23 @@ TEST_F(ProgressBarDrawTest, IndeterminateSegmentSweepsAcrossEvery1776Ms) {
   EXPECT_FALSE(Shows(55, 25, theme::kAccent()));
 }
 
+// After 100 days of uptime a float no longer holds the tick to the millisecond (steps of 1024 ms),
+// so the phase must come from the tick reduced in integers.
+TEST_F(ProgressBarDrawTest, IndeterminateSweepKeepsItsPhaseAfterLongUptime) {
+  TestClock clock;
+  auto bar = Make(0, 100, 0);
+  bar->SetIndeterminate(true);
+  const uint64_t base = uint64_t(1776) * 4'864'865;  // about 100 days
+  clock.Set(base + 888);  // phase 0.5: (left + 60, left + 140)
+  Draw(*bar);
+  EXPECT_FALSE(Shows(79, 25, theme::kAccent()));
+  EXPECT_TRUE(Shows(80, 25, theme::kAccent()));
+  EXPECT_TRUE(Shows(159, 25, theme::kAccent()));
+  EXPECT_FALSE(Shows(160, 25, theme::kAccent()));
+  clock.Set(base + 222);  // phase 0.125: (left, left + 35)
+  Draw(*bar);
+  EXPECT_TRUE(Shows(54, 25, theme::kAccent()));
+  EXPECT_FALSE(Shows(55, 25, theme::kAccent()));
+}
+
 }  // namespace

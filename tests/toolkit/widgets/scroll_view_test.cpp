@@ -373,7 +373,7 @@ TEST_F(ScrollViewDrawTest, ThumbColourByStateInBothThemes) {
   }
 }
 
-TEST_F(ScrollViewDrawTest, ContentIsClippedAndCoversTheThumb) {
+TEST_F(ScrollViewDrawTest, ContentIsClippedAndTheThumbLiesOverIt) {
   View v;
   v.view->bgColor = kWhite;
   auto band = std::make_shared<Widget>();  // a red band 100 wide over the whole content height
@@ -393,11 +393,12 @@ TEST_F(ScrollViewDrawTest, ContentIsClippedAndCoversTheThumb) {
   EXPECT_TRUE(Near(Px(60, 355), ToBgr(kBackdrop)));  // and below it
   EXPECT_TRUE(Near(Px(215, 120), Blend(kWhite, theme::Rgba(0, 0, 0, 0.28f))));
 
-  // Content drawn opaquely over the right edge hides the thumb.
+  // Content drawn opaquely over the right edge does not hide the thumb.
   band->width = 200;
   v.view->DoLayout();
   Draw(*v.view);
-  EXPECT_TRUE(Near(Px(215, 120), ToBgr(kRed)));
+  EXPECT_TRUE(Near(Px(215, 120), Blend(kRed, theme::Rgba(0, 0, 0, 0.28f))));
+  EXPECT_TRUE(Near(Px(205, 120), ToBgr(kRed)));  // beside the thumb: the content
 
   v.view->visible = false;
   Draw(*v.view);

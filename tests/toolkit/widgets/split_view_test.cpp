@@ -364,6 +364,42 @@ TEST_F(SplitViewDrawTest, PaneDrawingIsClippedToItsCurrentWidth) {
   EXPECT_FALSE(canvas.Is(150, 100, kGreen, 30));
 }
 
+// Fills its rectangle in the overlay pass, as a drop-down would, and counts the calls.
+class OverlayProbe : public Widget {
+ public:
+  explicit OverlayProbe(D2D1_COLOR_F c) : colour(c) {}
+  void OnDrawOverlay(ui::Renderer& r) override {
+    ++calls;
+    r.FillRect(rect, colour);
+  }
+  D2D1_COLOR_F colour;
+  int calls = 0;
+};
+
+// The window draws the tree, then the overlays of the whole tree: the split view has drawn its
+// children's overlays in the first pass (the content's under the scrim and the pane), so the
+// second pass must not draw them again over everything.
+TEST_F(SplitViewDrawTest, ChildOverlaysAreDrawnOnceAcrossTheWindowsTwoPasses) {
+  constexpr D2D1_COLOR_F kRed{0.9f, 0.1f, 0.1f, 1};
+  view->SetDisplayMode(ui::kSplitViewOverlay);
+  view->progress = 0.5f;  // pane 0..100
+  view->paneOpen = true;
+  auto inContent = std::make_shared<OverlayProbe>(kRed), inPane = std::make_shared<OverlayProbe>(kRed);
+  content->AddChild(inContent);
+  pane->AddChild(inPane);
+  view->DoLayout();
+  inContent->rect = D2D1::RectF(300, 50, 350, 100);
+  inPane->rect = D2D1::RectF(20, 50, 80, 100);
+  ASSERT_TRUE(canvas.Render(kWhite, [&](ui::Renderer& r) {
+    view->DrawTree(r);
+    view->DrawOverlays(r);
+  }));
+  EXPECT_EQ(inContent->calls, 1);
+  EXPECT_EQ(inPane->calls, 1);
+  EXPECT_TRUE(canvas.Is(325, 75, Over({0, 0, 0, 0.15f}, kRed)));  // under the scrim
+  EXPECT_TRUE(canvas.Is(50, 75, kRed));
+}
+
 TEST_F(SplitViewDrawTest, HiddenSplitViewDrawsNothing) {
   view->visible = false;
   view->SetPaneOpenImmediate(true);

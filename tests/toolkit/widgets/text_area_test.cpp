@@ -228,9 +228,17 @@ TEST(TextAreaTest, ClipboardCarriesLinesBothWays) {
   f.area->maxLength = 16;
   {
     Ctrl ctrl;
-    f.area->OnKeyDown('V');  // 15 + 4 > 16: nothing
+    f.area->OnKeyDown('V');  // 14 + 4 > 16: nothing
+    EXPECT_EQ(f.area->Text(), L"onA\r\nBwo\nthree");
+    f.area->selectionAnchor = 0;
+    f.area->selectionEnd = 1;
+    f.area->OnKeyDown('V');  // 13 + 4 > 16: refused whole, the selection kept
+    EXPECT_EQ(f.area->Text(), L"onA\r\nBwo\nthree");
+    EXPECT_EQ(f.area->GetSelectedText(), L"o");
+    f.area->selectionEnd = 2;
+    f.area->OnKeyDown('V');  // 12 + 4 = 16: in place of the selection
   }
-  EXPECT_EQ(f.area->Text(), L"onA\r\nBwo\nthree");
+  EXPECT_EQ(f.area->Text(), L"A\r\nBA\r\nBwo\nthree");
 }
 
 TEST(TextAreaTest, SurrogatePairsAreNeverSplit) {

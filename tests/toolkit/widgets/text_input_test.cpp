@@ -277,7 +277,7 @@ TEST(TextInputTest, PasteHonoursTheLengthLimitWhole) {
       {-1, -1, -1, L"abcde0123456789"},
       {12, -1, -1, L"abcde"},          // 15 > 12: nothing goes in
       {12, 1, 4, L"a0123456789e"},     // the selection goes first: 2 + 10 = 12
-      {11, 1, 4, L"ae"},               // deleted, then refused
+      {11, 1, 4, L"abcde"},            // 2 + 10 > 11: refused whole, the selection kept
       {15, -1, -1, L"abcde0123456789"},
   };
   ui::WriteClipboardText(L"0123456789");
@@ -291,6 +291,10 @@ TEST(TextInputTest, PasteHonoursTheLengthLimitWhole) {
     EXPECT_TRUE(f.input->OnKeyDown('V'));
     EXPECT_EQ(f.input->Text(), c.expected) << c.maxLength << " " << c.selFrom;
     EXPECT_TRUE(f.reports.empty());
+    if (c.expected == L"abcde" && c.selFrom >= 0) {
+      EXPECT_EQ(f.input->GetSelectedText(), L"bcd") << "a refused paste leaves the selection";
+      EXPECT_EQ(f.input->caret, c.selTo);
+    }
   }
 }
 

@@ -486,10 +486,13 @@ TEST_F(ContextMenuTest, SimulatedClicksPostTheIdOnceAndClose) {
   EXPECT_TRUE(chosen.empty());
   EXPECT_TRUE(top->IsVisible());
 
-  EXPECT_TRUE(top->SimulateClickIndex(3));  // a submenu row is chosen with its id, -1
+  // A submenu row may be chosen: the menu posts its id, -1, and closes, but the window delivers
+  // no negative id to the program.
+  EXPECT_TRUE(top->SimulateClickIndex(3));
   Pump();
-  EXPECT_EQ(chosen, std::vector<int>{-1});
+  EXPECT_TRUE(chosen.empty());
   EXPECT_FALSE(top->IsVisible());
+  EXPECT_EQ(w->ActiveMenu(), nullptr);
 
   // A path to an item three levels down, with the cascade open: one post, three popups gone.
   OpenCascade();
@@ -497,7 +500,7 @@ TEST_F(ContextMenuTest, SimulatedClicksPostTheIdOnceAndClose) {
   const int deep[] = {3, 1, 0};
   EXPECT_TRUE(top->SimulateClickPath(deep, 3));
   Pump();
-  EXPECT_EQ(chosen, (std::vector<int>{-1, 30}));
+  EXPECT_EQ(chosen, (std::vector<int>{30}));
   EXPECT_EQ(recent->ClickedItemId(), 30);
   for (HWND p : popups) EXPECT_FALSE(IsWindow(p));
   for (const auto& m : {top, exportMenu, recent}) EXPECT_FALSE(m->IsVisible());
@@ -761,13 +764,14 @@ TEST_F(ContextMenuTest, APopupThatCannotBeCreatedLeavesTheMenuClosed) {
   const HWND gone = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                     GetModuleHandleW(nullptr), nullptr);
   DestroyWindow(gone);
-  top->ShowPopup(gone, 10, 10);  // an owner that no longer exists
+  EXPECT_FALSE(top->ShowPopup(gone, 10, 10));  // an owner that no longer exists
   EXPECT_FALSE(top->IsVisible());
   EXPECT_EQ(top->PopupWindow(), nullptr);
   top->Close();
 
   w->ShowMenu(top, 20, 20);  // and it opens normally afterwards
   EXPECT_TRUE(top->IsVisible());
+  EXPECT_EQ(w->ActiveMenu(), top);
 }
 
 TEST_F(ContextMenuTest, ClassRegistrationIsRetriedAfterAFailure) {
@@ -787,6 +791,7 @@ TEST_F(ContextMenuTest, ClassRegistrationIsRetriedAfterAFailure) {
   EXPECT_FALSE(top->IsVisible());
   EXPECT_EQ(top->PopupWindow(), nullptr);
   EXPECT_FALSE(Access::ClassRegistered());
+  EXPECT_EQ(w->ActiveMenu(), nullptr) << "the window keeps no menu that never opened";
 
   ASSERT_TRUE(UnregisterClassW(L"UiBexa_MenuPopup", program));
   w->ShowMenu(top, 20, 20);

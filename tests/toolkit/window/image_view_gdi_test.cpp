@@ -283,20 +283,35 @@ TEST_F(ImageViewGdiTest, FileThatCannotBeLoadedLeavesTheViewEmpty) {
   }
 }
 
-TEST_F(ImageViewGdiTest, SecondFileWhileLoadingStartsNoLoadAndTheRunningOneIsShown) {
+// The latest file wins: a second file while the first still loads replaces that load, whose
+// picture is dropped by its loader and never shown, even when its message comes later.
+TEST_F(ImageViewGdiTest, SecondFileWhileLoadingReplacesTheRunningLoad) {
   testsupport::TempDir dir;
   const std::wstring first = dir.Write(L"first.png", testsupport::EncodePngWic(TwoHalves(90, 60), 90, 60));
   const std::wstring second = dir.Write(L"second.png", testsupport::EncodePngWic(TwoHalves(30, 20), 30, 20));
   Show();
   view->SetFile(first);
   auto load = Track(view->PendingLoad());
-  view->SetFile(second);  // no message is taken in between: the first load still counts as running
-  EXPECT_EQ(view->PendingLoad(), load);
+  ASSERT_TRUE(WaitDone(load));  // finished, its message still in the queue
+  view->SetFile(second);
+  auto latest = Track(view->PendingLoad());
+  EXPECT_NE(latest, load);
   EXPECT_TRUE(view->IsLoading());
+  {
+    std::lock_guard<std::mutex> lock(load->mutex);
+    EXPECT_TRUE(load->abandoned);
+    EXPECT_EQ(load->picture.dib, nullptr) << "the dropped load's picture is freed";
+  }
   ASSERT_TRUE(WaitLoaded());
-  EXPECT_EQ(view->ImageWidth(), 90);
-  EXPECT_EQ(view->ImageHeight(), 60);
-  view->SetFile(second);  // once it is over, the next file loads
+  EXPECT_EQ(view->ImageWidth(), 30);
+  EXPECT_EQ(view->ImageHeight(), 20);
+  Pump();  // any message left over takes nothing
+  EXPECT_EQ(view->ImageWidth(), 30);
+
+  // Two files in a row without waiting: only the second is shown.
+  view->SetFile(first);
+  Track(view->PendingLoad());
+  view->SetFile(second);
   Track(view->PendingLoad());
   ASSERT_TRUE(WaitLoaded());
   EXPECT_EQ(view->ImageWidth(), 30);

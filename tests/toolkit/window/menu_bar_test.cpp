@@ -195,6 +195,26 @@ TEST_F(MenuBarWindowTest, WithoutTheWindowHandleTheBarOpensNothing) {
   EXPECT_FALSE(file->IsVisible());
 }
 
+// The bar learns from the menu that its popup could not be made (here: an owner window that no
+// longer exists), and leaves no title open.
+TEST_F(MenuBarWindowTest, APopupThatCannotBeMadeLeavesNoTitleOpen) {
+  Show();
+  const HWND gone = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                    GetModuleHandleW(nullptr), nullptr);
+  DestroyWindow(gone);
+  bar->SetHwnd(gone);
+  ui::MouseEvent e{};
+  e.x = Mid(0);
+  e.y = 25;
+  EXPECT_TRUE(bar->OnMouseDown(e));
+  EXPECT_FALSE(file->IsVisible());
+  EXPECT_EQ(bar->openIndex, -1);
+  bar->SetHwnd(hwnd);
+  Click(Mid(0), 25);  // with its window again, the title opens
+  EXPECT_EQ(bar->openIndex, 0);
+  EXPECT_TRUE(file->IsVisible());
+}
+
 TEST_F(MenuBarWindowTest, APopupThatClosedByItselfLeavesNoTitleOpen) {
   Show();
   Click(Mid(0), 25);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/toolkit/widgets/text_edit_support.h"
 #include "tests/toolkit/window/window_test_access.h"
 #include "toolkit/api/ui_api.h"
 #include "toolkit/widgets/animation.h"
@@ -30,6 +31,7 @@
 #include "toolkit/widgets/split_view.h"
 #include "toolkit/widgets/splitter.h"
 #include "toolkit/widgets/text_area.h"
+#include "toolkit/widgets/text_editing.h"
 #include "toolkit/widgets/text_input.h"
 #include "toolkit/widgets/title_bar.h"
 #include "toolkit/widgets/toggle.h"
@@ -179,6 +181,31 @@ TEST_F(WindowHooksTest, TypingGoesIntoThePressedTextInputAndFocusMovesEditing) {
   EXPECT_FALSE(Access::CaretTimerOn(*w));
   Type(L"y");
   EXPECT_EQ(area->Text(), L"x");
+}
+
+// An editor focused in a window opens the clipboard with that window, which then owns what it
+// copies (with no window, Windows makes no one the owner and may refuse the data).
+TEST_F(WindowHooksTest, FocusedEditorsCopyWithTheirWindowAsClipboardOwner) {
+  auto input = Place(root, std::make_shared<ui::TextInputWidget>(L""), 20, 20, 200, 32);
+  auto area = Place(root, std::make_shared<ui::TextAreaWidget>(L""), 20, 80, 200, 100);
+  Show();
+  texttest::ClipboardLock lock;
+  for (ui::Widget* editor : {static_cast<ui::Widget*>(input.get()), static_cast<ui::Widget*>(area.get())}) {
+    w->SetFocus(editor);
+    Type(L"copy me");
+    {
+      texttest::Ctrl ctrl;
+      Key('A');
+      Key('C');
+    }
+    EXPECT_EQ(GetClipboardOwner(), hwnd);
+    EXPECT_EQ(ui::ReadClipboardText(), L"copy me");
+    ASSERT_TRUE(OpenClipboard(nullptr));  // someone else takes the clipboard over
+    EmptyClipboard();
+    CloseClipboard();
+  }
+  EXPECT_EQ(input->clipboardOwner, hwnd);
+  EXPECT_EQ(area->clipboardOwner, hwnd);
 }
 
 TEST_F(WindowHooksTest, LosingKeyboardFocusEndsEditingAndKeyFocusUntilTheNextPress) {

@@ -258,6 +258,35 @@ TEST_F(WindowInputTest, ShortcutsMatchModifiersExactly) {
   EXPECT_TRUE(w->SimKeyDown('Q'));
 }
 
+// Keys held with Alt arrive as system keys: registered shortcuts take them, and what no shortcut
+// takes goes on to the system without reaching the widgets or the key callback.
+TEST_F(WindowInputTest, AltShortcutsFireFromSystemKeys) {
+  auto focused = Place(root, 0, 0, 10, 10);
+  focused->focusable = true;
+  focused->consumeKeys = true;
+  Show();
+  w->SetFocus(focused.get());
+  int runs = 0;
+  std::vector<int> unhandled;
+  w->RegisterShortcut(4, 'K', [&] { ++runs; });
+  w->onKey = [&](int vk) { unhandled.push_back(vk); };
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  keys[VK_MENU] = 0x80;
+  SetKeyboardState(keys);
+  constexpr LPARAM kAltDown = LPARAM(1) << 29;
+  SendMessageW(hwnd, WM_SYSKEYDOWN, 'K', kAltDown);
+  EXPECT_EQ(runs, 1);
+  SendMessageW(hwnd, WM_SYSCHAR, 'k', kAltDown);  // swallowed: no system beep
+  SendMessageW(hwnd, WM_SYSKEYDOWN, 'J', kAltDown);  // not a shortcut: the system's
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(focused->keys.empty());
+  EXPECT_TRUE(unhandled.empty());
+  SetModifiers(false, false);
+  SendMessageW(hwnd, WM_SYSKEYDOWN, 'K', 0);  // F10-style system key without Alt: no match
+  EXPECT_EQ(runs, 1);
+}
+
 TEST_F(WindowInputTest, EnterClicksTheFocusedWidgetAndCharsSkipTab) {
   auto button = Place(root, 0, 0, 10, 10);
   button->focusable = true;
