@@ -27,7 +27,6 @@ void handle_ipc_command() {}
 void show_info_window() {}
 void clear_copy_in_flight() {}
 void on_save_done(WPARAM, LPARAM) {}
-void on_psd_converted(uint32_t) {}
 bool borderless_saved_rect(RECT*) { return false; }
 float dpi_scale() { return 1.0f; }
 void borderless_remember_side(float) {}

@@ -53,7 +53,6 @@ void show_info_window();
 void clear_copy_in_flight();
 // Takes and frees the Save As worker's result.
 void on_save_done(WPARAM wparam, LPARAM lparam);
-void on_psd_converted(uint32_t generation);
 // Borderless mode's remembered sizes: the window rectangle before it began (false when none),
 // the DPI scale of the main window, and the side kept after a resize ends.
 bool borderless_saved_rect(RECT* rect);
