@@ -11,8 +11,6 @@ int thumb_apply_from_list_file(const wchar_t*) { return 2; }
 void register_all_file_associations() {}
 void unregister_all_file_associations() {}
 void notify_association_changed() {}
-void version_check_async() {}
-void image_cache_prepare(uint64_t) {}
 void minimap_load_settings() {}
 void minimap_attach(uint64_t, uint64_t) {}
 void minimap_end_pan() {}
@@ -29,7 +27,6 @@ void handle_ipc_command() {}
 void show_info_window() {}
 void clear_copy_in_flight() {}
 void on_save_done(WPARAM, LPARAM) {}
-void on_psd_converted(uint32_t) {}
 bool borderless_saved_rect(RECT*) { return false; }
 float dpi_scale() { return 1.0f; }
 void borderless_remember_side(float) {}

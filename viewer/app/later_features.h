@@ -1,8 +1,8 @@
 // Call sites of the viewer's features that come later (information window, minimap, borderless
 // mode and pin, keys and context menu, command pipe, clipboard, Save As, file associations,
-// thumbnail providers, version check, caches, drag-out). Start-up, the main window procedure and
-// the view actions call them where they belong; until a feature is written its body here does
-// nothing (or gives the neutral answer), and it moves to its own file when it is.
+// thumbnail providers, drag-out). Start-up, the main window procedure and the view actions call
+// them where they belong; until a feature is written its body here does nothing (or gives the
+// neutral answer), and it moves to its own file when it is.
 // UI thread only unless said otherwise.
 #pragma once
 
@@ -28,10 +28,6 @@ int thumb_apply_from_list_file(const wchar_t* list_file);
 void register_all_file_associations();
 void unregister_all_file_associations();
 void notify_association_changed();
-// The program-version check on a detached thread.
-void version_check_async();
-// The decoded-image cache: scan the folder, then limit it to max_bytes.
-void image_cache_prepare(uint64_t max_bytes);
 // The minimap's settings, and its widget once the main window is built.
 void minimap_load_settings();
 void minimap_attach(uint64_t minimap, uint64_t image_stack);
@@ -57,7 +53,6 @@ void show_info_window();
 void clear_copy_in_flight();
 // Takes and frees the Save As worker's result.
 void on_save_done(WPARAM wparam, LPARAM lparam);
-void on_psd_converted(uint32_t generation);
 // Borderless mode's remembered sizes: the window rectangle before it began (false when none),
 // the DPI scale of the main window, and the side kept after a resize ends.
 bool borderless_saved_rect(RECT* rect);

@@ -14,6 +14,7 @@
 #include "viewer/app/supported_extensions.h"
 #include "viewer/pipeline/background_load.h"
 #include "viewer/pipeline/load_road.h"
+#include "viewer/pipeline/psd_road.h"
 
 namespace {
 

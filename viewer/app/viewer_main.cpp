@@ -26,7 +26,9 @@
 #include "viewer/app/main_wnd_proc.h"
 #include "viewer/app/memlog.h"
 #include "viewer/app/supported_extensions.h"
+#include "viewer/app/version_check.h"
 #include "viewer/app/view_actions.h"
+#include "viewer/pipeline/image_cache.h"
 #include "viewer/pipeline/load_road.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -23,11 +24,13 @@
 #include "viewer/app/memlog.h"
 #include "viewer/app/view_actions.h"
 #include "viewer/pipeline/decode_hooks.h"
+#include "viewer/pipeline/image_cache.h"
 #include "viewer/pipeline/large_image_controller.h"
 #include "viewer/pipeline/load_road.h"
 #include "viewer/pipeline/load_view.h"
 #include "viewer/pipeline/pixel_buffer.h"
 #include "viewer/pipeline/pixel_math.h"
+#include "viewer/pipeline/raw_upgrade.h"
 #include "viewer/pipeline/road_rules.h"
 #include "viewer/pipeline/source_cache.h"
 
@@ -110,20 +113,66 @@ struct WorkerArgs {
   bool previews;  // the large-image controller can show previews
 };
 
+// The file's pixels from the on-disk cache, copied into a buffer of the result's own so the
+// mapping is let go at once. False when the cache has no entry or no buffer can be had; a
+// preview entry is of no use while the controller cannot show previews.
+bool read_from_cache(const WorkerArgs& a, DecodeResult* r) {
+  if (!is_cacheable(a.path.c_str())) return false;
+  ImageCache::Hit hit = image_cache().lookup(a.path.c_str());
+  if (!hit.found) return false;
+  const bool preview = hit.width != hit.fullWidth || hit.height != hit.fullHeight;
+  void* handle = nullptr;
+  const uint64_t row = uint64_t(hit.width) * 4;
+  uint8_t* pixels = nullptr;
+  if (!preview || a.previews) {
+    memlog_write("bg_thread: CACHE HIT, copying pixels");
+    pixels = alloc_pixel_buffer(row * uint64_t(hit.height), &handle);
+  }
+  if (pixels) {
+    for (int y = 0; y < hit.height; ++y)
+      std::memcpy(pixels + row * uint64_t(y), hit.pixels + uint64_t(hit.rowBytes) * uint64_t(y), size_t(row));
+  }
+  image_cache().release(hit);
+  if (!pixels) return false;
+  r->pixels = pixels;
+  r->allocation = handle;
+  r->byteSize = row * uint64_t(hit.height);
+  r->width = hit.width;
+  r->height = hit.height;
+  r->valid = 1;
+  r->preview = preview ? 1 : 0;
+  r->fullWidth = preview ? hit.fullWidth : hit.width;
+  r->fullHeight = preview ? hit.fullHeight : hit.height;
+  std::wcsncpy(r->path, a.path.c_str(), 259);
+  r->path[259] = 0;
+  std::strcpy(r->decoderName, "cache");
+  if (preview) downscale_to_preview(r);
+  return true;
+}
+
 void bg_thread(WorkerArgs a) {
   memlog_write("bg_thread: START");
   post(a.window, WM_LOAD_START, a.generation);
   DecodeResult r;
   tv_decode_result_init(&r);
-  if (!load_is_current(a.generation, *a.ticket) || !acquire_decode_slot(*a.ticket)) {
+  if (!load_is_current(a.generation, *a.ticket)) {
     post(a.window, WM_LOAD_END, a.generation);
     --g_workers_alive;
     return;
   }
   LARGE_INTEGER t0;
   QueryPerformanceCounter(&t0);
-  const int ok = decode_file_function()(a.path.c_str(), &r, &a.ticket->cancel);
-  release_decode_slot();
+  const bool cached = read_from_cache(a, &r);
+  int ok = cached ? 1 : 0;
+  if (!cached) {
+    if (!acquire_decode_slot(*a.ticket)) {
+      post(a.window, WM_LOAD_END, a.generation);
+      --g_workers_alive;
+      return;
+    }
+    ok = decode_file_function()(a.path.c_str(), &r, &a.ticket->cancel);
+    release_decode_slot();
+  }
   r.decodeMs = ms_since(t0);
   if (!load_is_current(a.generation, *a.ticket)) {
     memlog_write("bg_thread: CANCELLED");
@@ -132,8 +181,8 @@ void bg_thread(WorkerArgs a) {
     --g_workers_alive;
     return;
   }
-  memlog_write(ok ? "bg_thread: decoded OK" : "bg_thread: all decoders FAILED");
-  if (ok && r.preview) {
+  if (!cached) memlog_write(ok ? "bg_thread: decoded OK" : "bg_thread: all decoders FAILED");
+  if (!cached && ok && r.preview) {
     if (a.previews)
       downscale_to_preview(&r);
     else
@@ -153,7 +202,7 @@ void bg_thread(WorkerArgs a) {
   if (!published) tv_decode_result_free(&r);
   post(a.window, WM_LOAD_END, a.generation);
   if (published) post(a.window, WM_BG_DECODE_DONE, 0);
-  memlog_write("bg_thread: END");
+  memlog_write(cached ? "bg_thread: END (from cache)" : "bg_thread: END");
   --g_workers_alive;
 }
 
@@ -191,6 +240,27 @@ void record_result(const DecodeResult& r, bool preview) {
   decode_path_end(method, r.decodeMs, 0, w, h, w >= 1 && h >= 1);
 }
 
+// The full image behind a shown preview, decoded again on a thread of its own that is let go,
+// so the controller cuts tiles from memory instead of the file.
+void start_source_cache_fill(const DecodeResult& r) {
+  if (r.fullWidth < 1 || r.fullHeight < 1) return;
+  if (uint64_t(r.fullWidth) * uint64_t(r.fullHeight) * 4 > kSourceCacheLimit) return;
+  try {
+    std::thread([p = std::wstring(r.path)] { source_cache_fill(p.c_str()); }).detach();
+  } catch (...) {
+    // No thread: the controller reads its tiles from the file.
+  }
+}
+
+// A preview's full image is written from the source cache when it holds it; otherwise the shown
+// pixels are, standing for the full size.
+void queue_cache_write(const DecodeResult& r) {
+  const bool preview = r.preview != 0;
+  if (preview && source_cache().writeToImageCache(r.path, r.fullWidth, r.fullHeight)) return;
+  image_cache().writeAsync(r.path, r.pixels, r.width, r.height, r.width * 4, preview ? r.fullWidth : r.width,
+                           preview ? r.fullHeight : r.height);
+}
+
 void on_bg_load_done() {
   memlog_write("on_bg_load_done: BEGIN");
   if (g_file_list.index() != g_bg.listIndex) {
@@ -201,9 +271,11 @@ void on_bg_load_done() {
   }
   DecodeResult r;
   tv_decode_result_init(&r);
+  uint32_t generation = 0;
   {
     std::lock_guard<std::mutex> lock(g_bg.mutex);
     tv_decode_result_move(&r, &g_bg.result);
+    generation = g_bg.generation;
   }
   bool shown = false;
   const bool preview = r.preview != 0;
@@ -215,6 +287,8 @@ void on_bg_load_done() {
       ui_image_set_pixels(g_main.image_view, g_main.window, r.pixels, r.width, r.height, 0);
       shown = view_width() > 0;
     }
+    if (shown && preview) start_source_cache_fill(r);
+    if (shown && !r.rawPreview && is_cacheable(r.path)) queue_cache_write(r);
     if (r.rotation != 0) ui_image_set_rotation(g_main.image_view, r.rotation);
     memlog_write("on_bg_load_done: after pixels upload/reset");
   }
@@ -241,6 +315,7 @@ void on_bg_load_done() {
       g_large_image->generatePreviewAsync(r.path, road::kSmallPreviewEdge);
   }
   ui_window_invalidate(g_main.window);
+  if (shown && r.rawPreview) start_raw_enhance(r.path, g_file_list.index(), generation);
   memlog_write("on_bg_load_done: END");
   record_result(r, preview && shown);
   tv_decode_result_free(&r);
@@ -273,6 +348,7 @@ void start_bg_load(const wchar_t* path, int list_index) {
 }
 
 void cancel_bg_load() {
+  cancel_raw_enhance();
   if (g_bg.ticket) g_bg.ticket->set();
   g_bg.ticket.reset();
   {

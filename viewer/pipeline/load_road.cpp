@@ -17,8 +17,11 @@
 #include "viewer/pipeline/background_load.h"
 #include "viewer/pipeline/decode_hooks.h"
 #include "viewer/pipeline/exif_rotation.h"
+#include "viewer/pipeline/image_cache.h"
 #include "viewer/pipeline/large_image_controller.h"
 #include "viewer/pipeline/load_view.h"
+#include "viewer/pipeline/psd_road.h"
+#include "viewer/pipeline/psd_tile_cache.h"
 #include "viewer/pipeline/road_rules.h"
 #include "viewer/pipeline/source_cache.h"
 
@@ -53,9 +56,7 @@ road::RoadFacts gather_facts(const wchar_t* path) {
   road::RoadFacts f;
   f.path = path;
   f.raw = is_raw_file(path);
-  // Large PSD files and the on-disk cache come with their own roads later.
-  f.largePsd = false;
-  f.cached = false;
+  f.largePsd = is_large_psd(path);
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (GetFileAttributesExW(path, GetFileExInfoStandard, &data)) {
     f.sizeKnown = true;
@@ -71,13 +72,37 @@ void lay_out_now() {
   if (ui::UiWindowImpl* w = ui::GetContext()->GetWindow(g_main.window)) w->LayoutRoot();
 }
 
-void end_failed(const char* method) {
-  stop_repaint_timer();
-  ui_image_set_loading(g_main.image_view, 0);
-  ui_image_clear(g_main.image_view);
-  show_open_failed_hint();
-  refresh_load_labels();
-  decode_path_end(method, 0, 0, 0, 0, 0);
+// The on-disk cache's entry for the current file, looked up once the roads before the cache's
+// are ruled out; holds the mapping until the cache road has shown it or the load moved on.
+struct CacheLookup {
+  ImageCache::Hit hit;
+  ~CacheLookup() { release(); }
+  void release() {
+    if (hit.found) image_cache().release(hit);
+    hit = ImageCache::Hit{};
+  }
+};
+
+bool cache_may_serve(road::Road r) {
+  return r == road::Road::SyncHeif || r == road::Road::SyncWebp || r == road::Road::Sync ||
+         r == road::Road::Background;
+}
+
+// Picks the first road; a file the cache may hold is looked up first, so its entry decides.
+road::Road first_road(const wchar_t* path, road::RoadFacts& facts, CacheLookup& cache) {
+  road::Road r = road::next_road(facts);
+  if (!cache_may_serve(r) || !is_cacheable(path)) return r;
+  cache.hit = image_cache().lookup(path);
+  if (!cache.hit.found) return r;
+  facts.cached = true;
+  facts.cachedBytes = uint64_t(cache.hit.width) * uint64_t(cache.hit.height) * 4;
+  r = road::next_road(facts);
+  if (r != road::Road::Cache) {
+    // The worker copies an entry this large itself, off the UI thread.
+    cache.release();
+    memlog_write("load_current: big cache HIT, defer to bg");
+  }
+  return r;
 }
 
 bool road_gif(const wchar_t* path) {
@@ -86,7 +111,7 @@ bool road_gif(const wchar_t* path) {
   ui_image_set_loading(g_main.image_view, 0);
   if (view_width() < 1 || view_height() < 1) {
     memlog_write("load_current: GIF failed");
-    end_failed("gif");
+    end_load_failed("gif");
     return true;
   }
   fit_image();
@@ -94,6 +119,44 @@ bool road_gif(const wchar_t* path) {
   if (g_large_image) g_large_image->generatePreviewAsync(path, road::kSmallPreviewEdge);
   ui_window_invalidate(g_main.window);
   decode_path_end("gif", 0, 0, view_width(), view_height(), 1);
+  return true;
+}
+
+// The cached pixels go to the view straight from the mapping (the toolkit copies them); a preview
+// entry goes to the large-image controller, and when that cannot show it the next road runs.
+bool road_cache(const wchar_t* path, CacheLookup& cache) {
+  const ImageCache::Hit hit = cache.hit;
+  if (!hit.found) return false;
+  stop_repaint_timer();
+  const bool preview = hit.width != hit.fullWidth || hit.height != hit.fullHeight;
+  bool shown = false;
+  if (preview) {
+    shown = g_large_image &&
+            g_large_image->openWithPreview(path, hit.fullWidth, hit.fullHeight, hit.pixels, hit.width, hit.height);
+  } else {
+    ui_image_set_pixels(g_main.image_view, g_main.window, hit.pixels, hit.width, hit.height, 0);
+    shown = view_width() > 0;
+  }
+  if (shown) update_minimap_thumbnail(hit.pixels, hit.width, hit.height);
+  cache.release();
+  if (!shown) {
+    memlog_write("load_current: CACHE HIT not shown, fallback");
+    return false;
+  }
+  ui_image_set_loading(g_main.image_view, 0);
+  if (preview && g_large_image && g_large_image->imageWidth() >= 1)
+    apply_preview_zoom();
+  else
+    fit_image();
+  refresh_load_labels();
+  ui_window_invalidate(g_main.window);
+  memlog_write("load_current: CACHE HIT");
+  DecodePathRecord& rec = decode_path_record();
+  rec.cacheHit = true;
+  rec.tiled = preview;
+  rec.origWidth = hit.fullWidth;
+  rec.origHeight = hit.fullHeight;
+  decode_path_end("cache", 0, 0, hit.width, hit.height, 1);
   return true;
 }
 
@@ -144,6 +207,8 @@ bool road_region(const wchar_t* path, bool webp) {
         if (webp && gotH >= 1) h = gotH;
         ui_image_set_pixels(g_main.image_view, g_main.window, block, w, h, 0);
         ok = view_width() > 0;
+        // WebP files are quick enough to decode again.
+        if (ok && !webp) image_cache().writeAsync(path, block, w, h, w * 4, w, h);
         free(block);
       }
     }
@@ -174,6 +239,8 @@ bool road_sync(const wchar_t* path) {
   if (ok && r.pixels && r.width > 0 && r.height > 0) {
     ui_image_set_pixels(g_main.image_view, g_main.window, r.pixels, r.width, r.height, 0);
     shown = view_width() > 0;
+    if (shown && is_cacheable(path))
+      image_cache().writeAsync(path, r.pixels, r.width, r.height, r.width * 4, r.width, r.height);
     if (shown) update_minimap_thumbnail(r.pixels, r.width, r.height);
     DecodePathRecord& rec = decode_path_record();
     rec.origWidth = r.fullWidth;
@@ -210,6 +277,7 @@ void load_current() {
   if (g_file_list.index() < 0 || g_file_list.index() >= g_file_list.count()) return;
   memlog_write("load_current: BEGIN");
   cancel_bg_load();
+  psd_cancel();
   memlog_write("load_current: after cancel_bg_load");
   if (g_large_image) g_large_image->close();
   source_cache_clear();
@@ -223,8 +291,9 @@ void load_current() {
 
   stop_repaint_timer();
   g_repaint_timer = SetTimer(nullptr, 0, 150, repaint_once);
-  const road::RoadFacts facts = gather_facts(path);
-  road::Road r = road::next_road(facts);
+  road::RoadFacts facts = gather_facts(path);
+  CacheLookup cache;
+  road::Road r = first_road(path, facts, cache);
   if (r == road::Road::Background) {
     // The worker needs no layout: it starts first, so its decode runs while the window lays
     // itself out and paints (a swap-chain resize and a whole frame, which under load can take
@@ -240,19 +309,18 @@ void load_current() {
   for (;;) {
     bool done = true;
     switch (r) {
-      case road::Road::None:
-      case road::Road::Psd:  // the PSD tile cache comes later; is_large_psd is false until then
-        return;
+      case road::Road::None: return;
+      case road::Road::Psd: road_psd(path); return;
       case road::Road::Gif: done = road_gif(path); break;
       case road::Road::Tiled: done = road_tiled(path, facts); break;
-      case road::Road::Cache: done = false; break;
+      case road::Road::Cache: done = road_cache(path, cache); break;
       case road::Road::SyncHeif: done = road_region(path, false); break;
       case road::Road::SyncWebp: done = road_region(path, true); break;
       case road::Road::Sync: done = road_sync(path); break;
       case road::Road::Background: road_background(path); return;
       case road::Road::Failed:
         memlog_write("load_current: no road can show the file");
-        end_failed("tiled");
+        end_load_failed("tiled");
         return;
     }
     if (done) return;

@@ -5,11 +5,13 @@
 #include <algorithm>
 
 #include "toolkit/api/ui_api.h"
+#include "viewer/app/decode_path.h"
 #include "viewer/app/language_table.h"
 #include "viewer/app/later_features.h"
 #include "viewer/app/main_window.h"
 #include "viewer/app/view_actions.h"
 #include "viewer/pipeline/large_image_controller.h"
+#include "viewer/pipeline/load_road.h"
 
 void refresh_load_labels() {
   borderless_fit_zoom();
@@ -26,6 +28,15 @@ void show_open_failed_hint() {
   ui_label_set_text(g_main.hint_label, tr("open_failed"));
   ui_window_relayout(g_main.window);
   ui_window_invalidate(g_main.window);
+}
+
+void end_load_failed(const char* method) {
+  stop_repaint_timer();
+  ui_image_set_loading(g_main.image_view, 0);
+  ui_image_clear(g_main.image_view);
+  show_open_failed_hint();
+  refresh_load_labels();
+  decode_path_end(method, 0, 0, 0, 0, 0);
 }
 
 void apply_preview_zoom() {

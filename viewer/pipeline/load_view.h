@@ -6,6 +6,9 @@
 void refresh_load_labels();
 // The empty-state hint with the text of "open_failed" in place of the image view.
 void show_open_failed_hint();
+// Ends a load that could show nothing: the view emptied, the hint, the labels, and the load
+// recorded as failed under the method.
+void end_load_failed(const char* method);
 // Zooms a preview so that the full image it stands for fits the image panel.
 void apply_preview_zoom();
 // The image view's shown size (0 when it shows nothing).

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "decoder/talvo_decoder.h"
+#include "viewer/app/main_wnd_proc.h"
 #include "viewer/app/memlog.h"
 #include "viewer/pipeline/image_cache_format.h"
 
@@ -74,7 +75,7 @@ void psd_convert_thread(std::wstring path, HWND window, uint32_t generation, std
     }
   }
   if (!window) return;
-  PostMessageW(window, current ? kMsgPsdConverted : kMsgLoadEnd, WPARAM(generation), 0);
+  PostMessageW(window, current ? WM_PSD_CONVERTED : WM_LOAD_END, WPARAM(generation), 0);
 }
 
 }  // namespace
@@ -155,7 +156,7 @@ void psd_tile_cache::schedule_convert(const wchar_t* path, HWND window, uint32_t
   try {
     g_psd.thread = std::thread(psd_convert_thread, std::wstring(path ? path : L""), window, generation, g_psd.ticket);
   } catch (...) {
-    if (window) PostMessageW(window, kMsgLoadEnd, WPARAM(generation), 0);
+    if (window) PostMessageW(window, WM_LOAD_END, WPARAM(generation), 0);
   }
 }
 

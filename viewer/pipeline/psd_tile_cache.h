@@ -2,7 +2,8 @@
 // worker thread, into a tiled pyramid BigTIFF (512 x 512 deflate tiles, 8-bit RGBA) in
 // "TalvoView\cache\psd_tif" under the local application-data folder; the large-image controller
 // then opens it like any very large image. Later openings use the TIFF while it is not older
-// than the PSD. The conversion reports with WM_PSD_CONVERTED to the window it was given.
+// than the PSD. The conversion reports with WM_PSD_CONVERTED to the window it was given; the
+// main window hands that to on_psd_converted (psd_road.h).
 //
 // Threads: schedule_convert, psd_cancel and psd_take_result on the UI thread; the conversion on
 // its own thread, which never calls the toolkit and only posts. One conversion is current; a
@@ -47,7 +48,3 @@ void swap_red_blue(uint8_t* pixels, int width, int height);
 // Decodes the PSD composite and writes the tiled TIFF; cancel (may be null) is read by the decode
 // while it runs.
 bool psd_convert_to_tiff(const wchar_t* source, const wchar_t* tiff, const int* cancel);
-
-// The window messages the conversion posts (the main window procedure's numbers).
-inline constexpr UINT kMsgLoadEnd = WM_APP + 204;
-inline constexpr UINT kMsgPsdConverted = WM_APP + 220;

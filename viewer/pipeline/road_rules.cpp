@@ -92,6 +92,8 @@ Road next_road(const RoadFacts& f, Road after) {
   // The tiled display was the only one that could hold it.
   if (large && exceeds_bitmap(f.width, f.height)) return Road::Failed;
   if (from < rank(Road::Cache) && f.cached && f.cachedBytes <= kCacheShownBytes) return Road::Cache;
+  // An entry too large to show at once is copied by the worker, never decoded on this thread.
+  if (from < rank(Road::Background) && f.cached && f.cachedBytes > kCacheShownBytes) return Road::Background;
   if (from < rank(Road::Sync) && f.sizeKnown && f.fileSize < kSmallFileBytes && !f.raw) {
     if (is_heif_like(f.path)) return Road::SyncHeif;
     if (is_webp(f.path)) return Road::SyncWebp;

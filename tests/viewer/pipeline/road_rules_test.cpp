@@ -71,6 +71,7 @@ const Row kRows[] = {
     {"cached 100 MiB exactly", L"C:\\p\\a.jpg", 20 * kMiB, 6000, 4000, false, false, 104857600, false, Road::Cache, Road::Background},
     {"cached above 100 MiB", L"C:\\p\\a.jpg", 20 * kMiB, 6000, 4000, false, false, 104857604, false, Road::Background, Road::Failed},
     {"cached small file", L"C:\\p\\a.png", 1 * kMiB, 800, 600, false, false, 1920000, false, Road::Cache, Road::Sync},
+    {"small file cached above 100 MiB", L"C:\\p\\a.heic", 1 * kMiB, 6000, 5000, false, false, 120000000, false, Road::Background, Road::Failed},
     {"cached tiled image", L"C:\\p\\a.png", 1 * kMiB, 20000, 20000, false, false, 4 * kMiB, false, Road::Tiled, Road::Failed},
     // A probe that fails leaves the size rules out.
     {"unprobed jpeg", L"C:\\p\\a.jpg", 1 * kMiB, 0, 0, false, false, 0, false, Road::Sync, Road::Background},

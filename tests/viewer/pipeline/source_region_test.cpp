@@ -108,9 +108,9 @@ TEST(SourceRegion, NothingOutsideOrEmpty) {
   EXPECT_EQ(extract_region_bgra(nullptr, 4, 4, 0, 0, 2, 2, 2, 2), nullptr);
   EXPECT_EQ(extract_region_bgra(img.data(), 0, 4, 0, 0, 2, 2, 2, 2), nullptr);
   // A request reaching past int range is clipped, not wrapped.
-  Block far(extract_region_bgra(img.data(), 4, 4, 2, 2, 0x7FFFFFFF, 0x7FFFFFFF, 2, 2));
-  ASSERT_TRUE(far);
-  EXPECT_EQ(far.get()[0], 2);
+  Block clipped(extract_region_bgra(img.data(), 4, 4, 2, 2, 0x7FFFFFFF, 0x7FFFFFFF, 2, 2));
+  ASSERT_TRUE(clipped);
+  EXPECT_EQ(clipped.get()[0], 2);
 }
 
 }  // namespace

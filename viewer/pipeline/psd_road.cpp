@@ -1,0 +1,73 @@
+#include "viewer/pipeline/psd_road.h"
+
+#include <string>
+
+#include "toolkit/api/ui_api.h"
+#include "viewer/app/decode_path.h"
+#include "viewer/app/loading_overlay.h"
+#include "viewer/app/main_window.h"
+#include "viewer/app/main_wnd_proc.h"
+#include "viewer/app/memlog.h"
+#include "viewer/pipeline/large_image_controller.h"
+#include "viewer/pipeline/load_road.h"
+#include "viewer/pipeline/load_view.h"
+#include "viewer/pipeline/psd_tile_cache.h"
+
+namespace {
+
+// The controller takes the TIFF as a tiled image; false when it cannot, or when it found the
+// image small (a large PSD never is, so that counts as a failure too).
+bool open_tiff(const std::wstring& tiff) {
+  bool small = false;
+  return g_large_image && g_large_image->open(tiff.c_str(), &small) && !small;
+}
+
+void shown_tiled(const char* method) {
+  stop_repaint_timer();
+  ui_image_set_loading(g_main.image_view, 0);
+  refresh_load_labels();
+  ui_window_invalidate(g_main.window);
+  decode_path_record().tiled = true;
+  decode_path_end(method, 0, 0, view_width(), view_height(), 1);
+}
+
+}  // namespace
+
+void road_psd(const wchar_t* path) {
+  const std::wstring cached = psd_cached_tiff(path);
+  if (!cached.empty()) {
+    if (open_tiff(cached)) {
+      memlog_write("load_current: PSD cache HIT \xE2\x86\x92 controller.open");
+      shown_tiled("psd-tiff-cache");
+      return;
+    }
+    // A fresh TIFF that does not open would fail at every opening; converting anew replaces it.
+    memlog_write("load_current: PSD cache unreadable, converting again");
+    psd_discard_cached_tiff(path);
+  }
+  const uint32_t generation = next_load_generation();
+  PostMessageW(g_main.hwnd, WM_LOAD_START, generation, 0);
+  psd_tile_cache::schedule_convert(path, g_main.hwnd, generation);
+  memlog_write("load_current: PSD \xE2\x86\x92 schedule_convert (bg)");
+}
+
+void on_psd_converted(uint32_t) {
+  uint32_t generation = 0;
+  std::wstring tiff;
+  bool success = false;
+  if (!psd_take_result(&generation, &tiff, &success)) return;
+  PostMessageW(g_main.hwnd, WM_LOAD_END, generation, 0);
+  if (generation != psd_current_generation()) return;
+  if (!success || tiff.empty()) {
+    memlog_write("psd_tile_cache: conversion FAILED");
+    end_load_failed("psd-tiff-new");
+    return;
+  }
+  if (!open_tiff(tiff)) {
+    memlog_write("psd_tile_cache: controller.open FAILED on converted TIFF");
+    end_load_failed("psd-tiff-new");
+    return;
+  }
+  memlog_write("psd_tile_cache: converted \xE2\x86\x92 controller.open OK");
+  shown_tiled("psd-tiff-new");
+}

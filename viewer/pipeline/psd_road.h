@@ -1,0 +1,14 @@
+// The load road's PSD step and its end: a PSD or PSB file wider or taller than 16384 pixels is
+// shown from its cached tiled TIFF when a fresh one exists, and otherwise converted on a worker
+// thread (psd_tile_cache), whose WM_PSD_CONVERTED lands in on_psd_converted. Both hand the TIFF
+// to the large-image controller; when it cannot open it the load ends with the "open_failed" hint.
+// UI thread only.
+#pragma once
+
+#include <cstdint>
+
+// Shows or starts converting the large PSD at path; the load ends here or in on_psd_converted.
+void road_psd(const wchar_t* path);
+// The main window's handler of WM_PSD_CONVERTED (wParam: the conversion's generation, which the
+// published result carries as well).
+void on_psd_converted(uint32_t generation);
