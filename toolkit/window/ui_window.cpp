@@ -282,8 +282,9 @@ void UiWindowImpl::StartWindowOpenAnimation() {
   windowAnimating = true;
   windowClosing = false;
   animProgress = 0;
-  SetWindowPos(hwnd, nullptr, baseX, baseY + int(kOpenSlidePx), int(baseWidth), int(baseHeight),
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  slideHeld = false;
+  slideY = baseY + int(kOpenSlidePx);
+  SetWindowPos(hwnd, nullptr, baseX, slideY, int(baseWidth), int(baseHeight), SWP_NOZORDER | SWP_NOACTIVATE);
   SetAlpha(hwnd, 0);
   ShowWindow(hwnd, SW_SHOWNOACTIVATE);
   animStartCounter = Counter();
@@ -308,10 +309,18 @@ void UiWindowImpl::TickOpenAnimation() {
     windowAnimating = false;
     KillTimer(hwnd, kOpenAnimTimer);
   }
+  // A window moved during its slide (by the user or a program) stays where it was put; only the
+  // fade goes on. Pulling it back to where the slide started would undo the move.
+  RECT now{};
+  if (GetWindowRect(hwnd, &now) && (now.left != baseX || now.top != slideY)) {
+    baseX = now.left;
+    baseY = now.top;
+    slideHeld = true;
+  }
   const float e = EaseOutCubic(animProgress);
   SetAlpha(hwnd, BYTE(int(255 * e)));
-  SetWindowPos(hwnd, nullptr, baseX, baseY + int(kOpenSlidePx * (1 - e)), 0, 0,
-               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  slideY = baseY + (slideHeld ? 0 : int(kOpenSlidePx * (1 - e)));
+  SetWindowPos(hwnd, nullptr, baseX, slideY, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (!done) return;
   ShowOwnedPopups(hwnd, TRUE);
   if (!noActivate) SetForegroundWindow(hwnd);

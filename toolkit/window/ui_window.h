@@ -261,6 +261,8 @@ class BEXA_API UiWindowImpl {
   int64_t animStartCounter = 0;
   float baseWidth = 0, baseHeight = 0;
   int32_t baseX = 0, baseY = 0;
+  int32_t slideY = 0;       // where the open slide last put the window's top
+  bool slideHeld = false;  // moved from outside during the open slide: it slides no more
   int32_t closeX = 0, closeY = 0;
   std::string debugHighlightId;
 

@@ -427,6 +427,25 @@ TEST_F(WindowTest, SizeDuringOpenAnimationIsAppliedAtItsEnd) {
   if (GetLayeredWindowAttributes(hwnd, nullptr, &alpha, &flags)) EXPECT_EQ(alpha, 255);
 }
 
+// A window moved while it slides in stays where it was put; the slide does not pull it back.
+TEST_F(WindowTest, MoveDuringOpenAnimationIsKept) {
+  auto root = std::make_shared<ui::Widget>();
+  ui::UiWindowImpl* w = Open(400, 300, true, true);
+  ASSERT_NE(w, nullptr);
+  w->SetRoot(root);
+  w->Show();
+  const HWND hwnd = w->Handle();
+  SetWindowPos(hwnd, nullptr, 150, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // Well past the slide's end.
+  const ULONGLONG start = GetTickCount64();
+  PumpUntil([&] { return GetTickCount64() - start > 800; });
+  RECT rc{};
+  GetWindowRect(hwnd, &rc);
+  EXPECT_EQ(rc.left, 150);
+  EXPECT_EQ(rc.top, 120);
+  EXPECT_EQ(rc.right - rc.left, 400);
+}
+
 struct InvokeProbe {
   DWORD thread = 0;
   int runs = 0;
