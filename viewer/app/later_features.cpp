@@ -8,9 +8,6 @@ void borderless_resize_to_image() {}
 bool is_borderless() { return false; }
 
 int thumb_apply_from_list_file(const wchar_t*) { return 2; }
-void register_all_file_associations() {}
-void unregister_all_file_associations() {}
-void notify_association_changed() {}
 void minimap_load_settings() {}
 void minimap_attach(uint64_t, uint64_t) {}
 void minimap_end_pan() {}

@@ -24,10 +24,6 @@ bool is_borderless();
 // ---- Start-up and exit ----
 // --thumb-apply-elevated: applies the provider selection of the list file; the exit code.
 int thumb_apply_from_list_file(const wchar_t* list_file);
-// --register-file-assoc / --unregister-file-assoc for all associated extensions.
-void register_all_file_associations();
-void unregister_all_file_associations();
-void notify_association_changed();
 // The minimap's settings, and its widget once the main window is built.
 void minimap_load_settings();
 void minimap_attach(uint64_t minimap, uint64_t image_stack);

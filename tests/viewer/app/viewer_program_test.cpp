@@ -294,6 +294,21 @@ TEST_F(ViewerProgram, OneShotSwitchesEndTheProcess) {
   EXPECT_EQ(Wait(), 0u);
   Start(L"--unregister-file-assoc");
   EXPECT_EQ(Wait(), 0u);
+  // A registration that cannot be written ends with 1: a volatile ProgID key takes no lasting
+  // command key below it.
+  const wchar_t* volatile_key = L"Software\\Classes\\TalvoView.GIF";
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Classes", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                            nullptr), ERROR_SUCCESS);
+  RegCloseKey(key);
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, volatile_key, 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                            &key, nullptr), ERROR_SUCCESS);
+  RegCloseKey(key);
+  Start(L"--register-file-assoc");
+  EXPECT_EQ(Wait(), 1u);
+  RegDeleteTreeW(HKEY_CURRENT_USER, volatile_key);
+  Start(L"--unregister-file-assoc");
+  EXPECT_EQ(Wait(), 0u);
   // Nothing can be applied yet: the provider selection reports a failure.
   Start(L"--thumb-apply-elevated \"" + images_.Path() + L"\\list.txt\"");
   EXPECT_EQ(Wait(), 2u);
