@@ -23,7 +23,6 @@ void destroy_context_menus() {}
 void handle_ipc_command() {}
 void show_info_window() {}
 void clear_copy_in_flight() {}
-void on_save_done(WPARAM, LPARAM) {}
 bool borderless_saved_rect(RECT*) { return false; }
 float dpi_scale() { return 1.0f; }
 void borderless_remember_side(float) {}

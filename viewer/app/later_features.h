@@ -47,8 +47,6 @@ void handle_ipc_command();
 // Shows the information window, or hides it when it is shown.
 void show_info_window();
 void clear_copy_in_flight();
-// Takes and frees the Save As worker's result.
-void on_save_done(WPARAM wparam, LPARAM lparam);
 // Borderless mode's remembered sizes: the window rectangle before it began (false when none),
 // the DPI scale of the main window, and the side kept after a resize ends.
 bool borderless_saved_rect(RECT* rect);

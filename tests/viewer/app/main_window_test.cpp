@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "decoder/talvo_decoder.h"
 #include "tests/support/fixtures.h"
 #include "tests/viewer/app/viewer_test_util.h"
 #include "toolkit/api/ui_api.h"
 #include "toolkit/markup/ui_markup.h"
 #include "toolkit/window/ui_context.h"
+#include "toolkit/window/ui_window.h"
 #include "viewer/app/file_list.h"
 #include "viewer/app/language_scan.h"
 #include "viewer/app/language_table.h"
@@ -24,6 +26,7 @@
 #include "viewer/app/main_window.h"
 #include "viewer/app/main_window_build.h"
 #include "viewer/app/main_wnd_proc.h"
+#include "viewer/app/save_as.h"
 #include "viewer/app/view_actions.h"
 #include "viewer/app/window_placement.h"
 
@@ -486,6 +489,80 @@ TEST(WindowPlacementTest, WorkspaceRectanglesMoveByTheWorkAreaOffset) {
   const RECT s = workspace_to_screen(RECT{10, 10, 20, 20}, POINT{1920, 40}, POINT{1920, 0});
   EXPECT_EQ(s.left, 10);
   EXPECT_EQ(s.top, 50);
+}
+
+}  // namespace
+
+// ---- Save As from the main window ----
+
+namespace ui {
+class UiWindowTestAccess {
+ public:
+  static const std::wstring& ToastText(const UiWindowImpl& w) { return w.toastText; }
+  static int ToastIcon(const UiWindowImpl& w) { return w.toastIcon; }
+};
+}  // namespace ui
+
+namespace {
+
+const std::wstring& toast_text() { return ui::UiWindowTestAccess::ToastText(*ui::GetContext()->GetWindow(g_main.window)); }
+
+int g_confirm_calls = 0;
+bool g_confirm_answer = false;
+bool counting_confirm(const wchar_t*) {
+  ++g_confirm_calls;
+  return g_confirm_answer;
+}
+
+// Dispatches messages one at a time until the toast's text starts with `prefix`, at most 10 s.
+// (A whole ui_debug_pump would run a toast's timer ticks through its end before returning.)
+bool wait_for_toast(const std::wstring& prefix) {
+  const DWORD end = GetTickCount() + 10000;
+  while (GetTickCount() < end) {
+    MSG msg;
+    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    } else {
+      Sleep(5);
+    }
+    if (toast_text().rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
+TEST_F(MainWindowTest, SaveAsConvertsTheShownTurnAndReportsWithAToast) {
+  testsupport::TempDir dir;
+  const std::wstring src =
+      dir.Write(L"photo.png", testsupport::EncodePngWic(testsupport::GradientBgra(48, 32), 48, 32));
+  show_pixels(48, 32);
+  ui_image_set_rotation(g_main.image_view, 90);
+  save_as_set_confirm(&counting_confirm);
+  // Typed .png with the WebP filter (index 3 for a PNG source: own, JPEG, WebP): written as .webp.
+  ASSERT_TRUE(save_as_start(src.c_str(), (dir.Path() + L"\\out.png").c_str(), 3));
+  EXPECT_EQ(toast_text(), L"正在转换...");
+  ASSERT_TRUE(wait_for_toast(L"已保存：")) << std::string(toast_text().begin(), toast_text().end());
+  EXPECT_EQ(toast_text(), L"已保存：out.webp");
+  EXPECT_EQ(ui::UiWindowTestAccess::ToastIcon(*ui::GetContext()->GetWindow(g_main.window)), 1);
+  int w = 0, h = 0;
+  EXPECT_NE(tv_probe((dir.Path() + L"\\out.webp").c_str(), &w, &h), 0);
+  EXPECT_EQ(w, 32);
+  EXPECT_EQ(h, 48);
+  EXPECT_EQ(GetFileAttributesW((dir.Path() + L"\\out.png").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(g_confirm_calls, 0);  // out.webp did not exist yet
+
+  // Now out.webp exists and the dialog asked only about out.png: declining keeps it.
+  const std::string before = viewertest::read_file(dir.Path() + L"\\out.webp");
+  EXPECT_FALSE(save_as_start(src.c_str(), (dir.Path() + L"\\out.png").c_str(), 3));
+  EXPECT_EQ(g_confirm_calls, 1);
+  EXPECT_EQ(viewertest::read_file(dir.Path() + L"\\out.webp"), before);
+  // A failure is reported with its reason.
+  ui_image_clear(g_main.image_view);
+  ASSERT_TRUE(save_as_start((dir.Path() + L"\\gone.png").c_str(), (dir.Path() + L"\\x.jpg").c_str(), 1));
+  ASSERT_TRUE(wait_for_toast(L"保存失败：")) << std::string(toast_text().begin(), toast_text().end());
+  EXPECT_EQ(toast_text().rfind(L"保存失败：无法读取源文件：", 0), 0u);
+  save_as_set_confirm(nullptr);
+  g_confirm_calls = 0;
 }
 
 }  // namespace
