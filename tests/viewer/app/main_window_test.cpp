@@ -26,6 +26,7 @@
 #include "viewer/app/main_window.h"
 #include "viewer/app/main_window_build.h"
 #include "viewer/app/main_wnd_proc.h"
+#include "viewer/app/print_wallpaper.h"
 #include "viewer/app/save_as.h"
 #include "viewer/app/view_actions.h"
 #include "viewer/app/window_placement.h"
@@ -563,6 +564,73 @@ TEST_F(MainWindowTest, SaveAsConvertsTheShownTurnAndReportsWithAToast) {
   EXPECT_EQ(toast_text().rfind(L"保存失败：无法读取源文件：", 0), 0u);
   save_as_set_confirm(nullptr);
   g_confirm_calls = 0;
+}
+
+}  // namespace
+
+// ---- Print and wallpaper from the main window ----
+
+namespace {
+
+std::wstring desktop_wallpaper() {
+  wchar_t value[MAX_PATH] = L"";
+  DWORD bytes = sizeof(value) - sizeof(wchar_t);
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, KEY_READ, &key) == ERROR_SUCCESS) {
+    RegQueryValueExW(key, L"Wallpaper", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &bytes);
+    RegCloseKey(key);
+  }
+  return value;
+}
+
+TEST_F(MainWindowTest, TheWallpaperIsTheFileItselfOrABmpOfTheTurnedView) {
+  EXPECT_FALSE(set_wallpaper());  // no current file
+  testsupport::TempDir dir;
+  const std::wstring png =
+      dir.Write(L"wall.PNG", testsupport::EncodePngWic(testsupport::GradientBgra(40, 24), 40, 24));
+  ASSERT_TRUE(g_file_list.open(png.c_str()));
+  show_pixels(40, 24);
+  const std::wstring before = desktop_wallpaper();
+  ASSERT_TRUE(set_wallpaper());
+  EXPECT_EQ(desktop_wallpaper(), png);
+  // Turned: the shown bitmap as a BMP, turned too.
+  ui_image_set_rotation(g_main.image_view, 90);
+  ASSERT_TRUE(set_wallpaper());
+  const std::wstring bmp = wallpaper_bmp_path();
+  EXPECT_EQ(desktop_wallpaper(), bmp);
+  int w = 0, h = 0;
+  ASSERT_NE(tv_probe(bmp.c_str(), &w, &h), 0);
+  EXPECT_EQ(w, 24);
+  EXPECT_EQ(h, 40);
+  // Without pixels to write, nothing changes.
+  ui_image_clear(g_main.image_view);
+  EXPECT_FALSE(set_wallpaper());
+  SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, const_cast<wchar_t*>(before.c_str()), SPIF_UPDATEINIFILE);
+  DeleteFileW(bmp.c_str());
+}
+
+// Wine registers no "print" verb for PNG files, so the shell's answer is a refusal here; the
+// PNG it was given is checked all the same.
+TEST_F(MainWindowTest, PrintWritesTheTurnedViewAsAPngInTheTemporaryFolder) {
+  EXPECT_FALSE(print_image());  // nothing shown
+  show_pixels(30, 20);
+  ui_image_set_rotation(g_main.image_view, 270);
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const DWORD tick = GetTickCount();
+  const bool printed = print_image();
+  std::wstring found;
+  for (DWORD t = tick; t <= GetTickCount() && found.empty(); ++t) {
+    const std::wstring name = std::wstring(temp) + L"TalvoView_print_" + std::to_wstring(t) + L".png";
+    if (GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES) found = name;
+  }
+  ASSERT_FALSE(found.empty());
+  int w = 0, h = 0;
+  ASSERT_NE(tv_probe(found.c_str(), &w, &h), 0);
+  EXPECT_EQ(w, 20);
+  EXPECT_EQ(h, 30);
+  std::printf("print_image answered %d\n", printed ? 1 : 0);
+  DeleteFileW(found.c_str());
 }
 
 }  // namespace
