@@ -7,7 +7,6 @@ float borderless_fit_zoom() { return 0.0f; }
 void borderless_resize_to_image() {}
 bool is_borderless() { return false; }
 
-int thumb_apply_from_list_file(const wchar_t*) { return 2; }
 void minimap_load_settings() {}
 void minimap_attach(uint64_t, uint64_t) {}
 void minimap_end_pan() {}

@@ -22,8 +22,6 @@ void borderless_resize_to_image();
 bool is_borderless();
 
 // ---- Start-up and exit ----
-// --thumb-apply-elevated: applies the provider selection of the list file; the exit code.
-int thumb_apply_from_list_file(const wchar_t* list_file);
 // The minimap's settings, and its widget once the main window is built.
 void minimap_load_settings();
 void minimap_attach(uint64_t minimap, uint64_t image_stack);

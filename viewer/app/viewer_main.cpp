@@ -26,6 +26,7 @@
 #include "viewer/app/main_window_build.h"
 #include "viewer/app/main_wnd_proc.h"
 #include "viewer/app/memlog.h"
+#include "viewer/app/thumb_register.h"
 #include "viewer/app/supported_extensions.h"
 #include "viewer/app/version_check.h"
 #include "viewer/app/view_actions.h"
