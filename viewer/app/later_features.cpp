@@ -25,4 +25,3 @@ void clear_copy_in_flight() {}
 bool borderless_saved_rect(RECT*) { return false; }
 float dpi_scale() { return 1.0f; }
 void borderless_remember_side(float) {}
-int drag_out_check(uint64_t, float, float) { return 0; }

@@ -50,5 +50,3 @@ void clear_copy_in_flight();
 bool borderless_saved_rect(RECT* rect);
 float dpi_scale();
 void borderless_remember_side(float side);
-// Starts a drag-out when the mouse has moved far enough with the button down; non-zero then.
-int drag_out_check(uint64_t view, float x, float y);
