@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include <vips/vips.h>
 #include <windows.h>
+#include <ole2.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "decoder/talvo_decoder.h"
@@ -18,6 +21,7 @@
 #include "toolkit/markup/ui_markup.h"
 #include "toolkit/window/ui_context.h"
 #include "toolkit/window/ui_window.h"
+#include "viewer/app/drag_out.h"
 #include "viewer/app/file_list.h"
 #include "viewer/app/language_scan.h"
 #include "viewer/app/language_table.h"
@@ -631,6 +635,153 @@ TEST_F(MainWindowTest, PrintWritesTheTurnedViewAsAPngInTheTemporaryFolder) {
   EXPECT_EQ(h, 30);
   std::printf("print_image answered %d\n", printed ? 1 : 0);
   DeleteFileW(found.c_str());
+}
+
+}  // namespace
+
+// ---- Drag-out from the main window ----
+
+namespace {
+
+// A drop target that takes a copy of a file list and remembers the file.
+class RecordingTarget : public IDropTarget {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+    if (riid == IID_IUnknown || riid == IID_IDropTarget) {
+      *out = this;
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override {
+    ++entered;
+    allowed = *effect;
+    *effect &= DROPEFFECT_COPY;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override {
+    *effect &= DROPEFFECT_COPY;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE DragLeave() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
+    FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM medium{};
+    if (SUCCEEDED(data->GetData(&format, &medium))) {
+      wchar_t path[MAX_PATH] = L"";
+      DragQueryFileW(static_cast<HDROP>(medium.hGlobal), 0, path, MAX_PATH);
+      dropped = path;
+      ReleaseStgMedium(&medium);
+    }
+    *effect = DROPEFFECT_COPY;
+    return S_OK;
+  }
+  int entered = 0;
+  DWORD allowed = 0;
+  std::wstring dropped;
+};
+
+void mouse_button(bool down) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+  SendInput(1, &input, sizeof(input));
+}
+
+TEST_F(MainWindowTest, LeavingTheWindowWithTheButtonHeldDragsTheFileOut) {
+  ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+  testsupport::TempDir dir;
+  const std::wstring png =
+      dir.Write(L"drag.png", testsupport::EncodePngWic(testsupport::GradientBgra(64, 48), 64, 48));
+  // Without a file nothing starts.
+  EXPECT_FALSE(start_file_drag());
+  ASSERT_TRUE(g_file_list.open(png.c_str()));
+  show_pixels(64, 48);
+  ui_image_set_pan(g_main.image_view, 30, 20);
+
+  RECT main{};
+  GetWindowRect(g_main.hwnd, &main);
+  // A window of its own class: a static control is transparent to the hit test that finds targets.
+  WNDCLASSW cls{};
+  cls.lpfnWndProc = DefWindowProcW;
+  cls.hInstance = GetModuleHandleW(nullptr);
+  cls.lpszClassName = L"TalvoDropTargetTest";
+  RegisterClassW(&cls);
+  const HWND target_window = CreateWindowExW(WS_EX_TOPMOST, cls.lpszClassName, L"", WS_POPUP | WS_VISIBLE,
+                                             main.right + 10, main.top, 120, 120, nullptr, nullptr, cls.hInstance,
+                                             nullptr);
+  ASSERT_NE(target_window, nullptr);
+  RecordingTarget target;
+  ASSERT_EQ(RegisterDragDrop(target_window, &target), S_OK);
+  pump_for(50);
+
+  // The button up: the cursor outside changes nothing.
+  SetCursorPos(main.right + 60, main.top + 60);
+  EXPECT_FALSE(drag_out_check());
+  // Held inside the window: no drag either.
+  SetCursorPos((main.left + main.right) / 2, (main.top + main.bottom) / 2);
+  mouse_button(true);
+  pump_for(50);
+  EXPECT_FALSE(drag_out_check());
+  // Held and outside: the drag runs until the button comes up over the target.
+  SetCursorPos(main.right + 60, main.top + 60);
+  // Wine's drag loop looks for targets when the mouse moves: a few moves, then the release.
+  std::thread release([] {
+    for (int i = 0; i < 6; ++i) {
+      Sleep(60);
+      INPUT move{};
+      move.type = INPUT_MOUSE;
+      move.mi.dx = (i % 2) ? 2 : -2;
+      move.mi.dwFlags = MOUSEEVENTF_MOVE;
+      SendInput(1, &move, sizeof(move));
+    }
+    Sleep(60);
+    mouse_button(false);
+  });
+  EXPECT_TRUE(drag_out_check());
+  release.join();
+  EXPECT_EQ(target.dropped, png);
+  EXPECT_EQ(target.allowed, DWORD(DROPEFFECT_COPY));  // the copy effect only
+  float pan_x = -1, pan_y = -1;
+  ui_image_get_pan(g_main.image_view, &pan_x, &pan_y);
+  EXPECT_EQ(pan_x, 0.0f);
+  EXPECT_EQ(pan_y, 0.0f);
+
+  // Escape cancels: nothing is dropped, and the pan still returns to (0, 0).
+  target.dropped.clear();
+  ui_image_set_pan(g_main.image_view, 25, 5);
+  mouse_button(true);
+  pump_for(50);
+  std::thread escape([] {
+    for (int i = 0; i < 4; ++i) {
+      Sleep(60);
+      INPUT move{};
+      move.type = INPUT_MOUSE;
+      move.mi.dx = (i % 2) ? 2 : -2;
+      move.mi.dwFlags = MOUSEEVENTF_MOVE;
+      SendInput(1, &move, sizeof(move));
+    }
+    INPUT key[2] = {};
+    key[0].type = key[1].type = INPUT_KEYBOARD;
+    key[0].ki.wVk = key[1].ki.wVk = VK_ESCAPE;
+    key[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, key, sizeof(INPUT));
+    Sleep(200);
+    mouse_button(false);
+  });
+  EXPECT_TRUE(drag_out_check());
+  escape.join();
+  EXPECT_TRUE(target.dropped.empty());
+  ui_image_get_pan(g_main.image_view, &pan_x, &pan_y);
+  EXPECT_EQ(pan_x, 0.0f);
+  pump_for(50);
+
+  RevokeDragDrop(target_window);
+  DestroyWindow(target_window);
+  OleUninitialize();
 }
 
 }  // namespace
