@@ -548,6 +548,14 @@ TEST_F(MainWindowTest, SaveAsConvertsTheShownTurnAndReportsWithAToast) {
   EXPECT_EQ(toast_text(), L"正在转换...");
   ASSERT_TRUE(wait_for_toast(L"已保存：")) << std::string(toast_text().begin(), toast_text().end());
   EXPECT_EQ(toast_text(), L"已保存：out.webp");
+  if (const char* shots = std::getenv("TALVO_TEST_PNG_DIR")) {
+    // The toast slid in by its own timer's ticks, then drawn (a whole pump would run it out).
+    for (int i = 0; i < 15; ++i) SendMessageW(g_main.hwnd, WM_TIMER, 0xCA15, 0);
+    ui_window_invalidate(g_main.window);
+    UpdateWindow(g_main.hwnd);
+    std::wstring path(shots, shots + strlen(shots));
+    ui_debug_screenshot(g_main.window, (path + L"\\main_window_save_toast.png").c_str());
+  }
   EXPECT_EQ(ui::UiWindowTestAccess::ToastIcon(*ui::GetContext()->GetWindow(g_main.window)), 1);
   int w = 0, h = 0;
   EXPECT_NE(tv_probe((dir.Path() + L"\\out.webp").c_str(), &w, &h), 0);
