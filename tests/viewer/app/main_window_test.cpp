@@ -793,3 +793,78 @@ TEST_F(MainWindowTest, LeavingTheWindowWithTheButtonHeldDragsTheFileOut) {
 }
 
 }  // namespace
+
+// ---- Save As through the system's save dialog ----
+
+namespace {
+
+struct DialogSeen {
+  std::wstring title;
+  std::wstring proposed;
+  std::vector<std::wstring> filters;
+  bool found = false;
+};
+
+// Waits for the save dialog of the UI thread, reads it, then types `name` and confirms (with the
+// first filter: choosing another through its combo box does not reach Wine's dialog).
+void drive_save_dialog(DWORD ui_thread, const std::wstring& name, DialogSeen* seen) {
+  HWND dialog = nullptr;
+  for (int i = 0; i < 500 && !dialog; ++i) {
+    Sleep(20);
+    dialog = find_thread_dialog(ui_thread);
+  }
+  if (!dialog) return;
+  seen->found = true;
+  wchar_t text[MAX_PATH] = L"";
+  GetWindowTextW(dialog, text, MAX_PATH);
+  seen->title = text;
+  const int kFileName = 0x47c, kFileNameEdit = 0x480, kFilter = 0x470;
+  HWND name_box = GetDlgItem(dialog, kFileName);
+  if (!name_box) name_box = GetDlgItem(dialog, kFileNameEdit);
+  GetWindowTextW(name_box, text, MAX_PATH);
+  seen->proposed = text;
+  const HWND filter = GetDlgItem(dialog, kFilter);
+  const int count = int(SendMessageW(filter, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    SendMessageW(filter, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+    seen->filters.push_back(text);
+  }
+  SetWindowTextW(name_box, name.c_str());
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+}
+
+TEST_F(MainWindowTest, SaveAsOffersTheFormatsInTheSystemDialog) {
+  testsupport::TempDir dir;
+  const std::wstring src =
+      dir.Write(L"holiday.jpeg", testsupport::EncodeJpegWic(testsupport::GradientBgra(40, 30), 40, 30));
+  show_pixels(40, 30);
+  DialogSeen seen;
+  std::thread driver(drive_save_dialog, GetCurrentThreadId(), dir.Path() + L"\\copy.png", &seen);
+  save_image_as(src.c_str());
+  driver.join();
+  if (!seen.found) GTEST_SKIP() << "no save dialog appeared";
+  EXPECT_EQ(seen.title, L"另存为");
+  EXPECT_EQ(seen.proposed, L"holiday");
+  EXPECT_EQ(seen.filters, (std::vector<std::wstring>{L"保持原格式 (*.jpg)", L"PNG 图片 (*.png)", L"WebP 图片 (*.webp)"}));
+  // The own-format filter wins over the typed extension, and the file is copied unchanged.
+  ASSERT_TRUE(wait_for_toast(L"已保存："));
+  EXPECT_EQ(toast_text(), L"已保存：copy.jpg");
+  EXPECT_EQ(viewertest::read_file(dir.Path() + L"\\copy.jpg"), viewertest::read_file(src));
+  EXPECT_EQ(GetFileAttributesW((dir.Path() + L"\\copy.png").c_str()), INVALID_FILE_ATTRIBUTES);
+  // Cancelled: nothing happens.
+  std::thread cancel([] {
+    for (int i = 0; i < 500; ++i) {
+      Sleep(20);
+      // The dialog is on the test's UI thread: find it by its title.
+      if (HWND d = FindWindowW(L"#32770", L"另存为")) {
+        PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
+        return;
+      }
+    }
+  });
+  save_image_as(src.c_str());
+  cancel.join();
+  EXPECT_EQ(GetFileAttributesW((dir.Path() + L"\\holiday.jpg").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+}  // namespace
