@@ -7,10 +7,6 @@ float borderless_fit_zoom() { return 0.0f; }
 void borderless_resize_to_image() {}
 bool is_borderless() { return false; }
 
-int thumb_apply_from_list_file(const wchar_t*) { return 2; }
-void register_all_file_associations() {}
-void unregister_all_file_associations() {}
-void notify_association_changed() {}
 void minimap_load_settings() {}
 void minimap_attach(uint64_t, uint64_t) {}
 void minimap_end_pan() {}
@@ -26,8 +22,6 @@ void destroy_context_menus() {}
 void handle_ipc_command() {}
 void show_info_window() {}
 void clear_copy_in_flight() {}
-void on_save_done(WPARAM, LPARAM) {}
 bool borderless_saved_rect(RECT*) { return false; }
 float dpi_scale() { return 1.0f; }
 void borderless_remember_side(float) {}
-int drag_out_check(uint64_t, float, float) { return 0; }

@@ -22,12 +22,6 @@ void borderless_resize_to_image();
 bool is_borderless();
 
 // ---- Start-up and exit ----
-// --thumb-apply-elevated: applies the provider selection of the list file; the exit code.
-int thumb_apply_from_list_file(const wchar_t* list_file);
-// --register-file-assoc / --unregister-file-assoc for all associated extensions.
-void register_all_file_associations();
-void unregister_all_file_associations();
-void notify_association_changed();
 // The minimap's settings, and its widget once the main window is built.
 void minimap_load_settings();
 void minimap_attach(uint64_t minimap, uint64_t image_stack);
@@ -51,12 +45,8 @@ void handle_ipc_command();
 // Shows the information window, or hides it when it is shown.
 void show_info_window();
 void clear_copy_in_flight();
-// Takes and frees the Save As worker's result.
-void on_save_done(WPARAM wparam, LPARAM lparam);
 // Borderless mode's remembered sizes: the window rectangle before it began (false when none),
 // the DPI scale of the main window, and the side kept after a resize ends.
 bool borderless_saved_rect(RECT* rect);
 float dpi_scale();
 void borderless_remember_side(float side);
-// Starts a drag-out when the mouse has moved far enough with the button down; non-zero then.
-int drag_out_check(uint64_t view, float x, float y);

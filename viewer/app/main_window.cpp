@@ -6,6 +6,7 @@
 #include "toolkit/markup/ui_markup.h"
 #include "toolkit/widgets/icon_button.h"
 #include "toolkit/window/ui_context.h"
+#include "viewer/app/drag_out.h"
 #include "viewer/app/file_list.h"
 #include "viewer/app/later_features.h"
 #include "viewer/app/main_markup.h"
@@ -64,5 +65,5 @@ int update_nav_arrows(uint64_t view, float x, float y, void* user) {
   apply(g_main.btn_nav_prev, show_prev);
   apply(g_main.btn_nav_next, show_next);
   if (changed) ui_window_invalidate(g_main.window);
-  return drag_out_check(view, x, y);
+  return drag_out_check() ? 1 : 0;
 }

@@ -11,6 +11,7 @@
 #include "viewer/app/loading_overlay.h"
 #include "viewer/app/main_window.h"
 #include "viewer/app/memlog.h"
+#include "viewer/app/save_as.h"
 #include "viewer/app/supported_extensions.h"
 #include "viewer/pipeline/background_load.h"
 #include "viewer/pipeline/load_road.h"

@@ -16,6 +16,7 @@
 #include "toolkit/markup/ui_markup.h"
 #include "viewer/app/command_line.h"
 #include "viewer/app/decode_path.h"
+#include "viewer/app/file_assoc.h"
 #include "viewer/app/file_list.h"
 #include "viewer/app/language_scan.h"
 #include "viewer/app/language_table.h"
@@ -25,6 +26,7 @@
 #include "viewer/app/main_window_build.h"
 #include "viewer/app/main_wnd_proc.h"
 #include "viewer/app/memlog.h"
+#include "viewer/app/thumb_register.h"
 #include "viewer/app/supported_extensions.h"
 #include "viewer/app/version_check.h"
 #include "viewer/app/view_actions.h"
@@ -76,19 +78,15 @@ void prepare_process() {
   SetCurrentDirectoryW(folder);
 }
 
-// The one-shot switches end the process; Run returns.
+// The one-shot switches end the process (1 when a registry write failed); Run returns.
 void run_switches(const CommandLine& line) {
   switch (line.action) {
     case CommandLine::Action::ThumbApplyElevated:
       ExitProcess(static_cast<UINT>(thumb_apply_from_list_file(line.list_file.c_str())));
     case CommandLine::Action::RegisterFileAssoc:
-      register_all_file_associations();
-      notify_association_changed();
-      ExitProcess(0);
+      ExitProcess(register_all_file_associations() ? 0 : 1);
     case CommandLine::Action::UnregisterFileAssoc:
-      unregister_all_file_associations();
-      notify_association_changed();
-      ExitProcess(0);
+      ExitProcess(unregister_all_file_associations() ? 0 : 1);
     case CommandLine::Action::Run:
       break;
   }

@@ -5,17 +5,23 @@
 #include <gtest/gtest.h>
 #include <vips/vips.h>
 #include <windows.h>
+#include <ole2.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "decoder/talvo_decoder.h"
 #include "tests/support/fixtures.h"
 #include "tests/viewer/app/viewer_test_util.h"
 #include "toolkit/api/ui_api.h"
 #include "toolkit/markup/ui_markup.h"
 #include "toolkit/window/ui_context.h"
+#include "toolkit/window/ui_window.h"
+#include "viewer/app/drag_out.h"
 #include "viewer/app/file_list.h"
 #include "viewer/app/language_scan.h"
 #include "viewer/app/language_table.h"
@@ -24,6 +30,8 @@
 #include "viewer/app/main_window.h"
 #include "viewer/app/main_window_build.h"
 #include "viewer/app/main_wnd_proc.h"
+#include "viewer/app/print_wallpaper.h"
+#include "viewer/app/save_as.h"
 #include "viewer/app/view_actions.h"
 #include "viewer/app/window_placement.h"
 
@@ -486,6 +494,377 @@ TEST(WindowPlacementTest, WorkspaceRectanglesMoveByTheWorkAreaOffset) {
   const RECT s = workspace_to_screen(RECT{10, 10, 20, 20}, POINT{1920, 40}, POINT{1920, 0});
   EXPECT_EQ(s.left, 10);
   EXPECT_EQ(s.top, 50);
+}
+
+}  // namespace
+
+// ---- Save As from the main window ----
+
+namespace ui {
+class UiWindowTestAccess {
+ public:
+  static const std::wstring& ToastText(const UiWindowImpl& w) { return w.toastText; }
+  static int ToastIcon(const UiWindowImpl& w) { return w.toastIcon; }
+};
+}  // namespace ui
+
+namespace {
+
+const std::wstring& toast_text() { return ui::UiWindowTestAccess::ToastText(*ui::GetContext()->GetWindow(g_main.window)); }
+
+int g_confirm_calls = 0;
+bool g_confirm_answer = false;
+bool counting_confirm(const wchar_t*) {
+  ++g_confirm_calls;
+  return g_confirm_answer;
+}
+
+// Dispatches messages one at a time until the toast's text starts with `prefix`, at most 10 s.
+// (A whole ui_debug_pump would run a toast's timer ticks through its end before returning.)
+bool wait_for_toast(const std::wstring& prefix) {
+  const DWORD end = GetTickCount() + 10000;
+  while (GetTickCount() < end) {
+    MSG msg;
+    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    } else {
+      Sleep(5);
+    }
+    if (toast_text().rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
+TEST_F(MainWindowTest, SaveAsConvertsTheShownTurnAndReportsWithAToast) {
+  testsupport::TempDir dir;
+  const std::wstring src =
+      dir.Write(L"photo.png", testsupport::EncodePngWic(testsupport::GradientBgra(48, 32), 48, 32));
+  show_pixels(48, 32);
+  ui_image_set_rotation(g_main.image_view, 90);
+  save_as_set_confirm(&counting_confirm);
+  // Typed .png with the WebP filter (index 3 for a PNG source: own, JPEG, WebP): written as .webp.
+  ASSERT_TRUE(save_as_start(src.c_str(), (dir.Path() + L"\\out.png").c_str(), 3));
+  EXPECT_EQ(toast_text(), L"正在转换...");
+  ASSERT_TRUE(wait_for_toast(L"已保存：")) << std::string(toast_text().begin(), toast_text().end());
+  EXPECT_EQ(toast_text(), L"已保存：out.webp");
+  if (const char* shots = std::getenv("TALVO_TEST_PNG_DIR")) {
+    // The toast slid in by its own timer's ticks, then drawn (a whole pump would run it out).
+    for (int i = 0; i < 15; ++i) SendMessageW(g_main.hwnd, WM_TIMER, 0xCA15, 0);
+    ui_window_invalidate(g_main.window);
+    UpdateWindow(g_main.hwnd);
+    std::wstring path(shots, shots + strlen(shots));
+    ui_debug_screenshot(g_main.window, (path + L"\\main_window_save_toast.png").c_str());
+  }
+  EXPECT_EQ(ui::UiWindowTestAccess::ToastIcon(*ui::GetContext()->GetWindow(g_main.window)), 1);
+  int w = 0, h = 0;
+  EXPECT_NE(tv_probe((dir.Path() + L"\\out.webp").c_str(), &w, &h), 0);
+  EXPECT_EQ(w, 32);
+  EXPECT_EQ(h, 48);
+  EXPECT_EQ(GetFileAttributesW((dir.Path() + L"\\out.png").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(g_confirm_calls, 0);  // out.webp did not exist yet
+
+  // Now out.webp exists and the dialog asked only about out.png: declining keeps it.
+  const std::string before = viewertest::read_file(dir.Path() + L"\\out.webp");
+  EXPECT_FALSE(save_as_start(src.c_str(), (dir.Path() + L"\\out.png").c_str(), 3));
+  EXPECT_EQ(g_confirm_calls, 1);
+  EXPECT_EQ(viewertest::read_file(dir.Path() + L"\\out.webp"), before);
+  // A failure is reported with its reason.
+  ui_image_clear(g_main.image_view);
+  ASSERT_TRUE(save_as_start((dir.Path() + L"\\gone.png").c_str(), (dir.Path() + L"\\x.jpg").c_str(), 1));
+  ASSERT_TRUE(wait_for_toast(L"保存失败：")) << std::string(toast_text().begin(), toast_text().end());
+  EXPECT_EQ(toast_text().rfind(L"保存失败：无法读取源文件：", 0), 0u);
+  save_as_set_confirm(nullptr);
+  g_confirm_calls = 0;
+}
+
+}  // namespace
+
+// ---- Print and wallpaper from the main window ----
+
+namespace {
+
+std::wstring desktop_wallpaper() {
+  wchar_t value[MAX_PATH] = L"";
+  DWORD bytes = sizeof(value) - sizeof(wchar_t);
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, KEY_READ, &key) == ERROR_SUCCESS) {
+    RegQueryValueExW(key, L"Wallpaper", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &bytes);
+    RegCloseKey(key);
+  }
+  return value;
+}
+
+TEST_F(MainWindowTest, TheWallpaperIsTheFileItselfOrABmpOfTheTurnedView) {
+  EXPECT_FALSE(set_wallpaper());  // no current file
+  testsupport::TempDir dir;
+  const std::wstring png =
+      dir.Write(L"wall.PNG", testsupport::EncodePngWic(testsupport::GradientBgra(40, 24), 40, 24));
+  ASSERT_TRUE(g_file_list.open(png.c_str()));
+  show_pixels(40, 24);
+  const std::wstring before = desktop_wallpaper();
+  ASSERT_TRUE(set_wallpaper());
+  EXPECT_EQ(desktop_wallpaper(), png);
+  // Turned: the shown bitmap as a BMP, turned too.
+  ui_image_set_rotation(g_main.image_view, 90);
+  ASSERT_TRUE(set_wallpaper());
+  const std::wstring bmp = wallpaper_bmp_path();
+  EXPECT_EQ(desktop_wallpaper(), bmp);
+  int w = 0, h = 0;
+  ASSERT_NE(tv_probe(bmp.c_str(), &w, &h), 0);
+  EXPECT_EQ(w, 24);
+  EXPECT_EQ(h, 40);
+  // Without pixels to write, nothing changes.
+  ui_image_clear(g_main.image_view);
+  EXPECT_FALSE(set_wallpaper());
+  SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, const_cast<wchar_t*>(before.c_str()), SPIF_UPDATEINIFILE);
+  DeleteFileW(bmp.c_str());
+}
+
+// Wine registers no "print" verb for PNG files, so the shell's answer is a refusal here; the
+// PNG it was given is checked all the same.
+TEST_F(MainWindowTest, PrintWritesTheTurnedViewAsAPngInTheTemporaryFolder) {
+  EXPECT_FALSE(print_image());  // nothing shown
+  show_pixels(30, 20);
+  ui_image_set_rotation(g_main.image_view, 270);
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const DWORD tick = GetTickCount();
+  const bool printed = print_image();
+  std::wstring found;
+  for (DWORD t = tick; t <= GetTickCount() && found.empty(); ++t) {
+    const std::wstring name = std::wstring(temp) + L"TalvoView_print_" + std::to_wstring(t) + L".png";
+    if (GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES) found = name;
+  }
+  ASSERT_FALSE(found.empty());
+  int w = 0, h = 0;
+  ASSERT_NE(tv_probe(found.c_str(), &w, &h), 0);
+  EXPECT_EQ(w, 20);
+  EXPECT_EQ(h, 30);
+  std::printf("print_image answered %d\n", printed ? 1 : 0);
+  DeleteFileW(found.c_str());
+}
+
+}  // namespace
+
+// ---- Drag-out from the main window ----
+
+namespace {
+
+// A drop target that takes a copy of a file list and remembers the file.
+class RecordingTarget : public IDropTarget {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+    if (riid == IID_IUnknown || riid == IID_IDropTarget) {
+      *out = this;
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override {
+    ++entered;
+    allowed = *effect;
+    *effect &= DROPEFFECT_COPY;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override {
+    *effect &= DROPEFFECT_COPY;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE DragLeave() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
+    FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM medium{};
+    if (SUCCEEDED(data->GetData(&format, &medium))) {
+      wchar_t path[MAX_PATH] = L"";
+      DragQueryFileW(static_cast<HDROP>(medium.hGlobal), 0, path, MAX_PATH);
+      dropped = path;
+      ReleaseStgMedium(&medium);
+    }
+    *effect = DROPEFFECT_COPY;
+    return S_OK;
+  }
+  int entered = 0;
+  DWORD allowed = 0;
+  std::wstring dropped;
+};
+
+void mouse_button(bool down) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+  SendInput(1, &input, sizeof(input));
+}
+
+TEST_F(MainWindowTest, LeavingTheWindowWithTheButtonHeldDragsTheFileOut) {
+  ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+  testsupport::TempDir dir;
+  const std::wstring png =
+      dir.Write(L"drag.png", testsupport::EncodePngWic(testsupport::GradientBgra(64, 48), 64, 48));
+  // Without a file nothing starts.
+  EXPECT_FALSE(start_file_drag());
+  ASSERT_TRUE(g_file_list.open(png.c_str()));
+  show_pixels(64, 48);
+  ui_image_set_pan(g_main.image_view, 30, 20);
+
+  RECT main{};
+  GetWindowRect(g_main.hwnd, &main);
+  // A window of its own class: a static control is transparent to the hit test that finds targets.
+  WNDCLASSW cls{};
+  cls.lpfnWndProc = DefWindowProcW;
+  cls.hInstance = GetModuleHandleW(nullptr);
+  cls.lpszClassName = L"TalvoDropTargetTest";
+  RegisterClassW(&cls);
+  const HWND target_window = CreateWindowExW(WS_EX_TOPMOST, cls.lpszClassName, L"", WS_POPUP | WS_VISIBLE,
+                                             main.right + 10, main.top, 120, 120, nullptr, nullptr, cls.hInstance,
+                                             nullptr);
+  ASSERT_NE(target_window, nullptr);
+  RecordingTarget target;
+  ASSERT_EQ(RegisterDragDrop(target_window, &target), S_OK);
+  pump_for(50);
+
+  // The button up: the cursor outside changes nothing.
+  SetCursorPos(main.right + 60, main.top + 60);
+  EXPECT_FALSE(drag_out_check());
+  // Held inside the window: no drag either.
+  SetCursorPos((main.left + main.right) / 2, (main.top + main.bottom) / 2);
+  mouse_button(true);
+  pump_for(50);
+  EXPECT_FALSE(drag_out_check());
+  // Held and outside: the drag runs until the button comes up over the target.
+  SetCursorPos(main.right + 60, main.top + 60);
+  // Wine's drag loop looks for targets when the mouse moves: a few moves, then the release.
+  std::thread release([] {
+    for (int i = 0; i < 6; ++i) {
+      Sleep(60);
+      INPUT move{};
+      move.type = INPUT_MOUSE;
+      move.mi.dx = (i % 2) ? 2 : -2;
+      move.mi.dwFlags = MOUSEEVENTF_MOVE;
+      SendInput(1, &move, sizeof(move));
+    }
+    Sleep(60);
+    mouse_button(false);
+  });
+  EXPECT_TRUE(drag_out_check());
+  release.join();
+  EXPECT_EQ(target.dropped, png);
+  EXPECT_EQ(target.allowed, DWORD(DROPEFFECT_COPY));  // the copy effect only
+  float pan_x = -1, pan_y = -1;
+  ui_image_get_pan(g_main.image_view, &pan_x, &pan_y);
+  EXPECT_EQ(pan_x, 0.0f);
+  EXPECT_EQ(pan_y, 0.0f);
+
+  // Escape cancels: nothing is dropped, and the pan still returns to (0, 0).
+  target.dropped.clear();
+  ui_image_set_pan(g_main.image_view, 25, 5);
+  mouse_button(true);
+  pump_for(50);
+  std::thread escape([] {
+    for (int i = 0; i < 4; ++i) {
+      Sleep(60);
+      INPUT move{};
+      move.type = INPUT_MOUSE;
+      move.mi.dx = (i % 2) ? 2 : -2;
+      move.mi.dwFlags = MOUSEEVENTF_MOVE;
+      SendInput(1, &move, sizeof(move));
+    }
+    INPUT key[2] = {};
+    key[0].type = key[1].type = INPUT_KEYBOARD;
+    key[0].ki.wVk = key[1].ki.wVk = VK_ESCAPE;
+    key[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, key, sizeof(INPUT));
+    Sleep(200);
+    mouse_button(false);
+  });
+  EXPECT_TRUE(drag_out_check());
+  escape.join();
+  EXPECT_TRUE(target.dropped.empty());
+  ui_image_get_pan(g_main.image_view, &pan_x, &pan_y);
+  EXPECT_EQ(pan_x, 0.0f);
+  pump_for(50);
+
+  RevokeDragDrop(target_window);
+  DestroyWindow(target_window);
+  OleUninitialize();
+}
+
+}  // namespace
+
+// ---- Save As through the system's save dialog ----
+
+namespace {
+
+struct DialogSeen {
+  std::wstring title;
+  std::wstring proposed;
+  std::vector<std::wstring> filters;
+  bool found = false;
+};
+
+// Waits for the save dialog of the UI thread, reads it, then types `name` and confirms (with the
+// first filter: choosing another through its combo box does not reach Wine's dialog).
+void drive_save_dialog(DWORD ui_thread, const std::wstring& name, DialogSeen* seen) {
+  HWND dialog = nullptr;
+  for (int i = 0; i < 500 && !dialog; ++i) {
+    Sleep(20);
+    dialog = find_thread_dialog(ui_thread);
+  }
+  if (!dialog) return;
+  seen->found = true;
+  wchar_t text[MAX_PATH] = L"";
+  GetWindowTextW(dialog, text, MAX_PATH);
+  seen->title = text;
+  const int kFileName = 0x47c, kFileNameEdit = 0x480, kFilter = 0x470;
+  HWND name_box = GetDlgItem(dialog, kFileName);
+  if (!name_box) name_box = GetDlgItem(dialog, kFileNameEdit);
+  GetWindowTextW(name_box, text, MAX_PATH);
+  seen->proposed = text;
+  const HWND filter = GetDlgItem(dialog, kFilter);
+  const int count = int(SendMessageW(filter, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    SendMessageW(filter, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+    seen->filters.push_back(text);
+  }
+  SetWindowTextW(name_box, name.c_str());
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+}
+
+TEST_F(MainWindowTest, SaveAsOffersTheFormatsInTheSystemDialog) {
+  testsupport::TempDir dir;
+  const std::wstring src =
+      dir.Write(L"holiday.jpeg", testsupport::EncodeJpegWic(testsupport::GradientBgra(40, 30), 40, 30));
+  show_pixels(40, 30);
+  DialogSeen seen;
+  std::thread driver(drive_save_dialog, GetCurrentThreadId(), dir.Path() + L"\\copy.png", &seen);
+  save_image_as(src.c_str());
+  driver.join();
+  if (!seen.found) GTEST_SKIP() << "no save dialog appeared";
+  EXPECT_EQ(seen.title, L"另存为");
+  EXPECT_EQ(seen.proposed, L"holiday");
+  EXPECT_EQ(seen.filters, (std::vector<std::wstring>{L"保持原格式 (*.jpg)", L"PNG 图片 (*.png)", L"WebP 图片 (*.webp)"}));
+  // The own-format filter wins over the typed extension, and the file is copied unchanged.
+  ASSERT_TRUE(wait_for_toast(L"已保存："));
+  EXPECT_EQ(toast_text(), L"已保存：copy.jpg");
+  EXPECT_EQ(viewertest::read_file(dir.Path() + L"\\copy.jpg"), viewertest::read_file(src));
+  EXPECT_EQ(GetFileAttributesW((dir.Path() + L"\\copy.png").c_str()), INVALID_FILE_ATTRIBUTES);
+  // Cancelled: nothing happens.
+  std::thread cancel([] {
+    for (int i = 0; i < 500; ++i) {
+      Sleep(20);
+      // The dialog is on the test's UI thread: find it by its title.
+      if (HWND d = FindWindowW(L"#32770", L"另存为")) {
+        PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
+        return;
+      }
+    }
+  });
+  save_image_as(src.c_str());
+  cancel.join();
+  EXPECT_EQ(GetFileAttributesW((dir.Path() + L"\\holiday.jpg").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace

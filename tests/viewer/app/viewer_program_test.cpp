@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/fixtures.h"
+#include "tests/viewer/app/registry_sandbox.h"
 #include "tests/viewer/app/viewer_test_util.h"
 #include "viewer/pipeline/image_cache.h"
 
@@ -295,9 +296,38 @@ TEST_F(ViewerProgram, OneShotSwitchesEndTheProcess) {
   EXPECT_EQ(Wait(), 0u);
   Start(L"--unregister-file-assoc");
   EXPECT_EQ(Wait(), 0u);
-  // Nothing can be applied yet: the provider selection reports a failure.
+  // A registration that cannot be written ends with 1: a volatile ProgID key takes no lasting
+  // command key below it.
+  const wchar_t* volatile_key = L"Software\\Classes\\TalvoView.GIF";
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Classes", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                            nullptr), ERROR_SUCCESS);
+  RegCloseKey(key);
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, volatile_key, 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                            &key, nullptr), ERROR_SUCCESS);
+  RegCloseKey(key);
+  Start(L"--register-file-assoc");
+  EXPECT_EQ(Wait(), 1u);
+  RegDeleteTreeW(HKEY_CURRENT_USER, volatile_key);
+  Start(L"--unregister-file-assoc");
+  EXPECT_EQ(Wait(), 0u);
+  // A list file that is not there: a failure.
   Start(L"--thumb-apply-elevated \"" + images_.Path() + L"\\list.txt\"");
   EXPECT_EQ(Wait(), 2u);
+  // A list beside a library in a folder users can write: bound for this user, the file deleted;
+  // an empty list removes it again.
+  ASSERT_TRUE(CopyFileW((bin_folder() + L"\\talvo-view-thumb.dll").c_str(),
+                        (program_.Path() + L"\\talvo-view-thumb.dll").c_str(), FALSE));
+  const std::wstring binding = L"Software\\Classes\\.cr3\\ShellEx\\{E357FCCD-A995-4576-B01F-234630154E96}";
+  const std::wstring list = images_.Write(L"list.txt", bytes_of(".cr3\n.psd\n"));
+  Start(L"--thumb-apply-elevated \"" + list + L"\"");
+  EXPECT_EQ(Wait(), 0u);
+  EXPECT_EQ(GetFileAttributesW(list.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(viewertest::read_reg(HKEY_CURRENT_USER, binding, nullptr).text, L"{5C1E7B02-3D4A-4F68-A0B9-2E7D41C6F835}");
+  Start(L"--thumb-apply-elevated \"" + images_.Write(L"empty.txt", {}) + L"\"");
+  EXPECT_EQ(Wait(), 0u);
+  EXPECT_FALSE(viewertest::key_exists(HKEY_CURRENT_USER, binding));
+  EXPECT_FALSE(viewertest::key_exists(HKEY_CURRENT_USER, L"Software\\Classes\\CLSID\\{5C1E7B02-3D4A-4F68-A0B9-2E7D41C6F835}"));
   // Without a list file after it the switch is not one: the viewer starts.
   Start(L"--thumb-apply-elevated");
   HWND hwnd = Window();
