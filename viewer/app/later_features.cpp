@@ -3,9 +3,6 @@
 // Each body stands in for a feature that is not written yet; see the header.
 void refresh_info_if_visible() {}
 void update_minimap_thumbnail(const uint8_t*, int, int) {}
-float borderless_fit_zoom() { return 0.0f; }
-void borderless_resize_to_image() {}
-bool is_borderless() { return false; }
 
 int thumb_apply_from_list_file(const wchar_t*) { return 2; }
 void register_all_file_associations() {}
@@ -16,21 +13,26 @@ void image_cache_prepare(uint64_t) {}
 void minimap_load_settings() {}
 void minimap_attach(uint64_t, uint64_t) {}
 void minimap_end_pan() {}
-void toggle_pin() {}
-void command_pipe_start(HWND) {}
-void command_pipe_stop() {}
-void command_pipe_join() {}
 
-void on_window_key(uint64_t, int, void*) {}
-void show_context_menu(uint64_t, float, float, void*) {}
-void on_menu_command(uint64_t, int, void*) {}
-void destroy_context_menus() {}
-void handle_ipc_command() {}
 void show_info_window() {}
-void clear_copy_in_flight() {}
 void on_save_done(WPARAM, LPARAM) {}
 void on_psd_converted(uint32_t) {}
-bool borderless_saved_rect(RECT*) { return false; }
-float dpi_scale() { return 1.0f; }
-void borderless_remember_side(float) {}
 int drag_out_check(uint64_t, float, float) { return 0; }
+
+uint64_t settings_window() { return 0; }
+uint64_t info_window() { return 0; }
+void settings_window_show() {}
+void select_settings_page(int) {}
+int apply_thumbnails_elevated_all(bool) { return 2; }
+ImageCacheFigures image_cache_figures() { return {}; }
+std::string image_cache_list_json() { return "[]"; }
+void image_cache_clear() {}
+bool image_cache_query(const wchar_t*, int*, int*, uint64_t*) { return false; }
+bool large_image_tile_stats(char*, size_t) { return false; }
+bool minimap_needed() { return false; }
+bool minimap_hidden() { return false; }
+void minimap_set_hidden(bool) {}
+void minimap_reset_offset() {}
+void save_image_as(const wchar_t*) {}
+void print_image() {}
+bool set_wallpaper() { return false; }
