@@ -83,7 +83,8 @@ DWORD read_message(HANDLE pipe, OVERLAPPED& ov, char* buffer, bool* stopping) {
 // The text up to its first NUL, as UTF-16; dropped when it does not fit kCommandUnits.
 void hand_over(const char* bytes, HWND window) {
   wchar_t text[kCommandUnits];
-  if (MultiByteToWideChar(CP_UTF8, 0, bytes, -1, text, int(kCommandUnits)) <= 0) return;
+  // 1 unit is the terminator alone: a message that began with a NUL carries no command.
+  if (MultiByteToWideChar(CP_UTF8, 0, bytes, -1, text, int(kCommandUnits)) <= 1) return;
   if (command_pipe_put(text)) PostMessageW(window, WM_IPC_COMMAND, 0, 0);
 }
 
