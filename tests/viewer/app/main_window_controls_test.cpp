@@ -19,6 +19,7 @@
 #include "toolkit/window/ui_context.h"
 #include "viewer/app/clipboard_copy.h"
 #include "viewer/app/context_menu_main.h"
+#include "viewer/app/debug_window.h"
 #include "viewer/app/file_list.h"
 #include "viewer/app/language_scan.h"
 #include "viewer/app/language_table.h"
@@ -319,11 +320,16 @@ TEST_F(MainWindowControls, CtrlShiftCCopiesTheFileAndCtrlCThePixels) {
 
   const std::vector<uint8_t> pixels = testsupport::GradientBgra(64, 48);
   show_pixels(pixels, 64, 48);
-  press('C', true);
+  // WM_COPY_DONE clears the flag on this thread, so nothing ends the copy before the next pump.
+  ASSERT_TRUE(copy_image());
   EXPECT_TRUE(copy_in_flight());
   EXPECT_FALSE(copy_image());  // one copy at a time
   for (int i = 0; i < 400 && copy_in_flight(); ++i) pump_for(5);
   ASSERT_FALSE(copy_in_flight());
+  // Ctrl + C takes the same road.
+  empty_clipboard();
+  press('C', true);
+  for (int i = 0; i < 400 && (copy_in_flight() || !clipboard_has(CF_DIB)); ++i) pump_for(5);
   // A still picture below the limit: only the pixels.
   EXPECT_FALSE(clipboard_has(CF_HDROP));
   ASSERT_TRUE(OpenClipboard(nullptr));
@@ -375,6 +381,61 @@ TEST(ClipboardBlocks, DropBlockAndDibLayout) {
   GlobalFree(dib);
   // 5120 x 5120 is exactly the limit; one column more is too large for a block.
   EXPECT_EQ(make_dib_block(src, 4 * 5121, 5121, 5120), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+std::wstring clipboard_unicode_text() {
+  std::wstring text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (auto* p = static_cast<const wchar_t*>(GlobalLock(data))) text = p;
+    GlobalUnlock(data);
+  }
+  CloseClipboard();
+  return text;
+}
+
+TEST_F(MainWindowControls, TheDebugWindowShowsAFreshReportAndCopiesItAsUnicode) {
+  show_debug_window();
+  uint64_t window = debug_window();
+  ASSERT_NE(window, 0u);
+  HWND hwnd = ui_window_hwnd(window);
+  ASSERT_TRUE(IsWindowVisible(hwnd));
+  const std::string& empty = debug_report_text();
+  EXPECT_NE(empty.find("    \"path\": null,\n    \"width\": 0,"), std::string::npos) << empty;
+  EXPECT_NE(empty.find("\"fileIndex\": -1,\n    \"fileCount\": 0\n"), std::string::npos);
+  EXPECT_NE(empty.find("\"dpi\": 96,"), std::string::npos);
+  EXPECT_EQ(empty.back(), '}');
+  // Escape hides it and forgets it.
+  SendMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_FALSE(IsWindowVisible(hwnd));
+  EXPECT_EQ(debug_window(), 0u);
+
+  // A folder and file with characters outside ASCII: the copy keeps them.
+  testsupport::TempDir dir;
+  const std::vector<uint8_t> png = testsupport::EncodePngWic(testsupport::GradientBgra(8, 8), 8, 8);
+  const std::wstring path = dir.Write(L"\x56fe\x7247 \x00e9t\x00e9.png", png);
+  ASSERT_FALSE(path.empty());
+  ASSERT_TRUE(g_file_list.open(path.c_str()));
+  show_debug_window();
+  window = debug_window();
+  ASSERT_NE(window, 0u);
+  empty_clipboard();
+  copy_debug_report();
+  const std::wstring copied = clipboard_unicode_text();
+  std::wstring escaped;
+  for (wchar_t c : path) {
+    if (c == L'\\') escaped += L'\\';
+    escaped += c;
+  }
+  EXPECT_NE(copied.find(L"\"path\": \"" + escaped + L"\","), std::wstring::npos);
+  EXPECT_NE(copied.find(L"\"fileSizeMB\": 0.00,"), std::string::npos);
+  EXPECT_NE(copied.find(L"\"fileIndex\": 0,\n    \"fileCount\": 1\n"), std::wstring::npos);
+  SendMessageW(ui_window_hwnd(window), WM_CLOSE, 0, 0);
+  EXPECT_EQ(debug_window(), 0u);
 }
 
 }  // namespace
