@@ -120,8 +120,7 @@ bool put_on_clipboard(CopyJob& job, double& setclip_ms, double& close_ms) {
   }
   const double t1 = now_ms();
   if (!job.path.empty() && (job.tooLarge || job.animated)) {
-    HGLOBAL drop = make_file_drop_block(job.path.c_str());
-    if (drop && !SetClipboardData(CF_HDROP, drop)) GlobalFree(drop);
+    if (HGLOBAL drop = make_file_drop_block(job.path.c_str())) hand_to_clipboard(CF_HDROP, drop);
   }
   CloseClipboard();
   setclip_ms = t1 - t0;
@@ -157,6 +156,13 @@ ID2D1Bitmap* shown_bitmap(bool* animated) {
 }
 
 }  // namespace
+
+bool hand_to_clipboard(UINT format, HGLOBAL block) {
+  if (!block) return false;
+  if (SetClipboardData(format, block)) return true;
+  GlobalFree(block);
+  return false;
+}
 
 HGLOBAL make_file_drop_block(const wchar_t* path) {
   const size_t units = wcslen(path);
@@ -239,10 +245,7 @@ bool copy_file_to_clipboard() {
   if (!OpenClipboard(g_main.hwnd)) return false;
   EmptyClipboard();
   bool set = false;
-  if (HGLOBAL drop = make_file_drop_block(path)) {
-    set = SetClipboardData(CF_HDROP, drop) != nullptr;
-    if (!set) GlobalFree(drop);
-  }
+  if (HGLOBAL drop = make_file_drop_block(path)) set = hand_to_clipboard(CF_HDROP, drop);
   CloseClipboard();
   return set;
 }

@@ -23,6 +23,9 @@ void clear_copy_in_flight();
 bool copy_in_flight();
 bool copy_file_to_clipboard();
 
+// Gives the block to the open clipboard in that format; when the clipboard does not take it the
+// block is freed here. True when taken.
+bool hand_to_clipboard(UINT format, HGLOBAL block);
 // A movable CF_HDROP block (DROPFILES, the wide path, two terminators); null when it cannot be
 // allocated. The caller owns it until the clipboard takes it.
 HGLOBAL make_file_drop_block(const wchar_t* path);

@@ -9,6 +9,7 @@
 
 #include "shared/settings/settings.h"
 #include "toolkit/api/ui_api.h"
+#include "viewer/app/clipboard_copy.h"
 #include "viewer/app/decode_path.h"
 #include "viewer/app/file_list.h"
 #include "viewer/app/language_table.h"
@@ -250,7 +251,7 @@ void copy_debug_report() {
       if (void* p = GlobalLock(block)) {
         memcpy(p, text.c_str(), bytes);
         GlobalUnlock(block);
-        if (!SetClipboardData(CF_UNICODETEXT, block)) GlobalFree(block);
+        hand_to_clipboard(CF_UNICODETEXT, block);
       } else {
         GlobalFree(block);
       }

@@ -201,6 +201,7 @@ TEST_F(MainWindowControls, TheFullMenuHoldsItsRowsInOrderAndRebuildsEachTime) {
   ASSERT_EQ(ui_debug_menu_item_count(g_main.window), 16);
   auto menu = ui::GetContext()->GetMenu(full_context_menu());
   ASSERT_TRUE(menu);
+  EXPECT_TRUE(menu->HasAnyIcon());  // the icons parse
   for (int i = 0; i < 16; ++i) {
     if (expected[i] == -1) {
       EXPECT_TRUE(menu->ItemIsSeparator(i)) << i;
@@ -379,6 +380,11 @@ TEST(ClipboardBlocks, DropBlockAndDibLayout) {
   EXPECT_EQ(memcmp(b, want, 16), 0);
   GlobalUnlock(dib);
   GlobalFree(dib);
+  // A block the clipboard does not take (here: it is not open) is freed, not leaked.
+  HGLOBAL orphan = make_file_drop_block(L"C:\\x.png");
+  ASSERT_NE(orphan, nullptr);
+  EXPECT_FALSE(hand_to_clipboard(CF_HDROP, orphan));
+  EXPECT_EQ(GlobalSize(orphan), 0u);  // no longer a valid block
   // 5120 x 5120 is exactly the limit; one column more is too large for a block.
   EXPECT_EQ(make_dib_block(src, 4 * 5121, 5121, 5120), nullptr);
 }
