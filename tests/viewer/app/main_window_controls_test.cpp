@@ -27,6 +27,7 @@
 #include "viewer/app/main_window.h"
 #include "viewer/app/main_window_build.h"
 #include "viewer/app/main_wnd_proc.h"
+#include "viewer/app/menu_icons_svg.h"
 #include "viewer/app/pin_borderless.h"
 #include "viewer/app/shortcuts.h"
 #include "viewer/app/view_actions.h"
@@ -220,6 +221,18 @@ TEST_F(MainWindowControls, TheFullMenuHoldsItsRowsInOrderAndRebuildsEachTime) {
   ASSERT_EQ(ui_debug_right_click_at(g_main.window, 100, 100), 0);
   EXPECT_NE(full_context_menu(), first);
   EXPECT_EQ(ui::GetContext()->GetMenu(first), nullptr);  // the old one is gone
+}
+
+TEST_F(MainWindowControls, EveryMenuIconParses) {
+  for (MenuIcon icon : {MenuIcon::CopyImage, MenuIcon::CopyFile, MenuIcon::Save, MenuIcon::Print, MenuIcon::Folder,
+                        MenuIcon::Settings, MenuIcon::Delete, MenuIcon::Minimap, MenuIcon::Pin, MenuIcon::Borderless,
+                        MenuIcon::Exit}) {
+    const uint64_t menu = ui_menu_create();
+    ui_menu_add_item_ex(menu, 1, L"x", nullptr, menu_icon_svg(icon));
+    EXPECT_TRUE(ui::GetContext()->GetMenu(menu)->HasAnyIcon()) << int(icon);
+    ui_menu_destroy(menu);
+  }
+  EXPECT_EQ(menu_icon_svg(MenuIcon::None), nullptr);
 }
 
 TEST_F(MainWindowControls, AnEmptyFolderGetsTheShortMenuKeptUntilAModeChanges) {
