@@ -8,6 +8,8 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,16 @@ RECT window_rect() {
   RECT rc{};
   GetWindowRect(g_main.hwnd, &rc);
   return rc;
+}
+
+// A screenshot of the window into TALVO_TEST_PNG_DIR, only when that is set.
+void screenshot(uint64_t window, const wchar_t* name) {
+  const char* dir = std::getenv("TALVO_TEST_PNG_DIR");
+  if (!dir) return;
+  ui_window_invalidate(window);
+  pump_for(100);
+  std::wstring path(dir, dir + strlen(dir));
+  ui_debug_screenshot(window, (path + L"\\" + name).c_str());
 }
 
 bool topmost(HWND hwnd) { return (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
@@ -278,6 +290,7 @@ TEST_F(MainWindowControls, BorderlessShowsThePictureAloneAndGivesTheFrameBack) {
   EXPECT_EQ(client.right, 400);
   EXPECT_EQ(client.bottom, 300);
   EXPECT_FLOAT_EQ(borderless_remembered_side(), 400.0f);
+  screenshot(g_main.window, L"borderless.png");
   RECT saved{};
   ASSERT_TRUE(borderless_saved_rect(&saved));
   EXPECT_TRUE(EqualRect(&saved, &before));
@@ -442,6 +455,7 @@ TEST_F(MainWindowControls, TheDebugWindowShowsAFreshReportAndCopiesItAsUnicode) 
   show_debug_window();
   window = debug_window();
   ASSERT_NE(window, 0u);
+  screenshot(window, L"debug_window.png");
   empty_clipboard();
   copy_debug_report();
   const std::wstring copied = clipboard_unicode_text();
