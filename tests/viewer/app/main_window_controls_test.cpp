@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -319,6 +320,35 @@ TEST_F(MainWindowControls, BorderlessShowsThePictureAloneAndGivesTheFrameBack) {
   const RECT after = window_rect();
   EXPECT_TRUE(EqualRect(&after, &before));
   EXPECT_EQ(borderless_remembered_side(), 0.0f);
+}
+
+// The window procedure's borderless behaviour, reachable now that the mode exists.
+TEST_F(MainWindowControls, BorderlessSizingKeepsTheAspectAndTheWheelStopsAtOne) {
+  OpenSecond();
+  show_pixels(testsupport::GradientBgra(2000, 1000), 2000, 1000);
+  ui_image_set_zoom(g_main.image_view, 0.2f);
+  toggle_borderless();
+  RECT proposed{100, 100, 900, 700};  // the right edge dragged to a width of 800
+  EXPECT_EQ(SendMessageW(g_main.hwnd, WM_SIZING, WMSZ_RIGHT, reinterpret_cast<LPARAM>(&proposed)), TRUE);
+  EXPECT_EQ(proposed.right - proposed.left, 800);
+  EXPECT_EQ(proposed.bottom - proposed.top, 400);
+  EXPECT_FLOAT_EQ(ui_image_get_zoom(g_main.image_view), 0.4f);
+  RECT corner{100, 100, 900, 700};  // bottom-left corner: right and top stay
+  SendMessageW(g_main.hwnd, WM_SIZING, WMSZ_BOTTOMLEFT, reinterpret_cast<LPARAM>(&corner));
+  EXPECT_EQ(corner.right, 900);
+  EXPECT_EQ(corner.top, 100);
+
+  ui_image_set_zoom(g_main.image_view, 0.9f);
+  SendMessageW(g_main.hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(200, 200));
+  EXPECT_FLOAT_EQ(ui_image_get_zoom(g_main.image_view), 1.0f);
+  RECT client{};
+  GetClientRect(g_main.hwnd, &client);
+  EXPECT_EQ(client.right, std::min(2000, GetSystemMetrics(SM_CXSCREEN)));  // sized to the picture, capped
+
+  // A caption double-click neither maximises nor restores.
+  EXPECT_EQ(SendMessageW(g_main.hwnd, WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(200, 200)), 0);
+  EXPECT_FALSE(IsZoomed(g_main.hwnd));
+  toggle_borderless();
 }
 
 TEST_F(MainWindowControls, BorderlessWindowsAreCappedAtTheScreen) {

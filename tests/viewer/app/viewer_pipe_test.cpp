@@ -106,20 +106,29 @@ class ViewerPipe : public testing::Test {
     return s.found;
   }
 
-  // Sends one command and waits until the viewer has run it: once the server offers the next
-  // instance the text was handed over and WM_IPC_COMMAND posted; a message loop answers sent
-  // messages before it takes posted ones, so by the second answered WM_NULL the posted command
-  // has been handled (a newer text would otherwise replace it).
+  // Sends one command and waits until the viewer has run it. Once the server offers the next
+  // instance, the text was handed over and WM_IPC_COMMAND posted. A message posted after it is
+  // dispatched after it: WM_LOAD_END for generation 0 (no load runs here, so the overlay's
+  // generation is 0 too) does nothing but write "loading: END", which marks the command done.
+  // Without this wait the next text could replace one the viewer has not taken yet.
   void Send(const std::string& command) {
     ASSERT_TRUE(viewertest::send_bytes(command)) << command;
     ASSERT_TRUE(viewertest::wait_for_next_instance()) << command;
     if (!hwnd_) {
       for (int i = 0; i < 400 && !hwnd_; ++i, Sleep(25)) hwnd_ = Window();
     }
-    for (int i = 0; i < 2 && hwnd_; ++i) {
-      DWORD_PTR result = 0;
-      SendMessageTimeoutW(hwnd_, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result);
-    }
+    ASSERT_NE(hwnd_, nullptr);
+    const size_t before = Count("loading: END");
+    ASSERT_TRUE(PostMessageW(hwnd_, WM_APP + 204, 0, 0));
+    for (int i = 0; i < 400 && Count("loading: END") == before; ++i) Sleep(10);
+    ASSERT_GT(Count("loading: END"), before) << command;
+  }
+
+  size_t Count(const std::string& text) const {
+    const std::string log = Log();
+    size_t n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
   }
 
   // A fresh "state.json".
@@ -277,6 +286,18 @@ TEST_F(ViewerPipe, DumpsScreenshotsAndTheLogCommands) {
   EXPECT_TRUE(LogHas("IPC: highlight widget 'btn_fit'"));
   Send("highlight:clear");
   EXPECT_TRUE(LogHas("IPC: highlight cleared"));
+
+  // Borderless mode: the window takes the picture's size, and "zoom:" re-sizes it.
+  Send("zoom:1");
+  Send("borderless");
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  EXPECT_EQ(client.right, 320);
+  EXPECT_EQ(client.bottom, 200);
+  Send("zoom:0.5");
+  GetClientRect(hwnd_, &client);
+  EXPECT_EQ(client.right, 160);
+  EXPECT_EQ(client.bottom, 100);
   ASSERT_TRUE(viewertest::send_bytes("quit"));  // no next instance follows
   EXPECT_EQ(WaitExit(), 0u);
 }
