@@ -47,18 +47,37 @@ std::string json_path(const std::wstring& path) {
 class ViewerPipe : public testing::Test {
  protected:
   void SetUp() override {
-    const std::wstring bin = bin_folder();
-    for (const wchar_t* name : {L"talvo-view.exe", L"bexa-ui.dll", L"talvo-decoder.dll", L"libvips-42.dll"}) {
-      ASSERT_TRUE(link_or_copy(bin + L"\\" + name, program_.Path() + L"\\" + name)) << name;
-    }
-    CreateDirectoryW((program_.Path() + L"\\lang").c_str(), nullptr);
-    ASSERT_TRUE(CopyFileW((bin + L"\\lang\\en-US.json").c_str(), (program_.Path() + L"\\lang\\en-US.json").c_str(), FALSE));
-    CreateDirectoryW((program_.Path() + L"\\data").c_str(), nullptr);
-    // No update check, English texts.
-    WritePrivateProfileStringW(L"update", L"last_check_ts", L"9999999999", Ini().c_str());
-    WritePrivateProfileStringW(L"general", L"lang", L"en-US", Ini().c_str());
+    PrepareProgramFolder(program_.Path());
     const std::vector<uint8_t> png = testsupport::EncodePngWic(testsupport::GradientBgra(320, 200), 320, 200);
     for (const wchar_t* name : {L"a.png", L"b.png", L"c.png"}) files_.push_back(images_.Write(name, png));
+  }
+
+  // The program with its DLLs and English texts; no update check is due.
+  static void PrepareProgramFolder(const std::wstring& folder) {
+    const std::wstring bin = bin_folder();
+    for (const wchar_t* name : {L"talvo-view.exe", L"bexa-ui.dll", L"talvo-decoder.dll", L"libvips-42.dll"}) {
+      ASSERT_TRUE(link_or_copy(bin + L"\\" + name, folder + L"\\" + name)) << name;
+    }
+    CreateDirectoryW((folder + L"\\lang").c_str(), nullptr);
+    ASSERT_TRUE(CopyFileW((bin + L"\\lang\\en-US.json").c_str(), (folder + L"\\lang\\en-US.json").c_str(), FALSE));
+    CreateDirectoryW((folder + L"\\data").c_str(), nullptr);
+    const std::wstring ini = folder + L"\\data\\set.ini";
+    WritePrivateProfileStringW(L"update", L"last_check_ts", L"9999999999", ini.c_str());
+    WritePrivateProfileStringW(L"general", L"lang", L"en-US", ini.c_str());
+  }
+
+  // Starts talvo-view.exe of the folder; its process handle.
+  static HANDLE Launch(const std::wstring& folder, DWORD* pid) {
+    std::wstring command = L"\"" + folder + L"\\talvo-view.exe\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi)) {
+      return nullptr;
+    }
+    CloseHandle(pi.hThread);
+    *pid = pi.dwProcessId;
+    return pi.hProcess;
   }
 
   void TearDown() override {
@@ -74,33 +93,26 @@ class ViewerPipe : public testing::Test {
   std::string Log() const { return viewertest::read_file(program_.Path() + L"\\data\\memlog.txt"); }
 
   void Start() {
-    std::wstring command = L"\"" + program_.Path() + L"\\talvo-view.exe\"";
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi{};
-    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, program_.Path().c_str(),
-                               &si, &pi));
-    CloseHandle(pi.hThread);
-    process_ = pi.hProcess;
-    pid_ = pi.dwProcessId;
+    process_ = Launch(program_.Path(), &pid_);
+    ASSERT_NE(process_, nullptr);
     ASSERT_TRUE(viewertest::wait_for_next_instance(20000)) << "the viewer's pipe never appeared";
   }
 
-  HWND Window() const {
+  HWND Window() const { return WindowOf(pid_); }
+
+  // The visible, unowned top-level window of the process; null when it has none yet.
+  static HWND WindowOf(DWORD pid) {
     struct Search {
       DWORD pid;
       HWND found;
-    } s{pid_, nullptr};
+    } s{pid, nullptr};
     EnumWindows(
         [](HWND hwnd, LPARAM p) -> BOOL {
           auto* s = reinterpret_cast<Search*>(p);
-          DWORD pid = 0;
-          GetWindowThreadProcessId(hwnd, &pid);
-          if (pid == s->pid && IsWindowVisible(hwnd) && !GetWindow(hwnd, GW_OWNER)) {
-            s->found = hwnd;
-            return FALSE;
-          }
-          return TRUE;
+          DWORD owner = 0;
+          GetWindowThreadProcessId(hwnd, &owner);
+          if (owner == s->pid && IsWindowVisible(hwnd) && !GetWindow(hwnd, GW_OWNER)) s->found = hwnd;
+          return s->found ? FALSE : TRUE;
         },
         reinterpret_cast<LPARAM>(&s));
     return s.found;
@@ -323,6 +335,38 @@ TEST_F(ViewerPipe, MalformedOverLongAndNulCutTextsChangeNothing) {
   Send("next");  // the pipe still serves
   EXPECT_EQ(Value(State(), "fileIndex"), "1");
   ASSERT_TRUE(viewertest::send_bytes("quit"));  // no next instance follows
+  EXPECT_EQ(WaitExit(), 0u);
+}
+
+// A second viewer cannot create the pipe: it runs without commands, the first keeps taking
+// them, and the second still ends at once when closed.
+TEST_F(ViewerPipe, ASecondViewerTakesNoCommandsAndStillEnds) {
+  Start();
+  Send("memlog:before the second");
+  testsupport::TempDir second;
+  PrepareProgramFolder(second.Path());
+  DWORD second_pid = 0;
+  HANDLE second_process = Launch(second.Path(), &second_pid);
+  ASSERT_NE(second_process, nullptr);
+  const std::wstring second_log = second.Path() + L"\\data\\memlog.txt";
+  for (int i = 0; i < 400 && viewertest::read_file(second_log).find("STARTUP:") == std::string::npos; ++i) Sleep(25);
+  Send("memlog:marker for the first");
+  EXPECT_TRUE(LogHas("marker for the first"));
+  EXPECT_EQ(viewertest::read_file(second_log).find("marker for the first"), std::string::npos);
+
+  HWND second_window = nullptr;
+  for (int i = 0; i < 400 && !second_window; ++i, Sleep(25)) second_window = WindowOf(second_pid);
+  ASSERT_NE(second_window, nullptr);
+  PostMessageW(second_window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(second_process, 20000), WAIT_OBJECT_0);
+  DWORD code = 99;
+  GetExitCodeProcess(second_process, &code);
+  EXPECT_EQ(code, 0u);
+  CloseHandle(second_process);
+
+  Send("memlog:first still serves");  // the first viewer's pipe is untouched by the second's exit
+  EXPECT_TRUE(LogHas("first still serves"));
+  ASSERT_TRUE(viewertest::send_bytes("quit"));
   EXPECT_EQ(WaitExit(), 0u);
 }
 
