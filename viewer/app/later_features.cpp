@@ -3,25 +3,19 @@
 // Each body stands in for a feature that is not written yet; see the header.
 void refresh_info_if_visible() {}
 void update_minimap_thumbnail(const uint8_t*, int, int) {}
-float borderless_fit_zoom() { return 0.0f; }
-void borderless_resize_to_image() {}
-bool is_borderless() { return false; }
 
 void minimap_load_settings() {}
 void minimap_attach(uint64_t, uint64_t) {}
 void minimap_end_pan() {}
-void toggle_pin() {}
-void command_pipe_start(HWND) {}
-void command_pipe_stop() {}
-void command_pipe_join() {}
 
-void on_window_key(uint64_t, int, void*) {}
-void show_context_menu(uint64_t, float, float, void*) {}
-void on_menu_command(uint64_t, int, void*) {}
-void destroy_context_menus() {}
-void handle_ipc_command() {}
 void show_info_window() {}
-void clear_copy_in_flight() {}
-bool borderless_saved_rect(RECT*) { return false; }
-float dpi_scale() { return 1.0f; }
-void borderless_remember_side(float) {}
+
+uint64_t settings_window() { return 0; }
+uint64_t info_window() { return 0; }
+void settings_window_show() {}
+void select_settings_page(int) {}
+bool large_image_tile_stats(char*, size_t) { return false; }
+bool minimap_needed() { return false; }
+bool minimap_hidden() { return false; }
+void minimap_set_hidden(bool) {}
+void minimap_reset_offset() {}

@@ -1,25 +1,35 @@
-// Call sites of the viewer's features that come later (information window, minimap, borderless
-// mode and pin, keys and context menu, command pipe, clipboard, Save As, file associations,
-// thumbnail providers, drag-out). Start-up, the main window procedure and the view actions call
-// them where they belong; until a feature is written its body here does nothing (or gives the
-// neutral answer), and it moves to its own file when it is.
+// Call sites of the viewer's features that come later (information and settings windows,
+// minimap, large-image statistics). Start-up, the main window procedure, the command pipe and the
+// view actions call them where they belong; until a feature is written its body here does nothing
+// (or gives the neutral answer), and it moves to its own file when it is.
 // UI thread only unless said otherwise.
 #pragma once
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+
+// Features already written live in files of their own; included here so that their callers
+// (start-up, the window procedure, the pipeline) keep finding them where they looked before.
+#include "viewer/app/cache_commands.h"
+#include "viewer/app/clipboard_copy.h"
+#include "viewer/app/command_pipe.h"
+#include "viewer/app/context_menu_main.h"
+#include "viewer/app/drag_out.h"
+#include "viewer/app/file_assoc.h"
+#include "viewer/app/ipc_commands.h"
+#include "viewer/app/pin_borderless.h"
+#include "viewer/app/print_wallpaper.h"
+#include "viewer/app/save_as.h"
+#include "viewer/app/thumb_register.h"
 
 // ---- Used by the loading pipeline ----
 // Re-reads the information window's fields when it is shown.
 void refresh_info_if_visible();
 // Hands the minimap its small picture (BGRA premultiplied, packed rows); null clears it.
 void update_minimap_thumbnail(const uint8_t* pixels, int width, int height);
-// In borderless mode: the zoom that fits the image into the borderless window; 0 otherwise.
-float borderless_fit_zoom();
-// In borderless mode: resizes the window to the shown image; nothing otherwise.
-void borderless_resize_to_image();
-bool is_borderless();
 
 // ---- Start-up and exit ----
 // The minimap's settings, and its widget once the main window is built.
@@ -27,26 +37,22 @@ void minimap_load_settings();
 void minimap_attach(uint64_t minimap, uint64_t image_stack);
 // A minimap pan in progress ends (the image view is hidden).
 void minimap_end_pan();
-// The pin button's click.
-void toggle_pin();
-// The command pipe: started with the main window's handle; stop clears its run flag (any time),
-// join wakes the thread and waits for it (after the message loop).
-void command_pipe_start(HWND window);
-void command_pipe_stop();
-void command_pipe_join();
 
 // ---- Main window callbacks and messages ----
-void on_window_key(uint64_t window, int virtual_key, void* user);
-void show_context_menu(uint64_t window, float x, float y, void* user);
-void on_menu_command(uint64_t window, int item_id, void* user);
-// Forgets the cached context menus, so the next right click builds them in the new language.
-void destroy_context_menus();
-void handle_ipc_command();
 // Shows the information window, or hides it when it is shown.
 void show_info_window();
-void clear_copy_in_flight();
-// Borderless mode's remembered sizes: the window rectangle before it began (false when none),
-// the DPI scale of the main window, and the side kept after a resize ends.
-bool borderless_saved_rect(RECT* rect);
-float dpi_scale();
-void borderless_remember_side(float side);
+
+// ---- Used by the command pipe, the context menu and the debug report ----
+// The settings and information windows (0 until first opened); open the settings window, on a
+// page (0 general, 1 file associations, 2 thumbnails, 3 about; others keep the page).
+uint64_t settings_window();
+uint64_t info_window();
+void settings_window_show();
+void select_settings_page(int page);
+// The large-image controller's tile statistics line; false when there is none to give.
+bool large_image_tile_stats(char* line, size_t size);
+// The minimap: needed at the current zoom, its hidden flag, and its drag offset back to (0, 0).
+bool minimap_needed();
+bool minimap_hidden();
+void minimap_set_hidden(bool hidden);
+void minimap_reset_offset();

@@ -1,0 +1,34 @@
+// Copying to the clipboard from the main window:
+// - copy_image reads the shown bitmap back from the graphics card on the UI thread (a staging
+//   texture on the toolkit's Direct3D 11 device, mapped without blocking, rows turned bottom-up
+//   into a CF_DIB block) and leaves the clipboard to a below-normal worker, which also puts the
+//   file (CF_HDROP) there for an animated picture or one above 100 MiB of pixels (then only the
+//   file). The worker reports with WM_COPY_DONE; at most one copy runs at a time.
+// - copy_file_to_clipboard puts the current file there as CF_HDROP, on the UI thread.
+// A block that the clipboard did not take is always freed.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+// 100 MiB of 4-byte pixels: above it the picture is not copied as pixels.
+inline constexpr uint64_t kCopyPixelLimit = 104857600;
+
+// True when the copy started (WM_COPY_DONE follows); false when one is running or nothing is
+// shown as a bitmap (the caller shows "copy_failed").
+bool copy_image();
+// Clears the copy-in-flight flag (the WM_COPY_DONE handler).
+void clear_copy_in_flight();
+bool copy_in_flight();
+bool copy_file_to_clipboard();
+
+// Gives the block to the open clipboard in that format; when the clipboard does not take it the
+// block is freed here. True when taken.
+bool hand_to_clipboard(UINT format, HGLOBAL block);
+// A movable CF_HDROP block (DROPFILES, the wide path, two terminators); null when it cannot be
+// allocated. The caller owns it until the clipboard takes it.
+HGLOBAL make_file_drop_block(const wchar_t* path);
+// A movable CF_DIB block for width x height top-down BGRA rows `pitch` bytes apart, stored
+// bottom-up; null when it cannot be allocated.
+HGLOBAL make_dib_block(const uint8_t* rows, uint32_t pitch, int width, int height);
