@@ -308,6 +308,8 @@ void LargeImageController::takePreviewResult() {
   if (!previewDone_.load()) return;
   if (previewPollTimer_) KillTimer(nullptr, previewPollTimer_);
   previewPollTimer_ = 0;
+  // The builder's last act was to set the flag: the join returns at once.
+  if (previewThread_.joinable()) previewThread_.join();
   std::lock_guard<std::mutex> lock(previewMutex_);
   if (previewResult_.pixels) {
     preview_ = std::move(previewResult_);

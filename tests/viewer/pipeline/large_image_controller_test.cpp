@@ -75,8 +75,17 @@ class LargeImageTest : public ::testing::Test {
     g_files = new Files;
     g_files->pyramid = g_files->dir.Path() + L"\\pyramid.tif";
     g_files->small = g_files->dir.Path() + L"\\small.tif";
-    ASSERT_TRUE(write_pattern_tiff(g_files->pyramid, kW, kH, true)) << vips_error_buffer();
-    ASSERT_TRUE(write_pattern_tiff(g_files->small, 4000, 3000, false)) << vips_error_buffer();
+  }
+  // Each file is written when a test first needs it (each test runs in a process of its own).
+  static const std::wstring& pyramidFile() {
+    static bool made = write_pattern_tiff(g_files->pyramid, kW, kH, true);
+    EXPECT_TRUE(made) << vips_error_buffer();
+    return g_files->pyramid;
+  }
+  static const std::wstring& smallFile() {
+    static bool made = write_pattern_tiff(g_files->small, 4000, 3000, false);
+    EXPECT_TRUE(made) << vips_error_buffer();
+    return g_files->small;
   }
   static void TearDownTestSuite() {
     delete g_files;
@@ -84,7 +93,7 @@ class LargeImageTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    ASSERT_NE(ui_init(), 0);
+    ASSERT_EQ(ui_init(), 0);
     UiWindowDesc desc{};
     desc.title = L"large";
     desc.width = 900;
@@ -181,7 +190,7 @@ class LargeImageTest : public ::testing::Test {
 
 TEST_F(LargeImageTest, SmallFileIsLeftToTheOrdinaryRoads) {
   bool small = false;
-  ASSERT_TRUE(controller->open(g_files->small.c_str(), &small));
+  ASSERT_TRUE(controller->open(smallFile().c_str(), &small));
   EXPECT_TRUE(small);
   EXPECT_FALSE(controller->isActive());
   EXPECT_EQ(controller->imageWidth(), 0);
@@ -192,7 +201,7 @@ TEST_F(LargeImageTest, SmallFileIsLeftToTheOrdinaryRoads) {
 
 TEST_F(LargeImageTest, PyramidTiffStreamsSharpTilesOnZoomAndPanAndClosesClean) {
   bool small = true;
-  ASSERT_TRUE(controller->open(g_files->pyramid.c_str(), &small));
+  ASSERT_TRUE(controller->open(pyramidFile().c_str(), &small));
   ASSERT_FALSE(small);
   ASSERT_TRUE(controller->isActive());
   EXPECT_EQ(controller->imageWidth(), kW);
@@ -235,12 +244,13 @@ TEST_F(LargeImageTest, PyramidTiffStreamsSharpTilesOnZoomAndPanAndClosesClean) {
   ASSERT_TRUE(pumpUntil([&] { return settled(); }));
   EXPECT_GT(sharpShare(screenshot(L"large_04_corner")), 0.8);
 
-  // Zooming out far goes back to a small level.
-  ui_image_set_zoom(view, 0.02f);
+  // Fitting the whole image goes back to a small level (the fit zoom, about 0.05 on level 0, is
+  // 0.8 on the 1125-pixel level).
+  ui_image_fit(view);
   ASSERT_TRUE(pumpUntil([&] { return settled(); }));
-  EXPECT_GE(controller->currentLevel(), 3);
+  EXPECT_EQ(controller->currentLevel(), 4);
+  EXPECT_GT(sharpShare(screenshot(L"large_05_fit")), 0.5);
   EXPECT_LE(controller->tileCacheBytes(), LargeImageController::kTileCacheBudget);
-  screenshot(L"large_05_out");
 
   char stats[512];
   controller->logTileStats(stats, sizeof stats);
@@ -253,7 +263,7 @@ TEST_F(LargeImageTest, PyramidTiffStreamsSharpTilesOnZoomAndPanAndClosesClean) {
   EXPECT_FALSE(controller->tilePollRunning());
   EXPECT_FALSE(controller->debounceRunning());
   EXPECT_EQ(controller->previewPixels(), nullptr);
-  EXPECT_EQ(controller->path(), g_files->pyramid);  // kept until the next open
+  EXPECT_EQ(controller->path(), pyramidFile());  // kept until the next open
 }
 
 TEST_F(LargeImageTest, OpenWithPreviewLocksTheLevelThatCoversThePreview) {
@@ -370,20 +380,23 @@ TEST_F(LargeImageTest, ZoomWrittenBelowTheMinimumIsCorrectedWithThePan) {
 }
 
 TEST_F(LargeImageTest, PreviewBuilderMakesTheMinimapPicture) {
-  controller->generatePreviewAsync(g_files->small.c_str(), 192);
+  controller->generatePreviewAsync(smallFile().c_str(), 192);
   ASSERT_TRUE(pumpUntil([&] { return controller->previewPixels() != nullptr; }));
   EXPECT_EQ(controller->previewWidth(), 192);
   EXPECT_EQ(controller->previewHeight(), 144);
   // With a picture set, a new request does nothing.
-  controller->generatePreviewAsync(g_files->pyramid.c_str(), 192);
+  controller->generatePreviewAsync(smallFile().c_str(), 100);
   EXPECT_FALSE(controller->previewBuildRunning());
+  EXPECT_EQ(controller->previewWidth(), 192);
   // A second build while the first runs cancels and joins the first.
   controller->close();
-  controller->generatePreviewAsync(g_files->pyramid.c_str(), 192);
-  controller->generatePreviewAsync(g_files->pyramid.c_str(), 100);
+  EXPECT_EQ(controller->previewPixels(), nullptr);
+  controller->generatePreviewAsync(smallFile().c_str(), 192);
+  controller->generatePreviewAsync(smallFile().c_str(), 100);
   ASSERT_TRUE(pumpUntil([&] { return controller->previewPixels() != nullptr; }));
   EXPECT_EQ(controller->previewWidth(), 100);
-  EXPECT_EQ(controller->previewHeight(), 50);
+  EXPECT_EQ(controller->previewHeight(), 75);
+  EXPECT_FALSE(controller->previewBuildRunning());
 }
 
 }  // namespace
