@@ -139,7 +139,7 @@ int run_one(const wchar_t* path) {
   const int W = controller.imageWidth(), H = controller.imageHeight();
   int steps = 0;
   t0 = Clock::now();
-  const int rows = 3;
+  const int rows = 3;  // three bands across the whole width
   for (int row = 0; row < rows; ++row) {
     const float y = H * (row + 0.5f) / rows;
     for (float x = vw / 2; x < W; x += vw) {
@@ -227,11 +227,13 @@ int wmain(int argc, wchar_t** argv) {
     int w, h;
     bool pyramid;
   };
-  std::vector<Image> images = {{L"pyr-100mp.tif", 10000, 10000, true},
-                               {L"pyr-400mp.tif", 20000, 20000, true},
-                               {L"pyr-1600mp.tif", 40000, 40000, true},
-                               {L"plain-400mp.tif", 20000, 20000, false}};
-  if (quick) images = {{L"pyr-100mp.tif", 10000, 10000, true}, {L"pyr-400mp.tif", 20000, 20000, true}};
+  // One shape (4:1) for all, so the first level's size follows the view alone; 10000 x 10000
+  // would be shown whole (a side of at most 16384 never tiles).
+  std::vector<Image> images = {{L"pyr-100mp.tif", 20000, 5000, true},
+                               {L"pyr-400mp.tif", 40000, 10000, true},
+                               {L"pyr-1600mp.tif", 80000, 20000, true},
+                               {L"plain-400mp.tif", 40000, 10000, false}};
+  if (quick) images = {{L"pyr-100mp.tif", 20000, 5000, true}, {L"pyr-400mp.tif", 40000, 10000, true}};
   std::printf("tile cache limit %.0f MiB; peak = the process's peak committed memory\n",
               LargeImageController::kTileCacheBudget / 1048576.0);
   std::printf("%-16s %9s %9s %10s %6s %9s %9s %9s %8s\n", "image", "gen s", "open ms", "sharp ms", "steps", "pan ms",
