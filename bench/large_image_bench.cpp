@@ -93,6 +93,13 @@ double peak_mib() {
   return static_cast<double>(pmc.PeakPagefileUsage) / 1048576.0;
 }
 
+double now_mib() {
+  PROCESS_MEMORY_COUNTERS pmc{};
+  pmc.cb = sizeof pmc;
+  GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
+  return static_cast<double>(pmc.PagefileUsage) / 1048576.0;
+}
+
 // The child: one image. Prints "open_ms sharp_ms pan_ms pan_steps base_mib peak_mib cache_mib".
 int run_one(const wchar_t* path) {
   if (ui_init() != 0) return 2;
@@ -120,6 +127,7 @@ int run_one(const wchar_t* path) {
   if (!controller.open(path, &small) || small) return 3;
   paint(window);  // the first frame with the preview
   const double openMs = ms_since(t0);
+  const double peakOpen = peak_mib();
 
   // Full resolution at the centre: the zoom that makes the shown level 1:1 of level 0.
   const float z = static_cast<float>(controller.levels()[controller.currentLevel()].width) ==
@@ -131,6 +139,7 @@ int run_one(const wchar_t* path) {
   if (!pump_until_settled(controller, 600000)) return 4;
   paint(window);
   const double sharpMs = ms_since(t0);
+  const double peakSharp = peak_mib();
 
   // A pan across the whole image at full resolution: rows a view apart, each swept left to right
   // in steps of one view, every step waiting until its tiles are in.
@@ -151,6 +160,9 @@ int run_one(const wchar_t* path) {
   }
   const double panMs = ms_since(t0);
   (void)vh;
+  // Where the peak was reached, on stderr so the parent's table stays as it is.
+  std::fprintf(stderr, "  %ls: peak MiB after open %.1f, after the zoom %.1f, after the pan %.1f; committed now %.1f\n",
+               path, peakOpen, peakSharp, peak_mib(), now_mib());
   std::printf("%.0f %.0f %.0f %d %.1f %.1f %.1f\n", openMs, sharpMs, panMs, steps, base, peak_mib(),
               static_cast<double>(controller.tileCacheBytes()) / 1048576.0);
   controller.close();

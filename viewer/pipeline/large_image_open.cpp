@@ -76,6 +76,11 @@ OwnedPixels OwnedPixels::copyOf(const uint8_t* src, int width, int height) {
 LargeImageController::LargeImageController(uint64_t image_view, uint64_t window)
     : view_(image_view), window_(window), readerFactory_(tile_open_region_reader) {
   workers_.setReaderFactory(readerFactory_);
+  // The view keeps a bitmap of every tile it is given until its level changes; dropping the
+  // view's copy of each tile the cache evicts keeps a long pan within the cache's budget.
+  tileCache_.setOnEvicted([this](const TileKey& key) {
+    if (key.level == currentLevel_) ui_image_evict_tile(view_, key.tx, key.ty);
+  });
   g_large_image = this;
   ui_image_on_viewport_changed(view_, on_viewport_changed, this);
 }

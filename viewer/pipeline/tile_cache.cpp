@@ -54,6 +54,9 @@ void TileCache::evict() {
     }
     auto it = entries_.find(*pos);
     ++pos;
-    if (it != entries_.end()) erase(it);  // also removes the key from useOrder_
+    if (it == entries_.end()) continue;
+    const TileKey key = it->first;
+    erase(it);  // also removes the key from useOrder_
+    if (onEvicted_) onEvicted_(key);
   }
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <set>
@@ -45,6 +46,10 @@ class TileCache {
   bool isProtected(int32_t level) const { return protectedLevels_.count(level) != 0; }
   // Brings `used` back to 80 % of the budget, stepping over protected tiles.
   void evict();
+  // Called with each key that eviction removes (not for replacement or clear), after its pixels
+  // are freed: the owner drops its own copies of the tile (the image view's bitmap), so what is
+  // shown stays within what is cached.
+  void setOnEvicted(std::function<void(const TileKey&)> callback) { onEvicted_ = std::move(callback); }
 
   uint64_t usedBytes() const { return used_; }
   uint64_t budget() const { return budget_; }
@@ -60,4 +65,5 @@ class TileCache {
   std::set<int32_t> protectedLevels_;
   uint64_t budget_ = 0;
   uint64_t used_ = 0;
+  std::function<void(const TileKey&)> onEvicted_;
 };

@@ -74,6 +74,22 @@ TEST(TileCache, MixedLevelsEvictOnlyUnprotectedOldestFirst) {
   EXPECT_TRUE(cache.contains({0, 2, 0}));
 }
 
+TEST(TileCache, EvictedKeysAreReportedButReplacedAndClearedOnesAreNot) {
+  TileCache cache(4 * kTileBytes);  // limit: 3.2 tiles
+  std::vector<TileKey> evicted;
+  cache.setOnEvicted([&](const TileKey& k) { evicted.push_back(k); });
+  put_tile(cache, {0, 0, 0});
+  put_tile(cache, {0, 0, 0});  // replaced, not evicted
+  put_tile(cache, {0, 1, 0});
+  put_tile(cache, {0, 2, 0});
+  EXPECT_TRUE(evicted.empty());
+  put_tile(cache, {0, 3, 0});
+  ASSERT_EQ(evicted.size(), 1u);
+  EXPECT_EQ(evicted[0], (TileKey{0, 0, 0}));
+  cache.clear();
+  EXPECT_EQ(evicted.size(), 1u);
+}
+
 TEST(TileCache, ClearFreesEverythingAndKeepsTheProtectedSet) {
   TileCache cache(kBudget);
   cache.setProtectedLevels({4});
