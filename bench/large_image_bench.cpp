@@ -4,7 +4,8 @@
 // pan across the whole image at full resolution, and the process's peak memory. Each image runs
 // in a child process of its own, so each peak is that image's alone.
 //
-//   bench_large_image.exe [--quick] [--keep FOLDER]     generate, run every image, print a table
+//   bench_large_image.exe [--quick] [--keep FOLDER] [--only NAME]
+//                                                        generate, run the images, print a table
 //   bench_large_image.exe --one PATH                     (child) one image, one line of figures
 #include <windows.h>
 #include <psapi.h>
@@ -219,10 +220,11 @@ Figures run_child(const std::wstring& self, const std::wstring& path) {
 int wmain(int argc, wchar_t** argv) {
   if (argc >= 3 && std::wcscmp(argv[1], L"--one") == 0) return run_one(argv[2]);
   bool quick = false;
-  std::wstring folder;
+  std::wstring folder, only;
   for (int i = 1; i < argc; ++i) {
     if (std::wcscmp(argv[i], L"--quick") == 0) quick = true;
     if (std::wcscmp(argv[i], L"--keep") == 0 && i + 1 < argc) folder = argv[++i];
+    if (std::wcscmp(argv[i], L"--only") == 0 && i + 1 < argc) only = argv[++i];
   }
   if (vips_init("talvo-bench")) return 1;
   wchar_t tmp[MAX_PATH];
@@ -251,12 +253,17 @@ int wmain(int argc, wchar_t** argv) {
   std::printf("%-16s %9s %9s %10s %6s %9s %9s %9s %8s\n", "image", "gen s", "open ms", "sharp ms", "steps", "pan ms",
               "base MiB", "peak MiB", "cacheMiB");
   for (const auto& im : images) {
+    if (!only.empty() && only != im.name) continue;
     const std::wstring path = folder + L"\\" + im.name;
     auto g0 = Clock::now();
-    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES && !write_tiff(path, im.w, im.h, im.pyramid)) {
-      std::printf("%-16ls generation failed: %s\n", im.name, vips_error_buffer());
-      vips_error_clear();
-      continue;
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      // Written under another name first, so an interrupted run never leaves a file that looks done.
+      const std::wstring part = path + L".part";
+      if (!write_tiff(part, im.w, im.h, im.pyramid) || !MoveFileExW(part.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        std::printf("%-16ls generation failed: %s\n", im.name, vips_error_buffer());
+        vips_error_clear();
+        continue;
+      }
     }
     const double gen = ms_since(g0) / 1000.0;
     // Twice per image, so the spread shows.
