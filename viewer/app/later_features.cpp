@@ -2,7 +2,6 @@
 
 // Each body stands in for a feature that is not written yet; see the header.
 void refresh_info_if_visible() {}
-void update_minimap_thumbnail(const uint8_t*, int, int) {}
 float borderless_fit_zoom() { return 0.0f; }
 void borderless_resize_to_image() {}
 bool is_borderless() { return false; }
@@ -11,9 +10,6 @@ int thumb_apply_from_list_file(const wchar_t*) { return 2; }
 void register_all_file_associations() {}
 void unregister_all_file_associations() {}
 void notify_association_changed() {}
-void minimap_load_settings() {}
-void minimap_attach(uint64_t, uint64_t) {}
-void minimap_end_pan() {}
 void toggle_pin() {}
 void command_pipe_start(HWND) {}
 void command_pipe_stop() {}

@@ -1,4 +1,4 @@
-// Call sites of the viewer's features that come later (information window, minimap, borderless
+// Call sites of the viewer's features that come later (information window, borderless
 // mode and pin, keys and context menu, command pipe, clipboard, Save As, file associations,
 // thumbnail providers, drag-out). Start-up, the main window procedure and the view actions call
 // them where they belong; until a feature is written its body here does nothing (or gives the
@@ -13,8 +13,6 @@
 // ---- Used by the loading pipeline ----
 // Re-reads the information window's fields when it is shown.
 void refresh_info_if_visible();
-// Hands the minimap its small picture (BGRA premultiplied, packed rows); null clears it.
-void update_minimap_thumbnail(const uint8_t* pixels, int width, int height);
 // In borderless mode: the zoom that fits the image into the borderless window; 0 otherwise.
 float borderless_fit_zoom();
 // In borderless mode: resizes the window to the shown image; nothing otherwise.
@@ -28,11 +26,6 @@ int thumb_apply_from_list_file(const wchar_t* list_file);
 void register_all_file_associations();
 void unregister_all_file_associations();
 void notify_association_changed();
-// The minimap's settings, and its widget once the main window is built.
-void minimap_load_settings();
-void minimap_attach(uint64_t minimap, uint64_t image_stack);
-// A minimap pan in progress ends (the image view is hidden).
-void minimap_end_pan();
 // The pin button's click.
 void toggle_pin();
 // The command pipe: started with the main window's handle; stop clears its run flag (any time),

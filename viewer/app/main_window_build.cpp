@@ -14,6 +14,7 @@
 #include "viewer/app/icons_svg.h"
 #include "viewer/app/language_table.h"
 #include "viewer/app/later_features.h"
+#include "viewer/app/minimap.h"
 #include "viewer/app/loading_overlay.h"
 #include "viewer/app/main_markup.h"
 #include "viewer/app/main_window.h"
@@ -22,6 +23,7 @@
 #include "viewer/app/window_placement.h"
 #include "viewer/pipeline/large_image_controller.h"
 #include "viewer/pipeline/load_road.h"
+#include "viewer/pipeline/source_cache.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -167,6 +169,7 @@ void bind_main_window() {
   g_main.delete_dialog = ui_dialog();
   ui_widget_add_child(g_root_panel, g_main.delete_dialog);
 
+  source_cache_serve_tiles();
   if (!g_large_image) g_large_image = new LargeImageController(g_main.image_view, g_main.window);
 }
 

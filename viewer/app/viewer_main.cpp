@@ -20,6 +20,7 @@
 #include "viewer/app/language_scan.h"
 #include "viewer/app/language_table.h"
 #include "viewer/app/later_features.h"
+#include "viewer/app/minimap.h"
 #include "viewer/app/main_markup.h"
 #include "viewer/app/main_window.h"
 #include "viewer/app/main_window_build.h"
@@ -139,7 +140,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // and Save As find it running.
   vips_init("TalvoView");
   read_color_settings();
-  minimap_load_settings();
+  minimap_set_hidden(settings_get_int(L"minimap", L"hidden", 0) != 0);
   image_cache_prepare(static_cast<uint64_t>(settings_get_int(L"cache", L"maxGB", 2)) << 30);
   version_check_async();
   select_configured_language();
