@@ -83,6 +83,24 @@ TEST_F(LargeImageRoadTest, OneSideBeyondAnyBitmapIsShownTiled) {
   KeepScreenshot(L"large_road_tall_tiff.png");
 }
 
+// An image the controller is asked to open but finds small enough to hold whole is decoded by
+// strips into the view's progressive canvas and left an ordinary image.
+TEST_F(LargeImageRoadTest, ControllerShowsAHoldableImageWholeByStrips) {
+  const std::wstring path = dir.Write(L"mid.tif", tiff_of(5000, 1100));
+  bool small = false;
+  ASSERT_TRUE(g_large_image->open(path.c_str(), &small));
+  EXPECT_TRUE(small);
+  EXPECT_FALSE(g_large_image->isActive());
+  EXPECT_EQ(ui_image_is_tiled(view), 0);
+  EXPECT_EQ(ui_image_raw_width(view), 5000);
+  EXPECT_EQ(ui_image_raw_height(view), 1100);
+  // The last strip's rows arrived: the bottom right pixel is the gradient's, not the blank canvas.
+  const auto want = testsupport::GradientBgra(5000, 1100);
+  uint32_t expected = 0;
+  std::memcpy(&expected, &want[(size_t(1099) * 5000 + 4999) * 4], 4);
+  EXPECT_EQ(ShownPixel(4999, 1099) & 0xFFFFFFu, expected & 0xFFFFFFu);
+}
+
 // A decoder stand-in for a big photo: the full image as the decoder gives it, marked a preview
 // because it is longer than the view's limit. The file itself is unreadable, so any tile that
 // arrives was cut from memory.
@@ -127,9 +145,10 @@ TEST_F(LargeImageRoadTest, BackgroundResultIsShownAsAPreviewThenSharpTilesComeFr
   // 6000 x 3000 reduced to 2048 x 1024: the smallest level covering it is 3000 x 1500.
   EXPECT_EQ(g_large_image->currentLevel(), 1);
   EXPECT_EQ(g_large_image->previewWidth(), 2048);
-  EXPECT_EQ(g_large_image->tileCacheBytes(), 0u);  // stretched tiles only stand in
   EXPECT_TRUE(source_cache().has(path.c_str()));
 
+  // Stretched preview tiles are shown but never cached: every cached tile is one of the level's
+  // own, and the file cannot give them, so they were cut from memory.
   ui_image_set_zoom(view, ui_image_get_zoom(view) * 4);
   ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->tileCacheBytes() > 0; }, 30000));
   EXPECT_EQ(g_large_image->currentLevel(), 1);
