@@ -111,6 +111,28 @@ std::vector<uint8_t> EncodeJpegWic(const std::vector<uint8_t>& bgra, int w, int 
   return out;
 }
 
+std::vector<uint8_t> ReadPngBgra(const std::wstring& path, int* width, int* height) {
+  *width = *height = 0;
+  Microsoft::WRL::ComPtr<IWICImagingFactory> factory;
+  Microsoft::WRL::ComPtr<IWICBitmapDecoder> decoder;
+  Microsoft::WRL::ComPtr<IWICBitmapFrameDecode> frame;
+  Microsoft::WRL::ComPtr<IWICFormatConverter> converter;
+  UINT w = 0, h = 0;
+  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory))) ||
+      FAILED(factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
+                                                &decoder)) ||
+      FAILED(decoder->GetFrame(0, &frame)) || FAILED(factory->CreateFormatConverter(&converter)) ||
+      FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0,
+                                   WICBitmapPaletteTypeCustom)) ||
+      FAILED(converter->GetSize(&w, &h)))
+    return {};
+  std::vector<uint8_t> bits(size_t(w) * h * 4);
+  if (FAILED(converter->CopyPixels(nullptr, w * 4, UINT(bits.size()), bits.data()))) return {};
+  *width = int(w);
+  *height = int(h);
+  return bits;
+}
+
 std::vector<uint8_t> EncodePngWic(const std::vector<uint8_t>& bgra, int w, int h) {
   ComPtr<IWICImagingFactory> factory;
   if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory))))

@@ -21,6 +21,10 @@ std::vector<uint8_t> EncodeJpegWic(const std::vector<uint8_t>& bgra, int width, 
 // Encodes top-down straight-alpha BGRA pixels as a 32-bit PNG through WIC; empty on failure.
 std::vector<uint8_t> EncodePngWic(const std::vector<uint8_t>& bgra, int width, int height);
 
+// Straight-alpha BGRA pixels of an image file (a screenshot) read through WIC, rows top-down;
+// empty on failure.
+std::vector<uint8_t> ReadPngBgra(const std::wstring& path, int* width, int* height);
+
 // An APP1 "Exif" segment holding IFD0 with Make, Model and Orientation, ready to follow SOI.
 std::vector<uint8_t> MakeExifApp1(const std::string& make, const std::string& model, uint16_t orientation);
 

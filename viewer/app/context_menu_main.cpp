@@ -11,6 +11,7 @@
 #include "viewer/app/file_list.h"
 #include "viewer/app/language_table.h"
 #include "viewer/app/later_features.h"
+#include "viewer/app/minimap.h"
 #include "viewer/app/main_window.h"
 #include "viewer/app/main_window_build.h"
 #include "viewer/app/main_wnd_proc.h"
@@ -81,11 +82,8 @@ void show_in_explorer() {
 
 void toggle_minimap() {
   const bool hidden = !minimap_hidden();
-  minimap_set_hidden(hidden);
-  if (!hidden) {
-    minimap_reset_offset();
-    relayout_main_window();
-  }
+  minimap_set_hidden(hidden);  // showing it again also puts it back in its corner
+  if (!hidden) relayout_main_window();
   if (g_full_menu) ui_menu_destroy(g_full_menu);
   g_full_menu = 0;
   ui_window_invalidate(g_main.window);

@@ -1,7 +1,7 @@
-// Call sites of the viewer's features that come later (information and settings windows,
-// minimap, large-image statistics). Start-up, the main window procedure, the command pipe and the
-// view actions call them where they belong; until a feature is written its body here does nothing
-// (or gives the neutral answer), and it moves to its own file when it is.
+// Call sites of the viewer's features that come later (the information and settings windows).
+// Start-up, the main window procedure, the command pipe and the view actions call them where they
+// belong; until a feature is written its body here does nothing (or gives the neutral answer), and
+// it moves to its own file when it is.
 // UI thread only unless said otherwise.
 #pragma once
 
@@ -20,6 +20,7 @@
 #include "viewer/app/drag_out.h"
 #include "viewer/app/file_assoc.h"
 #include "viewer/app/ipc_commands.h"
+#include "viewer/app/minimap.h"
 #include "viewer/app/pin_borderless.h"
 #include "viewer/app/print_wallpaper.h"
 #include "viewer/app/save_as.h"
@@ -28,15 +29,6 @@
 // ---- Used by the loading pipeline ----
 // Re-reads the information window's fields when it is shown.
 void refresh_info_if_visible();
-// Hands the minimap its small picture (BGRA premultiplied, packed rows); null clears it.
-void update_minimap_thumbnail(const uint8_t* pixels, int width, int height);
-
-// ---- Start-up and exit ----
-// The minimap's settings, and its widget once the main window is built.
-void minimap_load_settings();
-void minimap_attach(uint64_t minimap, uint64_t image_stack);
-// A minimap pan in progress ends (the image view is hidden).
-void minimap_end_pan();
 
 // ---- Main window callbacks and messages ----
 // Shows the information window, or hides it when it is shown.
@@ -51,8 +43,3 @@ void settings_window_show();
 void select_settings_page(int page);
 // The large-image controller's tile statistics line; false when there is none to give.
 bool large_image_tile_stats(char* line, size_t size);
-// The minimap: needed at the current zoom, its hidden flag, and its drag offset back to (0, 0).
-bool minimap_needed();
-bool minimap_hidden();
-void minimap_set_hidden(bool hidden);
-void minimap_reset_offset();

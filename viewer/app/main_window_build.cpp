@@ -18,10 +18,12 @@
 #include "viewer/app/main_markup.h"
 #include "viewer/app/main_window.h"
 #include "viewer/app/main_wnd_proc.h"
+#include "viewer/app/minimap.h"
 #include "viewer/app/view_actions.h"
 #include "viewer/app/window_placement.h"
 #include "viewer/pipeline/large_image_controller.h"
 #include "viewer/pipeline/load_road.h"
+#include "viewer/pipeline/source_cache.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -167,6 +169,7 @@ void bind_main_window() {
   g_main.delete_dialog = ui_dialog();
   ui_widget_add_child(g_root_panel, g_main.delete_dialog);
 
+  source_cache_serve_tiles();
   if (!g_large_image) g_large_image = new LargeImageController(g_main.image_view, g_main.window);
 }
 

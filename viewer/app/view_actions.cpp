@@ -14,6 +14,7 @@
 #include "viewer/app/main_window.h"
 #include "viewer/app/main_wnd_proc.h"
 #include "viewer/app/memlog.h"
+#include "viewer/app/minimap.h"
 #include "viewer/app/view_math.h"
 #include "viewer/pipeline/large_image_controller.h"
 #include "viewer/pipeline/load_road.h"
@@ -122,7 +123,7 @@ void show_image_view(bool show) {
   ui_widget_set_visible(g_main.image_view, show);
   ui_widget_set_visible(g_main.hint_panel, !show);
   if (g_main.toolbar) ui_widget_set_visible(g_main.toolbar, show);
-  if (!show) minimap_end_pan();
+  if (!show) minimap_stop_panning();
   g_main.image_view_shown = show;
 }
 

@@ -26,6 +26,7 @@
 #include "viewer/app/main_window_build.h"
 #include "viewer/app/main_wnd_proc.h"
 #include "viewer/app/memlog.h"
+#include "viewer/app/minimap.h"
 #include "viewer/app/thumb_register.h"
 #include "viewer/app/supported_extensions.h"
 #include "viewer/app/version_check.h"
@@ -137,7 +138,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // and Save As find it running.
   vips_init("TalvoView");
   read_color_settings();
-  minimap_load_settings();
+  minimap_set_hidden(settings_get_int(L"minimap", L"hidden", 0) != 0);
   image_cache_prepare(static_cast<uint64_t>(settings_get_int(L"cache", L"maxGB", 2)) << 30);
   version_check_async();
   select_configured_language();

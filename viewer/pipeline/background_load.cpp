@@ -22,6 +22,7 @@
 #include "viewer/app/main_window.h"
 #include "viewer/app/main_wnd_proc.h"
 #include "viewer/app/memlog.h"
+#include "viewer/app/minimap.h"
 #include "viewer/app/view_actions.h"
 #include "viewer/pipeline/decode_hooks.h"
 #include "viewer/pipeline/image_cache.h"
@@ -110,12 +111,10 @@ struct WorkerArgs {
   uint32_t generation;
   HWND window;
   std::shared_ptr<LoadTicket> ticket;
-  bool previews;  // the large-image controller can show previews
 };
 
 // The file's pixels from the on-disk cache, copied into a buffer of the result's own so the
-// mapping is let go at once. False when the cache has no entry or no buffer can be had; a
-// preview entry is of no use while the controller cannot show previews.
+// mapping is let go at once. False when the cache has no entry or no buffer can be had.
 bool read_from_cache(const WorkerArgs& a, DecodeResult* r) {
   if (!is_cacheable(a.path.c_str())) return false;
   ImageCache::Hit hit = image_cache().lookup(a.path.c_str());
@@ -123,11 +122,8 @@ bool read_from_cache(const WorkerArgs& a, DecodeResult* r) {
   const bool preview = hit.width != hit.fullWidth || hit.height != hit.fullHeight;
   void* handle = nullptr;
   const uint64_t row = uint64_t(hit.width) * 4;
-  uint8_t* pixels = nullptr;
-  if (!preview || a.previews) {
-    memlog_write("bg_thread: CACHE HIT, copying pixels");
-    pixels = alloc_pixel_buffer(row * uint64_t(hit.height), &handle);
-  }
+  memlog_write("bg_thread: CACHE HIT, copying pixels");
+  uint8_t* pixels = alloc_pixel_buffer(row * uint64_t(hit.height), &handle);
   if (pixels) {
     for (int y = 0; y < hit.height; ++y)
       std::memcpy(pixels + row * uint64_t(y), hit.pixels + uint64_t(hit.rowBytes) * uint64_t(y), size_t(row));
@@ -182,12 +178,7 @@ void bg_thread(WorkerArgs a) {
     return;
   }
   if (!cached) memlog_write(ok ? "bg_thread: decoded OK" : "bg_thread: all decoders FAILED");
-  if (!cached && ok && r.preview) {
-    if (a.previews)
-      downscale_to_preview(&r);
-    else
-      r.preview = 0;  // no preview display: the whole image goes to the view
-  }
+  if (!cached && ok && r.preview) downscale_to_preview(&r);
   memlog_write("bg_thread: before store result");
   bool published = false;
   {
@@ -294,10 +285,8 @@ void on_bg_load_done() {
   }
   // The decoder's small image when it made one, else the image itself (null clears the minimap).
   if (!preview) {
-    if (r.smallPixels)
-      update_minimap_thumbnail(r.smallPixels, r.smallWidth, r.smallHeight);
-    else
-      update_minimap_thumbnail(shown ? r.pixels : nullptr, r.width, r.height);
+    update_minimap_thumbnail(shown ? r.pixels : nullptr, r.width, r.height, r.width * 4, r.smallPixels, r.smallWidth,
+                             r.smallHeight);
   }
   stop_repaint_timer();
   ui_image_set_loading(g_main.image_view, 0);
@@ -340,8 +329,7 @@ void start_bg_load(const wchar_t* path, int list_index) {
   g_bg.done.store(false);
   if (g_bg.worker.joinable()) g_bg.worker.detach();
   ++g_workers_alive;
-  WorkerArgs args{path ? path : L"", list_index, generation, g_main.hwnd, ticket,
-                  g_large_image && g_large_image->showsPreviews()};
+  WorkerArgs args{path ? path : L"", list_index, generation, g_main.hwnd, ticket};
   g_bg.worker = std::thread(bg_thread, std::move(args));
   stop_poll_timer();
   g_bg.pollTimer = SetTimer(nullptr, 0, 16, bg_done_poll);

@@ -1,42 +1,180 @@
-// The one large-image controller of the viewer: shows very large images and previews through the
-// image view's tiled mode. Created at start-up for the main image view and kept until exit.
-// UI thread only.
+// The one large-image controller of the viewer: shows very large images, and images whose
+// whole-picture preview is already decoded, through the main image view's tiled mode. It keeps a
+// pyramid of levels (tile_pyramid.h), a byte-limited tile cache (tile_cache.h) and a pool of five
+// tile workers (tile_worker.h); it watches every zoom and pan of the main image view, chooses the
+// level to show, waits for the user to rest (a debounce) and then requests the tiles around the
+// view, and every 16 ms moves finished tiles into the view and the cache. It also owns the small
+// picture the minimap draws, for every shown image, and answers the minimap's questions.
 //
-// The tiled display itself is not built yet: opening fails, so the load road falls through (or,
-// for an image no bitmap can hold, ends with the failure hint), and the background road keeps
-// large decodes whole instead of turning them into previews.
+// Created at start-up for the main image view and kept until exit; g_large_image points at it
+// while it lives (the timer procedures find it there). Every member runs on the UI thread; the
+// workers and the preview builder are the only other threads, and they touch only the worker
+// pool's queues and the preview result below.
+//
+// large_image_open.cpp: opening, closing, the preview builder. large_image_viewport.cpp: viewport,
+// levels, debounce, tile requests and collection, minimap services, statistics.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "viewer/pipeline/tile_cache.h"
+#include "viewer/pipeline/tile_pyramid.h"
+#include "viewer/pipeline/tile_view_math.h"
+#include "viewer/pipeline/tile_worker.h"
+
+class ImageDecoder;
+
+// A malloc block of width x height BGRA pixels; moves, never copies.
+struct OwnedPixels {
+  uint8_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+
+  OwnedPixels() = default;
+  ~OwnedPixels() { reset(); }
+  OwnedPixels(OwnedPixels&& o) noexcept : pixels(o.pixels), width(o.width), height(o.height) { o.release(); }
+  OwnedPixels& operator=(OwnedPixels&& o) noexcept;
+  OwnedPixels(const OwnedPixels&) = delete;
+  OwnedPixels& operator=(const OwnedPixels&) = delete;
+
+  void reset();
+  // Hands the block out; the object is empty afterwards.
+  uint8_t* release();
+  bool usable() const { return pixels && width >= 1 && height >= 1; }
+  // A copy of `src` (width x height x 4 bytes, rows packed); empty when the allocation fails.
+  static OwnedPixels copyOf(const uint8_t* src, int width, int height);
+};
 
 class LargeImageController {
  public:
+  using ViewportInfo = TileViewportInfo;
+
+  static constexpr uint64_t kTileCacheBudget = 268435456;  // 256 MiB
+  static constexpr int kWorkerThreads = 5;
+
   LargeImageController(uint64_t image_view, uint64_t window);
+  ~LargeImageController();
+  LargeImageController(const LargeImageController&) = delete;
+  LargeImageController& operator=(const LargeImageController&) = delete;
 
-  // Opens a file for the tiled display; *small says it turned out small enough for a bitmap.
+  // ---- Opening and closing (large_image_open.cpp) ----
+  // true with *small false: taken over and shown; true with *small true: the caller shows the
+  // image by an ordinary road (or it was shown whole by strips); false: cannot be opened.
   bool open(const wchar_t* path, bool* small);
-  // Shows a preview (BGRA, packed) standing for a full image of fullWidth x fullHeight.
-  bool openWithPreview(const wchar_t* path, int fullWidth, int fullHeight, const uint8_t* pixels, int width,
-                       int height);
-  // Whether openWithPreview can show anything: the background worker makes previews only then.
-  bool showsPreviews() const { return false; }
+  // Shows an image whose whole-picture preview is decoded as a tile pyramid at once; the preview
+  // is copied. false only when a full size is below 1.
+  bool openWithPreview(const wchar_t* path, int fullWidth, int fullHeight, const uint8_t* pixels, int previewWidth,
+                       int previewHeight);
   void close();
-  // Makes the minimap's small picture of the file on a thread of its own.
-  void generatePreviewAsync(const wchar_t* path, int edge);
-  const uint8_t* previewPixels() const { return nullptr; }
+  // Takes `pixels` (malloc block) over as the minimap's picture.
+  void setPreview(uint8_t* pixels, int width, int height);
+  // Builds the minimap's picture of `path` on a thread, at most `longestEdge` on its longer side.
+  void generatePreviewAsync(const wchar_t* path, int longestEdge);
 
-  // Full size of the image the controller shows; 0 when it shows none.
+  // ---- Getters ----
   int imageWidth() const { return fullWidth_; }
   int imageHeight() const { return fullHeight_; }
+  int currentLevel() const { return currentLevel_; }
+  int targetLevel() const { return targetLevel_; }
+  bool isActive() const { return currentLevel_ >= 0 && fullWidth_ >= 1 && fullHeight_ >= 1; }
+  bool levelLocked() const { return levelLocked_; }
+  const uint8_t* previewPixels() const { return preview_.pixels; }
+  int previewWidth() const { return preview_.width; }
+  int previewHeight() const { return preview_.height; }
+  const std::vector<PyramidLevel>& levels() const { return levels_; }
+  const std::wstring& path() const { return path_; }
+  size_t inflightCount() const { return inflightTiles_.size(); }
+  size_t pendingCount() const { return pendingTiles_.size(); }
+  uint64_t tileCacheBytes() const { return tileCache_.usedBytes(); }
+  bool tilePollRunning() const { return tilePollTimer_ != 0; }
+  bool debounceRunning() const { return debounceTimer_ != 0; }
+  bool previewBuildRunning() const { return previewThread_.joinable(); }
+
+  // ---- Viewport, levels and tile flow (large_image_viewport.cpp) ----
+  void onViewportChanged(float zoom, float panX, float panY);
+  float minZoom() const;
   // Passes a zoom through the controller's own limits.
-  float clampZoom(float zoom) const { return zoom; }
+  float clampZoom(float zoom) const;
+  void clampPan(float zoom, float* panX, float* panY) const;
+  int desiredLevel(float zoom) const;
+  void visibleTileRange(int level, float zoom, float panX, float panY, int* firstColumn, int* firstRow,
+                        int* endColumn, int* endRow) const;
+  void beginLevelSwitch(int level);
+  void applyLevelSwitch();
+  void requestTargetTiles();
+  void requestTiles(int level, std::set<TileKey>* pending);
+  void collectTiles();
+  void showCachedTiles();
+  void installFullPreview();
+  bool viewportInImage(ViewportInfo* info) const;
+  void centerOn(float x, float y);
+  void logTileStats(char* buffer, size_t size) const;
+
+  void restartDebounce(unsigned milliseconds);
+  void startTilePoll();
+  void stopTilePoll();
+  // The timer bodies (the timer procedures call them); public so tests can step the flow.
+  void debounce();
+  void takePreviewResult();
+
+  // The worker pool's region readers; tests hand in a stand-in before opening.
+  void setReaderFactory(TileReaderFactory factory);
 
  private:
-  uint64_t imageView_ = 0;
+  void buildLevels();
+  void cancelPreview();
+  void buildPreview(std::wstring path, int longestEdge);
+  bool openByStrips(const wchar_t* path);
+  // Tiles of `pixels` (the level's size) to the view when `upload`, to the cache when `cache`.
+  void cutIntoTiles(const uint8_t* pixels, int level, bool upload, bool cache);
+  TileViewGeometry geometry() const;
+  void killDebounce();
+  void invalidate() const;
+
+  uint64_t view_ = 0;
   uint64_t window_ = 0;
+  std::unique_ptr<ImageDecoder> decoder_;  // of the open image; none when closed
+  TileCache tileCache_{kTileCacheBudget};
+  TileWorker workers_;
+  TileReaderFactory readerFactory_;
+  std::wstring path_;  // kept after close until the next open
   int fullWidth_ = 0;
   int fullHeight_ = 0;
+  std::vector<PyramidLevel> levels_;
+  int currentLevel_ = -1;
+  bool selfChange_ = false;
+  uintptr_t tilePollTimer_ = 0;
+  uintptr_t debounceTimer_ = 0;
+  OwnedPixels preview_;  // the minimap's picture and the tiled view's low-resolution layer
+  float zoom_ = 1.0f;
+  float panX_ = 0;
+  float panY_ = 0;
+  int targetLevel_ = -1;
+  std::set<TileKey> pendingTiles_;
+  std::set<TileKey> inflightTiles_;
+  std::set<TileKey> uploadedTiles_;
+  bool fullPreviewInstalled_ = false;
+
+  std::thread previewThread_;
+  std::mutex previewMutex_;
+  OwnedPixels previewResult_;  // guarded by previewMutex_
+  std::atomic<bool> previewDone_{false};
+  std::atomic<bool> previewCancel_{false};
+  uintptr_t previewPollTimer_ = 0;
+
+  bool levelLocked_ = false;
 };
 
-// Null until start-up creates it.
+// The viewport callback the constructor registers on the main image view.
+void on_viewport_changed(uint64_t view, float zoom, float panX, float panY, void* user);
+
+// Null until start-up creates the controller, and again after it is destroyed.
 extern LargeImageController* g_large_image;

@@ -13,6 +13,7 @@
 #include "viewer/app/later_features.h"
 #include "viewer/app/main_window.h"
 #include "viewer/app/memlog.h"
+#include "viewer/app/minimap.h"
 #include "viewer/app/view_actions.h"
 #include "viewer/pipeline/background_load.h"
 #include "viewer/pipeline/decode_hooks.h"
@@ -137,7 +138,7 @@ bool road_cache(const wchar_t* path, CacheLookup& cache) {
     ui_image_set_pixels(g_main.image_view, g_main.window, hit.pixels, hit.width, hit.height, 0);
     shown = view_width() > 0;
   }
-  if (shown) update_minimap_thumbnail(hit.pixels, hit.width, hit.height);
+  if (shown) update_minimap_thumbnail(hit.pixels, hit.width, hit.height, hit.rowBytes, nullptr, 0, 0);
   cache.release();
   if (!shown) {
     memlog_write("load_current: CACHE HIT not shown, fallback");
@@ -241,7 +242,7 @@ bool road_sync(const wchar_t* path) {
     shown = view_width() > 0;
     if (shown && is_cacheable(path))
       image_cache().writeAsync(path, r.pixels, r.width, r.height, r.width * 4, r.width, r.height);
-    if (shown) update_minimap_thumbnail(r.pixels, r.width, r.height);
+    if (shown) update_minimap_thumbnail(r.pixels, r.width, r.height, r.width * 4, nullptr, 0, 0);
     DecodePathRecord& rec = decode_path_record();
     rec.origWidth = r.fullWidth;
     rec.origHeight = r.fullHeight;

@@ -10,6 +10,7 @@
 #include "viewer/pipeline/image_cache.h"
 #include "viewer/pipeline/pixel_buffer.h"
 #include "viewer/pipeline/source_region.h"
+#include "viewer/pipeline/tile_region_reader.h"
 
 void SourceCache::freeLocked() {
   free_pixel_buffer(pixels_, handle_);
@@ -117,3 +118,10 @@ void source_cache_store(const wchar_t* path, uint8_t* pixels, void* handle, int 
 }
 
 void source_cache_clear() { source_cache().clear(); }
+
+void source_cache_serve_tiles() {
+  static const TileMemorySource source{
+      [](const wchar_t* path) { return source_cache().has(path); },
+      [](int x, int y, int w, int h, int outW, int outH) { return source_cache().extractRegion(x, y, w, h, outW, outH); }};
+  tile_set_memory_source(&source);
+}

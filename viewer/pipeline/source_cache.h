@@ -59,6 +59,10 @@ SourceCache& source_cache();
 void source_cache_fill(const wchar_t* path, SourceCache& cache);
 void source_cache_fill(const wchar_t* path);
 
+// Points the tile readers at the viewer's cache, so tiles of a held image are cut from memory.
+// Start-up, before any image opens.
+void source_cache_serve_tiles();
+
 // The calls the background worker makes on the viewer's cache.
 void source_cache_store(const wchar_t* path, uint8_t* pixels, void* handle, int width, int height);
 void source_cache_clear();

@@ -34,6 +34,7 @@
 #include "viewer/app/save_as.h"
 #include "viewer/app/view_actions.h"
 #include "viewer/app/window_placement.h"
+#include "viewer/pipeline/large_image_controller.h"
 
 namespace {
 
@@ -133,7 +134,12 @@ class MainWindowTest : public testing::Test {
     g_file_list.clear();
   }
 
-  void TearDown() override { hide_loading_overlay(); }
+  void TearDown() override {
+    hide_loading_overlay();
+    // A load's minimap picture may still be in the making; it must not outlive the test's files.
+    const DWORD end = GetTickCount() + 5000;
+    while (g_large_image && g_large_image->previewBuildRunning() && GetTickCount() < end) pump_for(5);
+  }
 
   viewertest::LogFolder log_;
 };
@@ -216,10 +222,14 @@ TEST_F(MainWindowTest, ZoomActionsStepAndLabel) {
   zoom_in();
   EXPECT_FLOAT_EQ(ui_image_get_zoom(g_main.image_view), 64.0f);
   EXPECT_EQ(label_text(g_main.zoom_label), "6400%");
+  // Zooming out stops where the picture would become smaller than the minimap-sized box.
+  const float floor = g_large_image->minZoom();
+  EXPECT_GT(floor, 0.05f);
   ui_image_set_zoom(g_main.image_view, 0.05f);
   zoom_out();
-  EXPECT_FLOAT_EQ(ui_image_get_zoom(g_main.image_view), 0.05f);
-  EXPECT_EQ(label_text(g_main.zoom_label), "5%");
+  EXPECT_FLOAT_EQ(ui_image_get_zoom(g_main.image_view), floor);
+  zoom_out();
+  EXPECT_FLOAT_EQ(ui_image_get_zoom(g_main.image_view), floor);
 }
 
 TEST_F(MainWindowTest, FitShrinksWideImagesToThePanel) {

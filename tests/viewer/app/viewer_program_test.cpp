@@ -160,7 +160,11 @@ TEST_F(ViewerProgram, StartsWithAFileShownAtOnce) {
   HWND hwnd = Window();
   ASSERT_NE(hwnd, nullptr);
   EXPECT_EQ(Title(hwnd), L"picture.png - Talvo View");
-  const std::wstring log = Log();
+  // The title is set while the image loads; the timing line follows once the window is shown.
+  std::wstring log = Log();
+  for (const DWORD end = GetTickCount() + 5000;
+       log.find(L"STARTUP TIMING") == std::wstring::npos && GetTickCount() < end; log = Log())
+    Sleep(20);
   EXPECT_NE(log.find(L"STARTUP: hasCmdFile=1"), std::wstring::npos);
   EXPECT_NE(log.find(L"STARTUP TIMING: config+i18n+cache="), std::wstring::npos);
   EXPECT_EQ(Close(hwnd), 0u);

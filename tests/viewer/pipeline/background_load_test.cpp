@@ -173,7 +173,10 @@ TEST_F(BackgroundLoadTest, SteppingQuicklyThroughLargeJpegsWithTheRealDecoder) {
     return std::wstring(decode_path_record().path) == last && std::strcmp(decode_path_record().method, "bg-pending") != 0;
   }, 20000));
   EXPECT_TRUE(decode_path_record().ok);
-  EXPECT_EQ(ui_image_raw_width(view), 3000);
+  // Longer than a preview's 2048: shown through the large-image controller, the last file's.
+  EXPECT_TRUE(decode_path_record().tiled);
+  EXPECT_EQ(g_large_image->imageWidth(), 3000);
+  EXPECT_EQ(g_large_image->path(), last);
   EXPECT_LE(g_peak.load(), kMaxLiveDecodes);
   EXPECT_TRUE(PumpUntil([] { return bg_workers_alive() == 0; }, 5000));
   EXPECT_GE(HandOvers(), 1);

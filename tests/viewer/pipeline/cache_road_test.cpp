@@ -1,8 +1,8 @@
 // The caches through the real load road in a real window: a slow file shown twice is decoded once
 // and then mapped from the on-disk cache with identical pixels, a JPEG's EXIF turn is applied once
 // on either road, a camera RAW file shows its preview and then its full image (which the next
-// opening takes from the cache), and a large PSD whose converted TIFF the large-image controller
-// cannot open ends with the "open_failed" hint.
+// opening takes from the cache), and a large PSD is converted, shown tiled by the large-image
+// controller and found converted when opened again.
 #include <atomic>
 
 #include "tests/support/psd_writer.h"
@@ -153,7 +153,7 @@ TEST_F(CacheRoadTest, RawShowsItsPreviewThenTheFullImageWhichTheNextOpeningMaps)
   EXPECT_EQ(ui_image_raw_width(view), 256);
 }
 
-TEST_F(CacheRoadTest, LargePsdWhoseTiffTheControllerCannotOpenEndsWithTheHint) {
+TEST_F(CacheRoadTest, LargePsdIsConvertedThenShownTiledAndLaterFoundConverted) {
   psd_set_cache_dir(dir.Path() + L"\\");
   testsupport::PsdDoc doc;
   doc.width = 16385;
@@ -166,10 +166,20 @@ TEST_F(CacheRoadTest, LargePsdWhoseTiffTheControllerCannotOpenEndsWithTheHint) {
   ASSERT_EQ(ui_image_raw_width(view), 60);
   Open(psd);
   EXPECT_STREQ(decode_path_record().method, "psd-tiff-new");
-  EXPECT_FALSE(decode_path_record().ok);
-  EXPECT_TRUE(HintShown());
-  EXPECT_EQ(ui_image_width(view), 0);  // the earlier file's image does not stand for this one
-  EXPECT_EQ(g_decodes.load(), 1);
+  EXPECT_TRUE(decode_path_record().ok);
+  EXPECT_TRUE(decode_path_record().tiled);
+  EXPECT_FALSE(HintShown());
+  ASSERT_TRUE(g_large_image->isActive());
+  EXPECT_EQ(g_large_image->imageWidth(), 16385);
+  EXPECT_EQ(g_large_image->imageHeight(), 2);
+  EXPECT_GE(ui_image_width(view), 1);
+
+  Open(small);
+  EXPECT_FALSE(g_large_image->isActive());
+  Open(psd);
+  EXPECT_STREQ(decode_path_record().method, "psd-tiff-cache");
+  EXPECT_TRUE(decode_path_record().ok);
+  EXPECT_EQ(g_large_image->imageWidth(), 16385);
   psd_set_cache_dir(L"");
 }
 

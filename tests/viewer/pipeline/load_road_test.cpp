@@ -1,7 +1,7 @@
 // The load road on real files in a real window: each turn owned once (JPEG by the view, TIFF by
 // the decoder) on the synchronous and the background road, a long synchronous decode shown
-// whole, the GIF road's success and failure, an image no bitmap can hold, and a failed decode,
-// each failure showing the "open_failed" hint and recording a failed load.
+// whole, the GIF road's success and failure, and a failed decode, each failure showing the
+// "open_failed" hint and recording a failed load. Images no bitmap can hold: large_image_road_test.
 #include <vips/vips8>
 
 #include "tests/support/gif_writer.h"
@@ -118,15 +118,6 @@ TEST_F(LoadRoadTest, GifRoadRecordsWhatTheViewCouldLoad) {
   EXPECT_EQ(ui_image_width(view), 0);
   EXPECT_TRUE(HintShown());
   KeepScreenshot(L"broken_gif.png");
-}
-
-TEST_F(LoadRoadTest, ImageWiderThanAnyBitmapFailsWithTheHint) {
-  const auto png = testsupport::EncodePngWic(testsupport::GradientBgra(17000, 4), 17000, 4);
-  ASSERT_FALSE(png.empty());
-  Open(dir.Write(L"strip.png", png));
-  EXPECT_FALSE(Record().ok);
-  EXPECT_EQ(ui_image_width(view), 0);
-  EXPECT_TRUE(HintShown());
 }
 
 TEST_F(LoadRoadTest, FailedBackgroundDecodeShowsTheHint) {

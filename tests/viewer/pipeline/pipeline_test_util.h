@@ -26,6 +26,7 @@
 #include "viewer/pipeline/decode_hooks.h"
 #include "viewer/pipeline/large_image_controller.h"
 #include "viewer/pipeline/load_road.h"
+#include "viewer/pipeline/source_cache.h"
 
 namespace pipetest {
 
@@ -81,6 +82,7 @@ class PipelineWindow : public ::testing::Test {
     g_main.image_view = view;
     g_main.hint_panel = hint;
     g_main.hint_label = label;
+    source_cache_serve_tiles();
     g_large_image = new LargeImageController(view, window);
   }
 

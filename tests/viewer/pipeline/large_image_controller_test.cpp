@@ -1,0 +1,409 @@
+// The large-image controller in a real toolkit window under Xvfb: a generated pyramid TIFF opened,
+// zoomed to full resolution and panned with tiles streamed by the workers; previews opened as a
+// locked tile pyramid; closing releases everything; a stand-in reader shows that tiles of a closed
+// image never reach the next one. Screenshots land in TALVO_TEST_PNG_DIR when it is set.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <vips/vips.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/fixtures.h"
+#include "toolkit/api/ui_api_debug.h"
+#include "toolkit/api/ui_api_image.h"
+#include "toolkit/api/ui_api_lifecycle.h"
+#include "toolkit/api/ui_api_widgets.h"
+#include "toolkit/api/ui_api_window.h"
+#include "viewer/pipeline/large_image_controller.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kW = 18000;
+constexpr int kH = 9000;
+
+std::string utf8(const std::wstring& w) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string s(n > 0 ? n - 1 : 0, '\0');
+  if (n > 1) WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, s.data(), n, nullptr, nullptr);
+  return s;
+}
+
+// R follows x, G follows y, B is a checkerboard of 64-pixel cells: sharp only at full resolution.
+bool write_pattern_tiff(const std::wstring& path, int w, int h, bool pyramid) {
+  VipsImage* base = vips_image_new();
+  VipsImage** t = reinterpret_cast<VipsImage**>(vips_object_local_array(VIPS_OBJECT(base), 12));
+  const std::string p = utf8(path);
+  bool ok = !vips_xyz(&t[0], w, h, nullptr) && !vips_extract_band(t[0], &t[1], 0, nullptr) &&
+            !vips_extract_band(t[0], &t[2], 1, nullptr) && !vips_linear1(t[1], &t[3], 255.0 / w, 0, nullptr) &&
+            !vips_linear1(t[2], &t[4], 255.0 / h, 0, nullptr) && !vips_rshift_const1(t[1], &t[5], 6, nullptr) &&
+            !vips_rshift_const1(t[2], &t[6], 6, nullptr) && !vips_eorimage(t[5], t[6], &t[7], nullptr) &&
+            !vips_andimage_const1(t[7], &t[8], 1, nullptr) && !vips_linear1(t[8], &t[9], 255, 0, nullptr);
+  VipsImage* bands[3] = {t[3], t[4], t[9]};
+  ok = ok && !vips_bandjoin(bands, &t[10], 3, nullptr) && !vips_cast_uchar(t[10], &t[11], nullptr);
+  if (ok) {
+    ok = pyramid ? !vips_tiffsave(t[11], p.c_str(), "tile", TRUE, "tile_width", 256, "tile_height", 256, "pyramid",
+                                  TRUE, "compression", VIPS_FOREIGN_TIFF_COMPRESSION_JPEG, "Q", 85, nullptr)
+                 : !vips_tiffsave(t[11], p.c_str(), "compression", VIPS_FOREIGN_TIFF_COMPRESSION_DEFLATE, nullptr);
+  }
+  g_object_unref(base);
+  return ok;
+}
+
+// Shared by every test: the generated files.
+struct Files {
+  testsupport::TempDir dir;
+  std::wstring pyramid;
+  std::wstring small;
+};
+Files* g_files = nullptr;
+
+class LargeImageTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_EQ(vips_init("talvo-test"), 0);
+    g_files = new Files;
+    g_files->pyramid = g_files->dir.Path() + L"\\pyramid.tif";
+    g_files->small = g_files->dir.Path() + L"\\small.tif";
+  }
+  // Each file is written when a test first needs it (each test runs in a process of its own).
+  static const std::wstring& pyramidFile() {
+    static bool made = write_pattern_tiff(g_files->pyramid, kW, kH, true);
+    EXPECT_TRUE(made) << vips_error_buffer();
+    return g_files->pyramid;
+  }
+  static const std::wstring& smallFile() {
+    static bool made = write_pattern_tiff(g_files->small, 4000, 3000, false);
+    EXPECT_TRUE(made) << vips_error_buffer();
+    return g_files->small;
+  }
+  static void TearDownTestSuite() {
+    delete g_files;
+    g_files = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_EQ(ui_init(), 0);
+    UiWindowDesc desc{};
+    desc.title = L"large";
+    desc.width = 900;
+    desc.height = 700;
+    desc.systemFrame = 1;
+    desc.noLayered = 1;
+    desc.x = 10;
+    desc.y = 10;
+    window = ui_window_create(&desc);
+    ASSERT_NE(window, 0u);
+    view = ui_image_view();
+    ui_window_set_root(window, view);
+    ui_window_prepare_rt(window);
+    ui_window_show_immediate(window);
+    ui_window_relayout(window);
+    pumpFor(50ms);
+    controller = std::make_unique<LargeImageController>(view, window);
+  }
+  void TearDown() override {
+    controller.reset();
+    EXPECT_EQ(g_large_image, nullptr);
+    ui_shutdown();
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+  }
+
+  static void pumpOnce() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) continue;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  static void pumpFor(std::chrono::milliseconds d) {
+    auto until = std::chrono::steady_clock::now() + d;
+    while (std::chrono::steady_clock::now() < until) {
+      pumpOnce();
+      std::this_thread::sleep_for(2ms);
+    }
+  }
+  // Runs the message loop (timers included) until `done` holds or `limit` passes.
+  static bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 60000ms) {
+    auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+      pumpOnce();
+      if (done()) return true;
+      std::this_thread::sleep_for(2ms);
+    }
+    return false;
+  }
+  // The tile flow has settled: no switch pending, nothing in flight, no timer left.
+  bool settled() const {
+    return !controller->debounceRunning() && controller->targetLevel() < 0 && controller->inflightCount() == 0 &&
+           !controller->tilePollRunning();
+  }
+
+  struct Shot {
+    int width = 0, height = 0;
+    std::vector<uint8_t> bgra;
+  };
+  // The window's frame; saved for looking at when TALVO_TEST_PNG_DIR is set.
+  Shot screenshot(const wchar_t* name) {
+    ui_window_invalidate(window);
+    UpdateWindow(ui_window_hwnd(window));
+    pumpFor(30ms);
+    std::wstring path = g_files->dir.Path() + L"\\" + name + L".png";
+    if (const wchar_t* keep = _wgetenv(L"TALVO_TEST_PNG_DIR")) path = std::wstring(keep) + L"\\" + name + L".png";
+    Shot s;
+    if (ui_debug_screenshot(window, path.c_str()) != 0) return s;
+    auto pic = testsupport::ReadPngBgra(path, &s.width, &s.height);
+    s.bgra = std::move(pic);
+    return s;
+  }
+  // Share of the centre region's pixels whose blue is near 0 or 255 (the checkerboard resolved).
+  static double sharpShare(const Shot& s) {
+    if (s.width < 100 || s.height < 100) return 0;
+    int sharp = 0, all = 0;
+    for (int y = s.height / 3; y < 2 * s.height / 3; ++y) {
+      for (int x = s.width / 3; x < 2 * s.width / 3; ++x) {
+        const uint8_t b = s.bgra[(static_cast<size_t>(y) * s.width + x) * 4];
+        sharp += (b < 30 || b > 225) ? 1 : 0;
+        ++all;
+      }
+    }
+    return static_cast<double>(sharp) / all;
+  }
+
+  uint64_t window = 0;
+  uint64_t view = 0;
+  std::unique_ptr<LargeImageController> controller;
+};
+
+TEST_F(LargeImageTest, SmallFileIsLeftToTheOrdinaryRoads) {
+  bool small = false;
+  ASSERT_TRUE(controller->open(smallFile().c_str(), &small));
+  EXPECT_TRUE(small);
+  EXPECT_FALSE(controller->isActive());
+  EXPECT_EQ(controller->imageWidth(), 0);
+  bool unused = false;
+  EXPECT_FALSE(controller->open((g_files->dir.Path() + L"\\missing.tif").c_str(), &unused));
+  EXPECT_FALSE(controller->isActive());
+}
+
+TEST_F(LargeImageTest, PyramidTiffStreamsSharpTilesOnZoomAndPanAndClosesClean) {
+  bool small = true;
+  ASSERT_TRUE(controller->open(pyramidFile().c_str(), &small));
+  ASSERT_FALSE(small);
+  ASSERT_TRUE(controller->isActive());
+  EXPECT_EQ(controller->imageWidth(), kW);
+  EXPECT_EQ(controller->levels().size(), 7u);
+  // The view is about 880 DIPs wide: the smallest level both of whose sides reach that is 2250 x 1125.
+  EXPECT_EQ(controller->currentLevel(), 3);
+  EXPECT_EQ(ui_image_is_tiled(view), 0);
+  EXPECT_EQ(ui_image_width(view), 2250);
+  EXPECT_EQ(controller->previewWidth(), 2250);
+  EXPECT_GT(controller->tileCacheBytes(), 0u);  // the first level cut into tiles
+  Shot first = screenshot(L"large_01_preview");
+  ASSERT_GT(first.width, 0);
+
+  // Zoom to 8 on the 2250-pixel level: full resolution at 1:1, so level 0 after the debounce.
+  ui_image_set_zoom(view, 8.0f);
+  EXPECT_EQ(controller->desiredLevel(8.0f), 0);
+  EXPECT_TRUE(controller->debounceRunning());
+  ASSERT_TRUE(pumpUntil([&] { return settled(); }));
+  EXPECT_EQ(controller->currentLevel(), 0);
+  EXPECT_EQ(ui_image_is_tiled(view), 1);
+  EXPECT_NEAR(ui_image_get_zoom(view), 1.0f, 1e-3);
+  Shot sharp = screenshot(L"large_02_level0");
+  EXPECT_GT(sharpShare(sharp), 0.8) << "the checkerboard's cells should be resolved at 1:1";
+
+  // Pan far to the right and down: new tiles arrive and the minimap rectangle follows.
+  LargeImageController::ViewportInfo before, after;
+  ASSERT_TRUE(controller->viewportInImage(&before));
+  ui_image_set_pan(view, -5000.0f, -2000.0f);
+  ASSERT_TRUE(pumpUntil([&] { return settled(); }));
+  ASSERT_TRUE(controller->viewportInImage(&after));
+  EXPECT_NEAR(after.x0 - before.x0, 5000, 2);
+  EXPECT_NEAR(after.y0 - before.y0, 2000, 2);
+  EXPECT_GT(sharpShare(screenshot(L"large_03_panned")), 0.8);
+
+  // The minimap centres the view on a corner.
+  controller->centerOn(0, 0);
+  ASSERT_TRUE(controller->viewportInImage(&after));
+  EXPECT_FLOAT_EQ(after.x0, 0);
+  EXPECT_FLOAT_EQ(after.y0, 0);
+  ASSERT_TRUE(pumpUntil([&] { return settled(); }));
+  EXPECT_GT(sharpShare(screenshot(L"large_04_corner")), 0.8);
+
+  // Fitting the whole image goes back to a small level (the fit zoom, about 0.05 on level 0, is
+  // 0.8 on the 1125-pixel level).
+  ui_image_fit(view);
+  ASSERT_TRUE(pumpUntil([&] { return settled(); }));
+  EXPECT_EQ(controller->currentLevel(), 4);
+  // The whole picture is on screen: the centre third shows image, not background.
+  Shot fit = screenshot(L"large_05_fit");
+  ASSERT_GT(fit.width, 0);
+  const uint8_t* centre = &fit.bgra[(static_cast<size_t>(fit.height / 2) * fit.width + fit.width / 2) * 4];
+  EXPECT_FALSE(centre[0] > 250 && centre[1] > 250 && centre[2] > 250);
+  EXPECT_LE(controller->tileCacheBytes(), LargeImageController::kTileCacheBudget);
+
+  char stats[512];
+  controller->logTileStats(stats, sizeof stats);
+  EXPECT_EQ(std::strncmp(stats, "TILESTATS: lvl=", 15), 0) << stats;
+
+  controller->close();
+  EXPECT_FALSE(controller->isActive());
+  EXPECT_EQ(controller->tileCacheBytes(), 0u);
+  EXPECT_EQ(controller->inflightCount(), 0u);
+  EXPECT_FALSE(controller->tilePollRunning());
+  EXPECT_FALSE(controller->debounceRunning());
+  EXPECT_EQ(controller->previewPixels(), nullptr);
+  EXPECT_EQ(controller->path(), pyramidFile());  // kept until the next open
+}
+
+TEST_F(LargeImageTest, OpenWithPreviewLocksTheLevelThatCoversThePreview) {
+  struct Case {
+    int w, h, pw, ph, level, tilesX, tilesY;
+    bool exact;  // the preview is the level's own size
+  };
+  const Case cases[] = {
+      {6000, 4000, 2048, 1365, 1, 6, 4, false},
+      {4000, 3000, 2048, 1536, 0, 8, 6, false},
+      {4096, 2048, 2048, 1024, 1, 4, 2, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+    std::vector<uint8_t> preview(static_cast<size_t>(c.pw) * c.ph * 4, 0x80);
+    ASSERT_TRUE(controller->openWithPreview(L"C:\\nowhere\\x.tif", c.w, c.h, preview.data(), c.pw, c.ph));
+    EXPECT_TRUE(controller->isActive());
+    EXPECT_TRUE(controller->levelLocked());
+    EXPECT_EQ(controller->currentLevel(), c.level);
+    EXPECT_EQ(ui_image_is_tiled(view), 1);
+    const auto& l = controller->levels()[c.level];
+    EXPECT_EQ(ui_image_width(view), l.width);
+    // Tiles cut from a preview of the level's size are the level's own and are cached; stretched
+    // ones are only shown, so the workers are asked for the real ones.
+    EXPECT_EQ(controller->tileCacheBytes(), c.exact ? static_cast<uint64_t>(l.width) * l.height * 4 : 0u);
+    EXPECT_EQ(controller->previewWidth(), c.pw);
+    // A locked level never switches, whatever the zoom.
+    EXPECT_EQ(controller->desiredLevel(0.05f), c.level);
+  }
+  EXPECT_FALSE(controller->openWithPreview(L"x", 0, 10, nullptr, 0, 0));
+  EXPECT_FALSE(controller->isActive());
+  screenshot(L"large_06_with_preview");
+}
+
+// A stand-in reader: solid tiles, each read held until the test lets it go.
+struct Gate {
+  std::mutex m;
+  std::condition_variable cv;
+  bool open = true;
+  int waiting = 0;
+  int reads = 0;
+};
+
+class GatedReader : public TileRegionReader {
+ public:
+  explicit GatedReader(Gate* g) : g_(g) {}
+  uint8_t* readRegion(int, int, int, int, int outW, int outH, int* gotW, int* gotH) override {
+    std::unique_lock<std::mutex> l(g_->m);
+    ++g_->waiting;
+    g_->cv.notify_all();
+    g_->cv.wait(l, [&] { return g_->open; });
+    --g_->waiting;
+    ++g_->reads;
+    *gotW = outW;
+    *gotH = outH;
+    auto* px = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(outW) * outH * 4));
+    std::memset(px, 0xff, static_cast<size_t>(outW) * outH * 4);
+    return px;
+  }
+
+ private:
+  Gate* g_;
+};
+
+TEST_F(LargeImageTest, TilesOfAClosedImageNeverReachTheNextOne) {
+  Gate gate;
+  controller->setReaderFactory([&gate](const std::wstring&) { return std::make_unique<GatedReader>(&gate); });
+  // No preview, longer side above 16384: the last level, tiled, nothing cached.
+  ASSERT_TRUE(controller->openWithPreview(L"first.tif", 20000, 20000, nullptr, 0, 0));
+  EXPECT_EQ(controller->currentLevel(), 6);
+  EXPECT_FALSE(controller->levelLocked());
+  {
+    std::lock_guard<std::mutex> l(gate.m);
+    gate.open = false;
+  }
+  // Zoom in on the 312-pixel level: level 2 (5000 pixels) is wanted; its tiles go to the workers.
+  ui_image_set_zoom(view, 12.0f);
+  ASSERT_TRUE(pumpUntil([&] { return controller->targetLevel() >= 0 || controller->inflightCount() > 0; }));
+  EXPECT_EQ(controller->currentLevel(), 2);
+  EXPECT_GT(controller->pendingCount(), 0u);
+  {
+    std::unique_lock<std::mutex> l(gate.m);
+    ASSERT_TRUE(gate.cv.wait_for(l, 5s, [&] { return gate.waiting == LargeImageController::kWorkerThreads; }));
+  }
+  // Close while five reads are held: close waits for them and throws their results away.
+  std::thread opener([&] {
+    std::this_thread::sleep_for(50ms);
+    std::lock_guard<std::mutex> l(gate.m);
+    gate.open = true;
+    gate.cv.notify_all();
+  });
+  controller->close();
+  opener.join();
+  EXPECT_EQ(controller->tileCacheBytes(), 0u);
+  EXPECT_EQ(controller->inflightCount(), 0u);
+  EXPECT_EQ(controller->pendingCount(), 0u);
+
+  ASSERT_TRUE(controller->openWithPreview(L"second.tif", 20000, 20000, nullptr, 0, 0));
+  pumpFor(100ms);
+  EXPECT_EQ(controller->tileCacheBytes(), 0u);
+  // The next viewport change of the new image asks for its own tiles and gets them.
+  ui_image_set_zoom(view, controller->clampZoom(1.0f));
+  ASSERT_TRUE(pumpUntil([&] { return settled(); }));
+  EXPECT_GT(controller->tileCacheBytes(), 0u);
+  EXPECT_EQ(controller->currentLevel(), 6);
+}
+
+TEST_F(LargeImageTest, ZoomWrittenBelowTheMinimumIsCorrectedWithThePan) {
+  std::vector<uint8_t> preview(static_cast<size_t>(312) * 312 * 4, 0x40);
+  ASSERT_TRUE(controller->openWithPreview(L"x.tif", 20000, 20000, preview.data(), 312, 312));
+  const float m = controller->minZoom();
+  ASSERT_GT(m, 0.05f);
+  ui_image_set_pan(view, 10.0f, 0.0f);
+  ui_image_set_zoom(view, m / 2);
+  EXPECT_NEAR(ui_image_get_zoom(view), m, 1e-5);
+  EXPECT_EQ(controller->clampZoom(1000.0f), controller->clampZoom(2000.0f));
+}
+
+TEST_F(LargeImageTest, PreviewBuilderMakesTheMinimapPicture) {
+  controller->generatePreviewAsync(smallFile().c_str(), 192);
+  ASSERT_TRUE(pumpUntil([&] { return controller->previewPixels() != nullptr; }));
+  EXPECT_EQ(controller->previewWidth(), 192);
+  EXPECT_EQ(controller->previewHeight(), 144);
+  // With a picture set, a new request does nothing.
+  controller->generatePreviewAsync(smallFile().c_str(), 100);
+  EXPECT_FALSE(controller->previewBuildRunning());
+  EXPECT_EQ(controller->previewWidth(), 192);
+  // A second build while the first runs cancels and joins the first.
+  controller->close();
+  EXPECT_EQ(controller->previewPixels(), nullptr);
+  controller->generatePreviewAsync(smallFile().c_str(), 192);
+  controller->generatePreviewAsync(smallFile().c_str(), 100);
+  ASSERT_TRUE(pumpUntil([&] { return controller->previewPixels() != nullptr; }));
+  EXPECT_EQ(controller->previewWidth(), 100);
+  EXPECT_EQ(controller->previewHeight(), 75);
+  EXPECT_FALSE(controller->previewBuildRunning());
+}
+
+}  // namespace

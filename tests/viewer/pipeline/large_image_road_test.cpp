@@ -1,0 +1,201 @@
+// The large-image controller reached through the load road in a real window: images with one
+// side beyond any bitmap shown tiled, a background result too large for the view shown as a
+// preview whose sharp tiles are then cut from the in-memory full image, and the minimap over a
+// zoomed image.
+#include <vips/vips8>
+
+#include "tests/viewer/pipeline/pipeline_test_util.h"
+#include "viewer/app/decode_path.h"
+#include "viewer/app/minimap.h"
+#include "viewer/pipeline/pixel_buffer.h"
+#include "viewer/pipeline/source_cache.h"
+
+namespace {
+
+using pipetest::PipelineWindow;
+using pipetest::PumpUntil;
+
+std::vector<uint8_t> tiff_of(int w, int h) {
+  static const bool started = vips_init("pipeline-test") == 0;
+  EXPECT_TRUE(started);
+  const auto bgra = testsupport::GradientBgra(w, h);
+  std::vector<uint8_t> rgb(size_t(w) * h * 3);
+  for (size_t i = 0, j = 0; i < bgra.size(); i += 4, j += 3) {
+    rgb[j] = bgra[i + 2];
+    rgb[j + 1] = bgra[i + 1];
+    rgb[j + 2] = bgra[i];
+  }
+  vips::VImage img = vips::VImage::new_from_memory(rgb.data(), rgb.size(), w, h, 3, VIPS_FORMAT_UCHAR).copy();
+  size_t size = 0;
+  void* buffer = nullptr;
+  img.write_to_buffer(".tif", &buffer, &size);
+  std::vector<uint8_t> out(static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + size);
+  g_free(buffer);
+  return out;
+}
+
+class LargeImageRoadTest : public PipelineWindow {
+ protected:
+  void Open(const std::wstring& path) {
+    open_path(path.c_str());
+    ASSERT_TRUE(PumpUntil([] { return std::strcmp(decode_path_record().method, "bg-pending") != 0; }, 30000));
+  }
+  const DecodePathRecord& Record() { return decode_path_record(); }
+  // The tile flow has come to rest: no debounce, no switch, nothing in flight.
+  static bool Settled() {
+    return !g_large_image->debounceRunning() && g_large_image->targetLevel() < 0 &&
+           g_large_image->inflightCount() == 0 && !g_large_image->tilePollRunning();
+  }
+};
+
+TEST_F(LargeImageRoadTest, OneSideBeyondAnyBitmapIsShownTiled) {
+  struct Case {
+    const wchar_t* name;
+    int w, h;
+    bool png;
+  };
+  const Case cases[] = {{L"wide.png", 20000, 200, true}, {L"wide.tif", 20000, 200, false},
+                        {L"tall.tif", 200, 20000, false}, {L"strip.png", 17000, 4, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << (c.png ? " png" : " tiff"));
+    const auto bytes = c.png ? testsupport::EncodePngWic(testsupport::GradientBgra(c.w, c.h), c.w, c.h)
+                             : tiff_of(c.w, c.h);
+    ASSERT_FALSE(bytes.empty());
+    Open(dir.Write(c.name, bytes));
+    EXPECT_STREQ(Record().method, "tiled");
+    EXPECT_TRUE(Record().ok);
+    EXPECT_TRUE(Record().tiled);
+    EXPECT_FALSE(HintShown());
+    ASSERT_TRUE(g_large_image->isActive());
+    EXPECT_EQ(g_large_image->imageWidth(), c.w);
+    EXPECT_EQ(g_large_image->imageHeight(), c.h);
+    const int coarsest = g_large_image->currentLevel();
+    EXPECT_GT(coarsest, 0);
+    EXPECT_GE(ui_image_width(view), 1);
+
+    // Zoomed in, the view switches to a finer level whose tiles the workers read from the file.
+    ui_image_set_zoom(view, ui_image_get_zoom(view) * 16);
+    ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
+    EXPECT_LT(g_large_image->currentLevel(), coarsest);
+    EXPECT_EQ(ui_image_is_tiled(view), 1);
+    EXPECT_GT(g_large_image->tileCacheBytes(), 0u);
+  }
+  KeepScreenshot(L"large_road_tall_tiff.png");
+}
+
+// An image the controller is asked to open but finds small enough to hold whole is decoded by
+// strips into the view's progressive canvas and left an ordinary image.
+TEST_F(LargeImageRoadTest, ControllerShowsAHoldableImageWholeByStrips) {
+  const std::wstring path = dir.Write(L"mid.tif", tiff_of(5000, 1100));
+  bool small = false;
+  ASSERT_TRUE(g_large_image->open(path.c_str(), &small));
+  EXPECT_TRUE(small);
+  EXPECT_FALSE(g_large_image->isActive());
+  EXPECT_EQ(ui_image_is_tiled(view), 0);
+  EXPECT_EQ(ui_image_raw_width(view), 5000);
+  EXPECT_EQ(ui_image_raw_height(view), 1100);
+  // The last strip's rows arrived: the bottom right pixel is the gradient's, not the blank canvas.
+  const auto want = testsupport::GradientBgra(5000, 1100);
+  uint32_t expected = 0;
+  std::memcpy(&expected, &want[(size_t(1099) * 5000 + 4999) * 4], 4);
+  EXPECT_EQ(ShownPixel(4999, 1099) & 0xFFFFFFu, expected & 0xFFFFFFu);
+}
+
+// A decoder stand-in for a big photo: the full image as the decoder gives it, marked a preview
+// because it is longer than the view's limit. The file itself is unreadable, so any tile that
+// arrives was cut from memory.
+constexpr int kPhotoW = 6000, kPhotoH = 3000;
+
+int decode_big_photo(const wchar_t* path, DecodeResult* r, const int*) {
+  tv_decode_result_init(r);
+  wcsncpy(r->path, path, 259);
+  void* handle = nullptr;
+  const uint64_t bytes = uint64_t(kPhotoW) * kPhotoH * 4;
+  uint8_t* px = alloc_pixel_buffer(bytes, &handle);
+  if (!px) return 0;
+  for (int y = 0; y < kPhotoH; ++y)
+    for (int x = 0; x < kPhotoW; ++x) {
+      uint8_t* p = px + (uint64_t(y) * kPhotoW + x) * 4;
+      p[0] = uint8_t(x);
+      p[1] = uint8_t(y);
+      p[2] = 0x80;
+      p[3] = 0xFF;
+    }
+  r->pixels = px;
+  r->allocation = handle;
+  r->byteSize = bytes;
+  r->width = r->fullWidth = kPhotoW;
+  r->height = r->fullHeight = kPhotoH;
+  r->preview = 1;
+  r->valid = 1;
+  std::strcpy(r->decoderName, "stand-in");
+  return 1;
+}
+
+TEST_F(LargeImageRoadTest, BackgroundResultIsShownAsAPreviewThenSharpTilesComeFromMemory) {
+  set_decode_file_function(&decode_big_photo);
+  std::vector<uint8_t> junk(10485760 + 16, 0);  // long enough for the background road
+  const std::wstring path = dir.Write(L"photo.jpg", junk);
+  Open(path);
+  EXPECT_TRUE(Record().ok);
+  EXPECT_TRUE(Record().tiled);
+  ASSERT_TRUE(g_large_image->isActive());
+  EXPECT_EQ(g_large_image->imageWidth(), kPhotoW);
+  EXPECT_TRUE(g_large_image->levelLocked());
+  // 6000 x 3000 reduced to 2048 x 1024: the smallest level covering it is 3000 x 1500.
+  EXPECT_EQ(g_large_image->currentLevel(), 1);
+  EXPECT_EQ(g_large_image->previewWidth(), 2048);
+  EXPECT_TRUE(source_cache().has(path.c_str()));
+
+  // Stretched preview tiles are shown but never cached: every cached tile is one of the level's
+  // own, and the file cannot give them, so they were cut from memory.
+  ui_image_set_zoom(view, ui_image_get_zoom(view) * 4);
+  ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->tileCacheBytes() > 0; }, 30000));
+  EXPECT_EQ(g_large_image->currentLevel(), 1);
+  KeepScreenshot(L"large_road_preview_sharp.png");
+}
+
+TEST_F(LargeImageRoadTest, MinimapShowsTheWholePictureAndTheViewOverAZoomedImage) {
+  const uint64_t box = ui_custom();
+  ui_widget_add_child(root, box);
+  g_main.image_panel = root;  // so the road shows the view as the main window's does
+  minimap_set_hidden(false);
+  minimap_attach(box, root);
+  Open(dir.Write(L"photo.png", testsupport::EncodePngWic(testsupport::GradientBgra(400, 300), 400, 300)));
+  ASSERT_EQ(ui_image_raw_width(view), 400);
+  EXPECT_FALSE(minimap_visible());  // the whole picture fits
+  ASSERT_NE(g_large_image->previewPixels(), nullptr);
+  EXPECT_LE(std::max(g_large_image->previewWidth(), g_large_image->previewHeight()), 192);
+
+  ui_image_set_zoom(view, 4);
+  ui_window_relayout(window);
+  EXPECT_TRUE(minimap_visible());
+  TileViewportInfo info;
+  ASSERT_TRUE(minimap_view_rect(&info));
+  EXPECT_GT(info.x0, 0);
+  EXPECT_LT(info.x1, 400);
+
+  // The box's frame holds the blue view rectangle.
+  const std::wstring shot = dir.Path() + L"\\minimap.png";
+  ui_window_invalidate(window);
+  UpdateWindow(g_main.hwnd);
+  ASSERT_EQ(ui_debug_screenshot(window, shot.c_str()), 0);
+  int w = 0, h = 0;
+  const auto px = testsupport::ReadPngBgra(shot, &w, &h);
+  ASSERT_FALSE(px.empty());
+  const UiRect r = ui_widget_get_rect(box);
+  int blue = 0;
+  for (int y = int(r.top); y < int(r.bottom) && y < h; ++y)
+    for (int x = int(r.left); x < int(r.right) && x < w; ++x) {
+      const uint8_t* p = &px[(size_t(y) * w + x) * 4];
+      blue += p[0] > 200 && p[1] > 120 && p[1] < 190 && p[2] < 90;
+    }
+  EXPECT_GT(blue, 20);
+  KeepScreenshot(L"large_road_minimap.png");
+
+  minimap_set_hidden(true);
+  EXPECT_FALSE(minimap_visible());
+  minimap_set_hidden(false);
+}
+
+}  // namespace

@@ -1,0 +1,243 @@
+// The tile worker pool with a stand-in region reader: order, delivered sizes, failures, requests
+// dropped for a newer viewport, results of a closed image discarded, shutdown during a read.
+#include "viewer/pipeline/tile_worker.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Shared by all readers of one pool: a gate the test opens, a log of reads and their outcomes.
+struct ReaderScript {
+  std::mutex m;
+  std::condition_variable cv;
+  bool gateOpen = true;
+  int reading = 0;  // reads waiting at the gate
+  int opened = 0;   // readers made
+  std::vector<TileKey> readOrder;
+  int deliverW = -1, deliverH = -1;  // >= 0: report this size instead of the requested one
+  bool fail = false;
+
+  void setGate(bool open) {
+    std::lock_guard<std::mutex> l(m);
+    gateOpen = open;
+    cv.notify_all();
+  }
+  bool waitReading(int n) {
+    std::unique_lock<std::mutex> l(m);
+    return cv.wait_for(l, 5s, [&] { return reading >= n; });
+  }
+};
+
+class StandInReader : public TileRegionReader {
+ public:
+  explicit StandInReader(ReaderScript* s) : s_(s) {}
+  uint8_t* readRegion(int x, int y, int w, int h, int outW, int outH, int* gotW, int* gotH) override {
+    std::unique_lock<std::mutex> l(s_->m);
+    ++s_->reading;
+    s_->cv.notify_all();
+    s_->cv.wait(l, [&] { return s_->gateOpen; });
+    --s_->reading;
+    // The request's source x names the tile in these tests.
+    s_->readOrder.push_back({0, x, y});
+    if (s_->fail) return nullptr;
+    if (s_->deliverW >= 0) {
+      *gotW = s_->deliverW;
+      *gotH = s_->deliverH;
+    }
+    auto* px = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(*gotW) * *gotH * 4 + 4));
+    std::memset(px, 0x7f, static_cast<size_t>(*gotW) * *gotH * 4);
+    (void)w;
+    (void)h;
+    (void)outW;
+    (void)outH;
+    return px;
+  }
+
+ private:
+  ReaderScript* s_;
+};
+
+TileReaderFactory factory_for(ReaderScript* s) {
+  return [s](const std::wstring&) -> std::unique_ptr<TileRegionReader> {
+    std::lock_guard<std::mutex> l(s->m);
+    ++s->opened;
+    return std::make_unique<StandInReader>(s);
+  };
+}
+
+TileWorker::Request request(int n, int out = 512) { return {{0, n, 0}, n, 0, 1024, 1024, out, out}; }
+
+// Collects `n` results (waiting up to 5 s); their pixels are freed.
+std::vector<TileWorker::Result> collect(TileWorker& pool, size_t n) {
+  std::vector<TileWorker::Result> got;
+  auto until = std::chrono::steady_clock::now() + 5s;
+  while (got.size() < n && std::chrono::steady_clock::now() < until) {
+    TileWorker::Result r;
+    if (pool.popResult(&r)) {
+      std::free(r.pixels);
+      r.pixels = nullptr;
+      got.push_back(r);
+    } else {
+      std::this_thread::sleep_for(1ms);
+    }
+  }
+  return got;
+}
+
+TEST(TileWorker, OneWorkerReadsFirstInFirstOutAndHandsOutNewestFirst) {
+  ReaderScript s;
+  TileWorker pool;
+  pool.setReaderFactory(factory_for(&s));
+  s.setGate(false);
+  pool.start(L"a.tif", 1);
+  for (int i = 0; i < 4; ++i) pool.enqueue(request(i));
+  ASSERT_TRUE(s.waitReading(1));
+  s.setGate(true);
+  auto got = collect(pool, 4);
+  ASSERT_EQ(got.size(), 4u);
+  pool.stop();
+  ASSERT_EQ(s.readOrder.size(), 4u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(s.readOrder[i].tx, i);
+  for (const auto& r : got) {
+    EXPECT_FALSE(r.failed);
+    EXPECT_EQ(r.width, 512);
+    EXPECT_EQ(r.height, 512);
+  }
+}
+
+TEST(TileWorker, ResultsCarryTheDeliveredSizeAndFailures) {
+  struct Case {
+    int deliverW, deliverH;
+    bool fail;
+    bool wantFailed;
+    int wantW, wantH;
+  };
+  const Case cases[] = {
+      {-1, -1, false, false, 200, 100},  // as requested
+      {190, 95, false, false, 190, 95},  // the decoder delivered less
+      {-1, -1, true, true, 0, 0},        // read failed
+      {0, 95, false, true, 0, 0},        // pixels of an empty size count as a failure
+  };
+  for (const auto& c : cases) {
+    ReaderScript s;
+    s.deliverW = c.deliverW;
+    s.deliverH = c.deliverH;
+    s.fail = c.fail;
+    TileWorker pool;
+    pool.setReaderFactory(factory_for(&s));
+    pool.start(L"a.tif", 2);
+    pool.enqueue({{2, 1, 1}, 0, 0, 400, 200, 200, 100});
+    auto got = collect(pool, 1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].key, (TileKey{2, 1, 1}));
+    EXPECT_EQ(got[0].failed, c.wantFailed);
+    EXPECT_EQ(got[0].width, c.wantW);
+    EXPECT_EQ(got[0].height, c.wantH);
+  }
+}
+
+TEST(TileWorker, WithoutAReaderEveryRequestFails) {
+  TileWorker pool;
+  pool.setReaderFactory([](const std::wstring&) { return std::unique_ptr<TileRegionReader>(); });
+  pool.start(L"missing.tif", 5);
+  for (int i = 0; i < 3; ++i) pool.enqueue(request(i));
+  auto got = collect(pool, 3);
+  ASSERT_EQ(got.size(), 3u);
+  for (const auto& r : got) EXPECT_TRUE(r.failed);
+}
+
+TEST(TileWorker, StartTwiceStartsOnePool) {
+  ReaderScript s;
+  TileWorker pool;
+  pool.setReaderFactory(factory_for(&s));
+  pool.start(L"a.tif", 5);
+  pool.start(L"b.tif", 5);
+  pool.enqueue(request(0));
+  ASSERT_EQ(collect(pool, 1).size(), 1u);
+  pool.stop();
+  EXPECT_EQ(s.opened, 5);
+}
+
+TEST(TileWorker, ClearedRequestsAreDroppedButReadsInProgressDeliver) {
+  // A newer viewport clears the queue: the two reads at the gate still arrive, the rest never.
+  ReaderScript s;
+  TileWorker pool;
+  pool.setReaderFactory(factory_for(&s));
+  s.setGate(false);
+  pool.start(L"a.tif", 2);
+  for (int i = 0; i < 10; ++i) pool.enqueue(request(i));
+  ASSERT_TRUE(s.waitReading(2));
+  pool.clearRequests();
+  EXPECT_EQ(pool.queuedRequests(), 0u);
+  pool.enqueue(request(50));  // the new viewport's tile
+  s.setGate(true);
+  auto got = collect(pool, 3);
+  ASSERT_EQ(got.size(), 3u);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(pool.hasResults());
+  pool.stop();
+  std::vector<int> read;
+  for (auto& k : s.readOrder) read.push_back(k.tx);
+  std::sort(read.begin(), read.end());
+  EXPECT_EQ(read, (std::vector<int>{0, 1, 50}));
+}
+
+TEST(TileWorker, StopDuringAReadWaitsForItAndDiscardsEverything) {
+  // Closing the image: the read in progress ends, queued requests and finished results go (their
+  // pixels freed; the sanitizer build reports a leak otherwise), and a new start begins empty.
+  ReaderScript s;
+  TileWorker pool;
+  pool.setReaderFactory(factory_for(&s));
+  pool.start(L"a.tif", 1);
+  pool.enqueue(request(0));
+  ASSERT_EQ(collect(pool, 1).size(), 1u);
+  pool.enqueue(request(1));  // finished, never collected
+  auto until = std::chrono::steady_clock::now() + 5s;
+  while (!pool.hasResults() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(pool.hasResults());
+  s.setGate(false);
+  for (int i = 2; i < 8; ++i) pool.enqueue(request(i));
+  ASSERT_TRUE(s.waitReading(1));
+  std::thread opener([&] {
+    std::this_thread::sleep_for(30ms);
+    s.setGate(true);
+  });
+  pool.stop();  // returns only after the read at the gate has finished
+  opener.join();
+  EXPECT_FALSE(pool.running());
+  EXPECT_FALSE(pool.hasResults());
+  EXPECT_EQ(pool.queuedRequests(), 0u);
+  EXPECT_EQ(s.readOrder.size(), 3u);
+
+  pool.start(L"b.tif", 2);
+  std::this_thread::sleep_for(30ms);
+  EXPECT_FALSE(pool.hasResults());
+  pool.enqueue(request(9));
+  auto got = collect(pool, 1);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].key.tx, 9);
+}
+
+TEST(TileWorker, StopWithoutStartAndDestructionWhileIdleAreHarmless) {
+  TileWorker idle;
+  idle.stop();
+  ReaderScript s;
+  auto pool = std::make_unique<TileWorker>();
+  pool->setReaderFactory(factory_for(&s));
+  pool->start(L"a.tif", 5);
+  pool->enqueue(request(0));
+  pool.reset();  // destructor stops and joins
+  SUCCEED();
+}
+
+}  // namespace

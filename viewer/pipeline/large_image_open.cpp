@@ -1,0 +1,411 @@
+// LargeImageController: construction, opening (with and without a ready preview), closing and the
+// minimap picture's builder thread.
+#include <windows.h>
+#include <wincodec.h>
+#include <wrl/client.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "decoder/image_decoder.h"
+#include "toolkit/api/ui_api_image.h"
+#include "toolkit/api/ui_api_widgets.h"
+#include "toolkit/api/ui_api_window.h"
+#include "viewer/pipeline/large_image_controller.h"
+#include "viewer/pipeline/progressive_canvas.h"
+#include "viewer/pipeline/tile_region_reader.h"
+
+LargeImageController* g_large_image = nullptr;
+
+namespace {
+
+constexpr int kSmallSide = 4096;                 // left to the ordinary roads
+constexpr uint64_t kStripBytes = 536870912;      // whole-image strip decode: at most 512 MiB
+constexpr int kStripRows = 512;
+
+void CALLBACK preview_poll_timer(HWND, UINT, UINT_PTR id, DWORD) {
+  if (!g_large_image) {
+    KillTimer(nullptr, id);
+    return;
+  }
+  g_large_image->takePreviewResult();
+}
+
+}  // namespace
+
+// ---- OwnedPixels ----
+
+OwnedPixels& OwnedPixels::operator=(OwnedPixels&& o) noexcept {
+  if (this != &o) {
+    reset();
+    pixels = o.pixels;
+    width = o.width;
+    height = o.height;
+    o.release();
+  }
+  return *this;
+}
+
+void OwnedPixels::reset() {
+  std::free(pixels);
+  pixels = nullptr;
+  width = height = 0;
+}
+
+uint8_t* OwnedPixels::release() {
+  uint8_t* p = pixels;
+  pixels = nullptr;
+  width = height = 0;
+  return p;
+}
+
+OwnedPixels OwnedPixels::copyOf(const uint8_t* src, int width, int height) {
+  OwnedPixels out;
+  if (!src || width < 1 || height < 1) return out;
+  const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+  out.pixels = static_cast<uint8_t*>(std::malloc(bytes));
+  if (!out.pixels) return out;
+  std::memcpy(out.pixels, src, bytes);
+  out.width = width;
+  out.height = height;
+  return out;
+}
+
+// ---- Construction ----
+
+LargeImageController::LargeImageController(uint64_t image_view, uint64_t window)
+    : view_(image_view), window_(window), readerFactory_(tile_open_region_reader) {
+  workers_.setReaderFactory(readerFactory_);
+  // The view keeps a bitmap of every tile it is given until its level changes; dropping the
+  // view's copy of each tile the cache evicts keeps a long pan within the cache's budget.
+  tileCache_.setOnEvicted([this](const TileKey& key) {
+    if (key.level == currentLevel_) ui_image_evict_tile(view_, key.tx, key.ty);
+  });
+  g_large_image = this;
+  ui_image_on_viewport_changed(view_, on_viewport_changed, this);
+}
+
+LargeImageController::~LargeImageController() {
+  close();
+  ui_image_on_viewport_changed(view_, nullptr, nullptr);
+  if (g_large_image == this) g_large_image = nullptr;
+}
+
+void LargeImageController::setReaderFactory(TileReaderFactory factory) {
+  readerFactory_ = factory ? std::move(factory) : TileReaderFactory(tile_open_region_reader);
+  workers_.setReaderFactory(readerFactory_);
+}
+
+void LargeImageController::buildLevels() { levels_ = build_pyramid_levels(fullWidth_, fullHeight_); }
+
+void LargeImageController::invalidate() const { ui_window_invalidate(window_); }
+
+// Cuts a level-sized image into the level's tiles, rows from the top, each from the left: each
+// tile goes into the cache (and to the view when `upload`) and is counted as uploaded.
+void LargeImageController::cutIntoTiles(const uint8_t* pixels, int level, bool upload, bool cache) {
+  const PyramidLevel& l = levels_[level];
+  for (int ty = 0; ty < l.tilesY; ++ty) {
+    for (int tx = 0; tx < l.tilesX; ++tx) {
+      int x, y, w, h;
+      if (!tile_rect(l, tx, ty, &x, &y, &w, &h)) continue;
+      if (!cache) {
+        if (upload) {
+          const uint8_t* at = pixels + (static_cast<size_t>(y) * l.width + x) * 4;
+          ui_image_set_tile(view_, window_, tx, ty, at, w, h, l.width * 4);
+        }
+        continue;
+      }
+      uint8_t* block = copy_tile_block(pixels, l.width, x, y, w, h);
+      if (!block) continue;
+      if (upload) ui_image_set_tile(view_, window_, tx, ty, block, w, h, 0);
+      tileCache_.put({level, tx, ty}, block, w, h);
+      uploadedTiles_.insert({level, tx, ty});
+    }
+  }
+}
+
+// ---- Opening ----
+
+bool LargeImageController::open(const wchar_t* path, bool* small) {
+  close();
+  *small = false;
+  if (!path) return false;
+  decoder_ = openImageDecoder(path);
+  if (!decoder_) return false;
+  fullWidth_ = decoder_->width();
+  fullHeight_ = decoder_->height();
+  if (fullWidth_ < 1 || fullHeight_ < 1) {
+    close();
+    return false;
+  }
+  if (std::max(fullWidth_, fullHeight_) <= kSmallSide) {
+    *small = true;
+    close();
+    return true;
+  }
+  if (static_cast<uint64_t>(fullWidth_) * static_cast<uint64_t>(fullHeight_) * 4 <= kStripBytes &&
+      fullWidth_ <= kLevelZeroOnlySide && fullHeight_ <= kLevelZeroOnlySide) {
+    decoder_.reset();
+    if (!openByStrips(path)) {
+      close();
+      return false;
+    }
+    *small = true;
+    return true;
+  }
+
+  buildLevels();
+  path_ = path;
+  workers_.start(path_, kWorkerThreads);
+  const UiRect r = ui_widget_get_rect(view_);
+  currentLevel_ = tile_first_level(levels_, fullWidth_, fullHeight_, r.right - r.left, r.bottom - r.top);
+
+  selfChange_ = true;
+  const PyramidLevel& l = levels_[currentLevel_];
+  OwnedPixels read;
+  read.pixels = decoder_->decodeRegion(0, 0, fullWidth_, fullHeight_, l.width, l.height, nullptr, nullptr, 0);
+  if (read.pixels) {
+    read.width = l.width;
+    read.height = l.height;
+    ui_image_set_pixels(view_, window_, read.pixels, l.width, l.height, 0);
+    uploadedTiles_.clear();
+    preview_ = OwnedPixels::copyOf(read.pixels, l.width, l.height);
+    cutIntoTiles(read.pixels, currentLevel_, false, true);
+  } else {
+    // Nothing to show yet: the level's grid in tiled mode, so the first debounce fills it.
+    ui_image_set_tiled(view_, window_, l.width, l.height, kTileSize);
+  }
+  ui_image_fit(view_);
+  zoom_ = ui_image_get_zoom(view_);
+  ui_image_get_pan(view_, &panX_, &panY_);
+  selfChange_ = false;
+  return true;
+}
+
+namespace {
+
+struct StripTarget {
+  uint64_t view;
+  int height;
+};
+
+void strip_to_canvas(int y, const uint8_t* pixels, int width, int height, void* user) {
+  auto* t = static_cast<StripTarget*>(user);
+  if (!pixels || y < 0 || y >= t->height) return;
+  canvas_blit(t->view, 0, y, pixels, width, height, 0);
+}
+
+}  // namespace
+
+// The whole image top-down by strips into the view's progressive canvas, so it fills in as it
+// decodes, and is then an ordinary image. Only taken when the decoder reports a smaller image than
+// the loader's probe did.
+bool LargeImageController::openByStrips(const wchar_t* path) {
+  VipsDecoder vips;
+  if (!vips.openSequential(path)) return false;
+  selfChange_ = true;
+  canvas_begin(view_, window_, fullWidth_, fullHeight_);
+  ui_image_fit(view_);
+  StripTarget target{view_, fullHeight_};
+  const bool ok = vips.decodeFullByStrip(kStripRows, strip_to_canvas, &target);
+  if (!ok) canvas_begin(view_, window_, 0, 0);
+  selfChange_ = false;
+  return ok;
+}
+
+bool LargeImageController::openWithPreview(const wchar_t* path, int fullWidth, int fullHeight, const uint8_t* pixels,
+                                           int previewWidth, int previewHeight) {
+  close();
+  fullWidth_ = fullWidth;
+  fullHeight_ = fullHeight;
+  if (fullWidth_ < 1 || fullHeight_ < 1) {
+    fullWidth_ = fullHeight_ = 0;
+    return false;
+  }
+  buildLevels();
+  path_ = path ? path : L"";
+  workers_.start(path_, kWorkerThreads);
+  levelLocked_ = false;
+  const bool usable = pixels && previewWidth >= 1 && previewHeight >= 1;
+  currentLevel_ = tile_preview_level(levels_, fullWidth_, fullHeight_, usable ? previewWidth : 0,
+                                     usable ? previewHeight : 0);
+  if (usable) levelLocked_ = true;
+
+  selfChange_ = true;
+  const PyramidLevel& l = levels_[currentLevel_];
+  ui_image_set_tiled(view_, window_, l.width, l.height, kTileSize);
+  if (usable) {
+    ui_image_set_tile_preview(view_, window_, pixels, previewWidth, previewHeight, 0);
+    preview_ = OwnedPixels::copyOf(pixels, previewWidth, previewHeight);
+    if (previewWidth == l.width && previewHeight == l.height) {
+      cutIntoTiles(pixels, currentLevel_, true, true);
+    } else {
+      OwnedPixels scaled;
+      scaled.pixels = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(l.width) * l.height * 4));
+      if (scaled.pixels) {
+        scaled.width = l.width;
+        scaled.height = l.height;
+        scale_region_nearest(pixels, previewWidth, previewHeight, 0, 0, previewWidth, previewHeight, scaled.pixels,
+                             l.width, l.height);
+        // Stretched tiles stand in until the workers deliver the level's own; cached, they would
+        // never be asked for.
+        cutIntoTiles(scaled.pixels, currentLevel_, true, false);
+      }
+    }
+  }
+  uploadedTiles_.clear();
+  ui_image_fit(view_);
+  zoom_ = ui_image_get_zoom(view_);
+  ui_image_get_pan(view_, &panX_, &panY_);
+  selfChange_ = false;
+  return true;
+}
+
+void LargeImageController::close() {
+  cancelPreview();
+  stopTilePoll();
+  killDebounce();
+  workers_.stop();
+  tileCache_.clear();
+  targetLevel_ = -1;
+  pendingTiles_.clear();
+  inflightTiles_.clear();
+  uploadedTiles_.clear();
+  decoder_.reset();
+  fullWidth_ = fullHeight_ = 0;
+  levels_.clear();
+  currentLevel_ = -1;
+  preview_.reset();
+  zoom_ = 1.0f;
+  panX_ = panY_ = 0;
+  fullPreviewInstalled_ = false;
+  levelLocked_ = false;
+}
+
+// ---- The minimap's picture ----
+
+void LargeImageController::setPreview(uint8_t* pixels, int width, int height) {
+  cancelPreview();
+  preview_.reset();
+  preview_.pixels = pixels;
+  preview_.width = pixels ? width : 0;
+  preview_.height = pixels ? height : 0;
+}
+
+void LargeImageController::cancelPreview() {
+  previewCancel_.store(true);
+  if (previewThread_.joinable()) previewThread_.join();
+  if (previewPollTimer_) {
+    KillTimer(nullptr, previewPollTimer_);
+    previewPollTimer_ = 0;
+  }
+  previewDone_.store(false);
+  std::lock_guard<std::mutex> lock(previewMutex_);
+  previewResult_.reset();
+}
+
+void LargeImageController::generatePreviewAsync(const wchar_t* path, int longestEdge) {
+  if (preview_.usable()) return;
+  cancelPreview();
+  if (!path) return;
+  previewCancel_.store(false);
+  previewThread_ = std::thread(&LargeImageController::buildPreview, this, std::wstring(path), longestEdge);
+  previewPollTimer_ = SetTimer(nullptr, 0, 16, preview_poll_timer);
+}
+
+void LargeImageController::takePreviewResult() {
+  if (!previewDone_.load()) return;
+  if (previewPollTimer_) KillTimer(nullptr, previewPollTimer_);
+  previewPollTimer_ = 0;
+  // The builder's last act was to set the flag: the join returns at once.
+  if (previewThread_.joinable()) previewThread_.join();
+  std::lock_guard<std::mutex> lock(previewMutex_);
+  if (previewResult_.pixels) {
+    preview_ = std::move(previewResult_);
+    previewDone_.store(false);
+    invalidate();
+  }
+}
+
+namespace {
+
+// The target size for a longest edge: scale at most 1, each side at least 1.
+void preview_size(double w, double h, int edge, int* tw, int* th) {
+  const double s = std::min(1.0, edge / std::max(w, h));
+  *tw = std::max(1, static_cast<int>(w * s));
+  *th = std::max(1, static_cast<int>(h * s));
+}
+
+// The Windows Imaging Component's reading of the file at the target size, for files the decoders
+// cannot open.
+OwnedPixels wic_preview(const std::wstring& path, int edge) {
+  OwnedPixels out;
+  HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  {
+    using Microsoft::WRL::ComPtr;
+    ComPtr<IWICImagingFactory> factory;
+    ComPtr<IWICBitmapDecoder> decoder;
+    ComPtr<IWICBitmapFrameDecode> frame;
+    ComPtr<IWICBitmapScaler> scaler;
+    ComPtr<IWICFormatConverter> converter;
+    UINT w = 0, h = 0;
+    if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory))) &&
+        SUCCEEDED(factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
+                                                     WICDecodeMetadataCacheOnDemand, &decoder)) &&
+        SUCCEEDED(decoder->GetFrame(0, &frame)) && SUCCEEDED(frame->GetSize(&w, &h)) && w && h) {
+      int tw, th;
+      preview_size(w, h, edge, &tw, &th);
+      if (SUCCEEDED(factory->CreateBitmapScaler(&scaler)) &&
+          SUCCEEDED(scaler->Initialize(frame.Get(), tw, th, WICBitmapInterpolationModeFant)) &&
+          SUCCEEDED(factory->CreateFormatConverter(&converter)) &&
+          SUCCEEDED(converter->Initialize(scaler.Get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone,
+                                          nullptr, 0.0, WICBitmapPaletteTypeCustom))) {
+        const size_t bytes = static_cast<size_t>(tw) * th * 4;
+        out.pixels = static_cast<uint8_t*>(std::malloc(bytes));
+        if (out.pixels && SUCCEEDED(converter->CopyPixels(nullptr, tw * 4, static_cast<UINT>(bytes), out.pixels))) {
+          out.width = tw;
+          out.height = th;
+        } else {
+          out.reset();
+        }
+      }
+    }
+  }
+  if (SUCCEEDED(init)) CoUninitialize();
+  return out;
+}
+
+}  // namespace
+
+void LargeImageController::buildPreview(std::wstring path, int longestEdge) {
+  OwnedPixels result;
+  std::unique_ptr<ImageDecoder> decoder = openImageDecoder(path.c_str());
+  if (!decoder) {
+    auto vips = std::make_unique<VipsDecoder>();
+    if (vips->openSequential(path.c_str())) decoder = std::move(vips);
+  }
+  if (decoder && !previewCancel_.load()) {
+    const int w = decoder->width(), h = decoder->height();
+    if (w > 0 && h > 0) {
+      int tw, th;
+      preview_size(w, h, longestEdge, &tw, &th);
+      int gotW = 0, gotH = 0;
+      uint8_t* px = decoder->decodeRegion(0, 0, w, h, tw, th, &gotW, &gotH, 0);
+      if (px && !previewCancel_.load()) {
+        const int rw = gotW >= 1 ? gotW : tw, rh = gotH >= 1 ? gotH : th;
+        result = OwnedPixels::copyOf(px, rw, rh);
+      }
+      std::free(px);
+    }
+    decoder->close();
+  }
+  decoder.reset();
+  if (!result.pixels && !previewCancel_.load()) result = wic_preview(path, longestEdge);
+  if (!result.pixels || previewCancel_.load()) return;
+  {
+    std::lock_guard<std::mutex> lock(previewMutex_);
+    previewResult_ = std::move(result);
+  }
+  previewDone_.store(true);
+}

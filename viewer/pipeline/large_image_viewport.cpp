@@ -1,0 +1,358 @@
+// LargeImageController: the viewport side. Every zoom and pan of the main image view arrives
+// here; after a short rest (the debounce) the controller switches levels or requests the tiles
+// around the view, and a 16 ms poll moves finished tiles into the view and the cache.
+#include <windows.h>
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "toolkit/api/ui_api_image.h"
+#include "toolkit/api/ui_api_widgets.h"
+#include "toolkit/api/ui_api_window.h"
+#include "viewer/app/memlog.h"
+#include "viewer/app/view_actions.h"
+#include "viewer/pipeline/large_image_controller.h"
+#include "viewer/pipeline/tile_region_reader.h"
+
+namespace {
+
+constexpr unsigned kDebounceSameLevel = 50;
+constexpr unsigned kDebounceLevelChange = 200;
+constexpr unsigned kTilePollMs = 16;
+constexpr int kTilesPerTick = 8;
+constexpr float kUnknownZoom = 1e-6f;
+constexpr int kFullPreviewSide = 16384;
+
+void CALLBACK debounce_timer(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  if (g_large_image) g_large_image->debounce();
+}
+
+void CALLBACK tile_poll_timer(HWND, UINT, UINT_PTR id, DWORD) {
+  if (!g_large_image) {
+    KillTimer(nullptr, id);
+    return;
+  }
+  g_large_image->collectTiles();
+}
+
+}  // namespace
+
+void on_viewport_changed(uint64_t, float zoom, float panX, float panY, void* user) {
+  if (user) static_cast<LargeImageController*>(user)->onViewportChanged(zoom, panX, panY);
+}
+
+TileViewGeometry LargeImageController::geometry() const {
+  TileViewGeometry g;
+  const UiRect r = ui_widget_get_rect(view_);
+  g.viewWidth = r.right - r.left;
+  g.viewHeight = r.bottom - r.top;
+  g.imageWidth = ui_image_width(view_);
+  g.imageHeight = ui_image_height(view_);
+  g.rotation = ui_image_get_rotation(view_);
+  return g;
+}
+
+void LargeImageController::onViewportChanged(float zoom, float panX, float panY) {
+  if (selfChange_ || currentLevel_ < 0) {
+    update_zoom_label();
+    return;
+  }
+  const float c = clampZoom(zoom);
+  if (std::fabs(c - zoom) > 1e-4f) {
+    if (zoom > 0) {
+      panX *= c / zoom;
+      panY *= c / zoom;
+    }
+    selfChange_ = true;
+    ui_image_set_zoom(view_, c);
+    ui_image_set_pan(view_, panX, panY);
+    selfChange_ = false;
+    zoom = c;
+  }
+  zoom_ = zoom;
+  panX_ = panX;
+  panY_ = panY;
+  update_zoom_label();
+  restartDebounce(desiredLevel(zoom) == currentLevel_ ? kDebounceSameLevel : kDebounceLevelChange);
+}
+
+float LargeImageController::minZoom() const {
+  if (!view_) return 0.05f;
+  return tile_min_zoom(geometry());
+}
+
+float LargeImageController::clampZoom(float zoom) const {
+  if (!view_) return zoom;
+  return tile_clamp_zoom(geometry(), zoom, currentLevel_ >= 0, fullWidth_, fullHeight_);
+}
+
+void LargeImageController::clampPan(float zoom, float* panX, float* panY) const {
+  if (!view_) {
+    *panX = *panY = 0;
+    return;
+  }
+  tile_clamp_pan(geometry(), zoom, panX, panY);
+}
+
+int LargeImageController::desiredLevel(float zoom) const {
+  return tile_desired_level(levels_, currentLevel_, levelLocked_, fullWidth_, fullHeight_, zoom);
+}
+
+void LargeImageController::visibleTileRange(int level, float zoom, float panX, float panY, int* firstColumn,
+                                            int* firstRow, int* endColumn, int* endRow) const {
+  TileRange r;
+  if (level >= 0 && level < static_cast<int>(levels_.size()))
+    r = tile_visible_range(levels_[level], geometry(), zoom, panX, panY);
+  *firstColumn = r.c0;
+  *firstRow = r.r0;
+  *endColumn = r.c1;
+  *endRow = r.r1;
+}
+
+// ---- Timers ----
+
+void LargeImageController::restartDebounce(unsigned milliseconds) {
+  killDebounce();
+  debounceTimer_ = SetTimer(nullptr, 0, milliseconds, debounce_timer);
+}
+
+void LargeImageController::killDebounce() {
+  if (debounceTimer_) KillTimer(nullptr, debounceTimer_);
+  debounceTimer_ = 0;
+}
+
+void LargeImageController::startTilePoll() {
+  if (!tilePollTimer_) tilePollTimer_ = SetTimer(nullptr, 0, kTilePollMs, tile_poll_timer);
+}
+
+void LargeImageController::stopTilePoll() {
+  if (tilePollTimer_) KillTimer(nullptr, tilePollTimer_);
+  tilePollTimer_ = 0;
+}
+
+void LargeImageController::debounce() {
+  killDebounce();
+  if (currentLevel_ < 0) return;
+  installFullPreview();
+  const int d = desiredLevel(zoom_);
+  char line[160];
+  if (d == currentLevel_) {
+    const size_t before = inflightTiles_.size();
+    showCachedTiles();
+    requestTiles(currentLevel_, nullptr);
+    std::snprintf(line, sizeof line, "debounce: SAME lvl=%d zoom=%.3f inflight=%zu\xE2\x86\x92%zu", currentLevel_,
+                  static_cast<double>(zoom_), before, inflightTiles_.size());
+    memlog_write(line);
+    if (inflightTiles_.empty()) {
+      if (targetLevel_ < 0) stopTilePoll();
+    } else {
+      startTilePoll();
+    }
+  } else {
+    std::snprintf(line, sizeof line, "debounce: LEVEL SWITCH %d\xE2\x86\x92%d zoom=%.3f", currentLevel_, d,
+                  static_cast<double>(zoom_));
+    memlog_write(line);
+    beginLevelSwitch(d);
+  }
+}
+
+// ---- Level switch ----
+
+void LargeImageController::beginLevelSwitch(int level) {
+  if (level < 0 || level >= static_cast<int>(levels_.size()) || !levels_[level].valid()) return;
+  if (level == currentLevel_ || level == targetLevel_) return;
+  workers_.clearRequests();
+  pendingTiles_.clear();
+  inflightTiles_.clear();
+  targetLevel_ = level;
+  applyLevelSwitch();
+  requestTargetTiles();
+  char line[160];
+  std::snprintf(line, sizeof line, "beginLevelSwitch: cur=%d pendingTiles=%zu inflight=%zu", currentLevel_,
+                pendingTiles_.size(), inflightTiles_.size());
+  memlog_write(line);
+  if (inflightTiles_.empty()) {
+    targetLevel_ = -1;
+    pendingTiles_.clear();
+    stopTilePoll();
+  } else {
+    startTilePoll();
+  }
+}
+
+void LargeImageController::applyLevelSwitch() {
+  if (targetLevel_ < 0) return;
+  const float z0 = ui_image_get_zoom(view_);
+  float p0x = 0, p0y = 0;
+  ui_image_get_pan(view_, &p0x, &p0y);
+  selfChange_ = true;
+  const int old = currentLevel_;
+  currentLevel_ = targetLevel_;
+  const PyramidLevel& n = levels_[currentLevel_];
+
+  ui_image_set_tiled(view_, window_, n.width, n.height, kTileSize);
+  if (preview_.usable()) ui_image_set_tile_preview(view_, window_, preview_.pixels, preview_.width, preview_.height, 0);
+  tileCache_.setProtectedLevels({static_cast<int32_t>(levels_.size()) - 1});
+
+  const bool oldValid = old >= 0 && old < static_cast<int>(levels_.size());
+  const float ratio = oldValid ? static_cast<float>(levels_[old].width) / static_cast<float>(n.width) : 1.0f;
+  float z = z0;
+  if (z <= kUnknownZoom) z = zoom_;
+  if (z <= kUnknownZoom) z = 1.0f;
+  const float nz = clampZoom(z * ratio);
+  float px = p0x, py = p0y;
+  if (oldValid) {
+    tile_switch_pan(levels_[old], n, fullWidth_, fullHeight_, ui_image_get_rotation(view_), z, p0x, p0y, nz, &px,
+                    &py);
+  }
+
+  TileRange range = tile_widen_range(tile_visible_range(n, geometry(), nz, px, py), n);
+  for (int ty = range.r0; ty < range.r1; ++ty) {
+    for (int tx = range.c0; tx < range.c1; ++tx) {
+      TileCache::View t;
+      if (tileCache_.get({currentLevel_, tx, ty}, &t))
+        ui_image_set_tile(view_, window_, tx, ty, t.pixels, t.width, t.height, 0);
+    }
+  }
+  ui_image_set_zoom(view_, nz);
+  ui_image_set_pan(view_, px, py);
+  zoom_ = nz;
+  panX_ = px;
+  panY_ = py;
+  selfChange_ = false;
+  invalidate();
+}
+
+void LargeImageController::requestTargetTiles() {
+  if (targetLevel_ >= 0) requestTiles(targetLevel_, &pendingTiles_);
+}
+
+void LargeImageController::requestTiles(int level, std::set<TileKey>* pending) {
+  if (level < 0 || level >= static_cast<int>(levels_.size())) return;
+  const PyramidLevel& l = levels_[level];
+  const float sx = static_cast<float>(fullWidth_) / static_cast<float>(l.width);
+  const float sy = static_cast<float>(fullHeight_) / static_cast<float>(l.height);
+  float px = 0, py = 0;
+  ui_image_get_pan(view_, &px, &py);
+  const TileRange range = tile_widen_range(tile_visible_range(l, geometry(), ui_image_get_zoom(view_), px, py), l);
+  for (int ty = range.r0; ty < range.r1; ++ty) {
+    for (int tx = range.c0; tx < range.c1; ++tx) {
+      const TileKey key{level, tx, ty};
+      if (tileCache_.get(key, nullptr) || inflightTiles_.count(key)) continue;
+      const int x = tx * kTileSize, y = ty * kTileSize;
+      const int tw = std::min(kTileSize, l.width - x), th = std::min(kTileSize, l.height - y);
+      if (tw <= 0 || th <= 0) continue;
+      TileWorker::Request req;
+      req.key = key;
+      req.x = static_cast<int>(x * sx);
+      req.y = static_cast<int>(y * sy);
+      req.width = std::min(static_cast<int>(std::ceil(tw * sx)), fullWidth_ - req.x);
+      req.height = std::min(static_cast<int>(std::ceil(th * sy)), fullHeight_ - req.y);
+      if (req.width <= 0 || req.height <= 0) continue;
+      req.outWidth = tw;
+      req.outHeight = th;
+      workers_.enqueue(req);
+      inflightTiles_.insert(key);
+      if (pending) pending->insert(key);
+    }
+  }
+}
+
+void LargeImageController::collectTiles() {
+  bool uploaded = false;
+  TileWorker::Result r;
+  for (int i = 0; i < kTilesPerTick && workers_.popResult(&r); ++i) {
+    inflightTiles_.erase(r.key);
+    if (!r.failed && r.pixels) {
+      if (r.key.level == currentLevel_) {
+        ui_image_set_tile(view_, window_, r.key.tx, r.key.ty, r.pixels, r.width, r.height, 0);
+        uploaded = true;
+      }
+      tileCache_.put(r.key, r.pixels, r.width, r.height);
+    } else {
+      std::free(r.pixels);
+    }
+    if (r.key.level == targetLevel_) pendingTiles_.erase(r.key);
+  }
+  if (targetLevel_ >= 0 && pendingTiles_.empty()) targetLevel_ = -1;
+  if (uploaded) invalidate();
+  if (targetLevel_ < 0 && inflightTiles_.empty() && !workers_.hasResults()) stopTilePoll();
+}
+
+void LargeImageController::showCachedTiles() {
+  if (currentLevel_ < 0) return;
+  float px = 0, py = 0;
+  ui_image_get_pan(view_, &px, &py);
+  const TileRange range = tile_visible_range(levels_[currentLevel_], geometry(), ui_image_get_zoom(view_), px, py);
+  bool any = false;
+  for (int ty = range.r0; ty < range.r1; ++ty) {
+    for (int tx = range.c0; tx < range.c1; ++tx) {
+      TileCache::View t;
+      if (tileCache_.get({currentLevel_, tx, ty}, &t)) {
+        ui_image_set_tile(view_, window_, tx, ty, t.pixels, t.width, t.height, 0);
+        any = true;
+      }
+    }
+  }
+  if (any) invalidate();
+}
+
+void LargeImageController::installFullPreview() {
+  if (fullPreviewInstalled_) return;
+  if (levelLocked_) {
+    fullPreviewInstalled_ = true;
+    return;
+  }
+  if (fullWidth_ < 1 || fullHeight_ < 1) return;
+  const int pw = std::min(fullWidth_, kFullPreviewSide), ph = std::min(fullHeight_, kFullPreviewSide);
+  uint8_t* px = tile_memory_region(path_.c_str(), 0, 0, fullWidth_, fullHeight_, pw, ph);
+  if (!px) return;
+  ui_image_set_tile_preview(view_, window_, px, pw, ph, 0);
+  preview_.reset();
+  preview_.pixels = px;  // the extracted block becomes the preview itself: no second copy
+  preview_.width = pw;
+  preview_.height = ph;
+  fullPreviewInstalled_ = true;
+}
+
+// ---- Minimap services ----
+
+bool LargeImageController::viewportInImage(ViewportInfo* info) const {
+  *info = ViewportInfo{};
+  if (!isActive() || !view_ || levels_.empty()) return false;
+  float px = 0, py = 0;
+  ui_image_get_pan(view_, &px, &py);
+  return tile_viewport_in_image(geometry(), fullWidth_, fullHeight_, ui_image_get_zoom(view_), px, py, info);
+}
+
+void LargeImageController::centerOn(float x, float y) {
+  if (!isActive() || !view_ || levels_.empty()) return;
+  const TileViewGeometry g = geometry();
+  if (g.imageWidth < 1 || g.imageHeight < 1) return;
+  float z = ui_image_get_zoom(view_);
+  if (z <= kUnknownZoom) z = zoom_;
+  if (z <= kUnknownZoom) z = 1.0f;
+  float px = 0, py = 0;
+  if (!tile_center_pan(g, fullWidth_, fullHeight_, z, x, y, &px, &py)) return;
+  selfChange_ = true;
+  ui_image_set_pan(view_, px, py);
+  selfChange_ = false;
+  zoom_ = z;
+  panX_ = px;
+  panY_ = py;
+  showCachedTiles();
+  restartDebounce(kDebounceSameLevel);
+}
+
+void LargeImageController::logTileStats(char* buffer, size_t size) const {
+  if (!buffer || !size) return;
+  std::snprintf(buffer, size,
+                "TILESTATS: lvl=%d/%zu pending=%d zoom=%.3f pan=(%.0f,%.0f) inflight=%zu pendingTiles=%zu "
+                "cacheMB=%.1f bmpTiles=%zu",
+                currentLevel_, levels_.size(), targetLevel_, static_cast<double>(zoom_), static_cast<double>(panX_),
+                static_cast<double>(panY_), inflightTiles_.size(), pendingTiles_.size(),
+                static_cast<double>(tileCache_.usedBytes()) / 1048576.0, uploadedTiles_.size());
+}

@@ -1,0 +1,75 @@
+// The arithmetic of the tiled display, kept apart from the controller so it can be checked as
+// tables and built without Windows: zoom and pan limits, the level a zoom wants, the tiles a view
+// needs, the first level of an image, and the visible rectangle and centring for the minimap.
+//
+// Zoom is the view's zoom relative to the shown level's pixel grid; pan is the view's pan in DIPs.
+// The view's image size is what the view reports (width and height exchanged at 90 and 270
+// degrees); level and full sizes are the unrotated image's. A turned image's view rectangle is
+// taken back into the unrotated frame (its bounding box there) before tiles are chosen.
+#pragma once
+
+#include <vector>
+
+#include "viewer/pipeline/tile_pyramid.h"
+
+struct TileViewGeometry {
+  float viewWidth = 0, viewHeight = 0;  // the view's rectangle, DIPs
+  int imageWidth = 0, imageHeight = 0;  // the view's image size as the view reports it
+  int rotation = 0;                     // degrees, 0..359
+};
+
+// Tile columns [c0, c1) and rows [r0, r1) of one level.
+struct TileRange {
+  int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
+  bool operator==(const TileRange& o) const { return c0 == o.c0 && r0 == o.r0 && c1 == o.c1 && r1 == o.r1; }
+};
+
+// Where the view lies in the whole picture, in full-image pixels of the picture as shown (turned
+// with the view, so it matches the minimap's turned picture).
+struct TileViewportInfo {
+  bool valid = false;
+  int fullWidth = 0, fullHeight = 0;  // as shown: exchanged at 90 and 270 degrees
+  float zoom = 1.0f;
+  float panX = 0, panY = 0;
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+constexpr int kLevelZeroOnlySide = 16384;  // images up to this longer side are shown at level 0
+
+bool tile_rotation_sideways(int rotation);
+
+float tile_min_zoom(const TileViewGeometry& g);
+// `active`: a pyramid is open (its current level >= 0).
+float tile_clamp_zoom(const TileViewGeometry& g, float zoom, bool active, int fullWidth, int fullHeight);
+void tile_clamp_pan(const TileViewGeometry& g, float zoom, float* panX, float* panY);
+
+int tile_desired_level(const std::vector<PyramidLevel>& levels, int currentLevel, bool levelLocked, int fullWidth,
+                       int fullHeight, float zoom);
+
+// The level's tiles under the view plus half a view on every side; the whole level when the
+// geometry is unusable.
+TileRange tile_visible_range(const PyramidLevel& level, const TileViewGeometry& g, float zoom, float panX, float panY);
+// One more tile on every side, within the level.
+TileRange tile_widen_range(const TileRange& r, const PyramidLevel& level);
+
+// The level `open` starts with: level 0 up to 16384 on the longer side, else the smallest level
+// whose both sides reach max(512, the view's larger side); for a long thin image, where none
+// does, the smallest whose longer side reaches it.
+int tile_first_level(const std::vector<PyramidLevel>& levels, int fullWidth, int fullHeight, float viewWidth,
+                     float viewHeight);
+// The level `openWithPreview` starts with: with a usable preview the smallest level still covering
+// it (the last level when none does); without one level 0 up to 16384, else the last level.
+int tile_preview_level(const std::vector<PyramidLevel>& levels, int fullWidth, int fullHeight, int previewWidth,
+                       int previewHeight);
+
+bool tile_viewport_in_image(const TileViewGeometry& g, int fullWidth, int fullHeight, float zoom, float panX,
+                            float panY, TileViewportInfo* info);
+// The pan that puts the shown picture's point (x, y) (full-image pixels as shown) at the view
+// centre, within the pan limits; false when the geometry is unusable.
+bool tile_center_pan(const TileViewGeometry& g, int fullWidth, int fullHeight, float zoom, float x, float y,
+                     float* panX, float* panY);
+
+// Pan after a level switch from `from` to `to` that keeps the full-image point under the view
+// centre in place; `zoom` is the old zoom, `newZoom` the new one; pans are in the view's frame.
+void tile_switch_pan(const PyramidLevel& from, const PyramidLevel& to, int fullWidth, int fullHeight, int rotation,
+                     float zoom, float panX, float panY, float newZoom, float* outX, float* outY);

@@ -1,0 +1,100 @@
+#include "viewer/pipeline/tile_worker.h"
+
+#include <cstdlib>
+
+TileWorker::TileWorker() = default;
+
+TileWorker::~TileWorker() { stop(); }
+
+void TileWorker::start(const std::wstring& path, int count) {
+  if (running_.load()) return;
+  running_.store(true);
+  for (int i = 0; i < count; ++i) threads_.emplace_back(&TileWorker::run, this, path);
+}
+
+void TileWorker::stop() {
+  if (!running_.load()) return;
+  {
+    // Under the lock, so a worker between its check and its wait cannot miss the wake-up.
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    running_.store(false);
+  }
+  queueReady_.notify_all();
+  for (auto& t : threads_) t.join();
+  threads_.clear();
+  {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    queue_.clear();
+  }
+  std::lock_guard<std::mutex> lock(resultMutex_);
+  for (auto& r : results_) std::free(r.pixels);
+  results_.clear();
+}
+
+void TileWorker::enqueue(const Request& request) {
+  {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    queue_.push_back(request);
+  }
+  queueReady_.notify_one();
+}
+
+void TileWorker::clearRequests() {
+  std::lock_guard<std::mutex> lock(queueMutex_);
+  queue_.clear();
+}
+
+size_t TileWorker::queuedRequests() {
+  std::lock_guard<std::mutex> lock(queueMutex_);
+  return queue_.size();
+}
+
+bool TileWorker::popResult(Result* out) {
+  std::lock_guard<std::mutex> lock(resultMutex_);
+  if (results_.empty()) return false;
+  *out = results_.back();
+  results_.pop_back();
+  return true;
+}
+
+bool TileWorker::hasResults() {
+  std::lock_guard<std::mutex> lock(resultMutex_);
+  return !results_.empty();
+}
+
+void TileWorker::run(std::wstring path) {
+  std::unique_ptr<TileRegionReader> reader = factory_ ? factory_(path) : nullptr;
+  for (;;) {
+    if (!running_.load()) break;
+    Request req;
+    {
+      std::unique_lock<std::mutex> lock(queueMutex_);
+      queueReady_.wait(lock, [this] { return !queue_.empty() || !running_.load(); });
+      if (!running_.load()) break;
+      if (queue_.empty()) continue;
+      req = queue_.front();
+      queue_.pop_front();
+    }
+    int gotW = req.outWidth;
+    int gotH = req.outHeight;
+    uint8_t* pixels = nullptr;
+    if (reader && req.width > 0 && req.height > 0 && req.outWidth > 0 && req.outHeight > 0)
+      pixels = reader->readRegion(req.x, req.y, req.width, req.height, req.outWidth, req.outHeight, &gotW, &gotH);
+    if (pixels && (gotW < 1 || gotH < 1)) {
+      std::free(pixels);
+      pixels = nullptr;
+    }
+    Result r;
+    r.key = req.key;
+    if (pixels) {
+      r.pixels = pixels;
+      r.width = gotW;
+      r.height = gotH;
+    } else {
+      r.failed = true;
+    }
+    std::lock_guard<std::mutex> lock(resultMutex_);
+    results_.push_back(r);
+  }
+  reader.reset();  // the decoder closes with its reader, on this thread
+}
