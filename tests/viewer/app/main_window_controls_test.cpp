@@ -182,7 +182,9 @@ TEST_F(MainWindowControls, KeysStepZoomRotateFitAndAskForTheInformation) {
   press(VK_LEFT, true);  // Ctrl does not matter here
   EXPECT_EQ(g_file_list.index(), 1);
 
-  show_pixels(testsupport::GradientBgra(64, 48), 64, 48);
+  // Large enough that the large-image controller's zoom floor (the image never smaller than a
+  // 96-DIP box) stays below the zooms this test steps through.
+  show_pixels(testsupport::GradientBgra(400, 300), 400, 300);
   const float z0 = ui_image_get_zoom(g_main.image_view);
   press(VK_OEM_PLUS);
   const float z1 = ui_image_get_zoom(g_main.image_view);
