@@ -1,7 +1,6 @@
 #include "viewer/app/later_features.h"
 
 // Each body stands in for a feature that is not written yet; see the header.
-void refresh_info_if_visible() {}
 void update_minimap_thumbnail(const uint8_t*, int, int) {}
 float borderless_fit_zoom() { return 0.0f; }
 void borderless_resize_to_image() {}
@@ -24,10 +23,15 @@ void show_context_menu(uint64_t, float, float, void*) {}
 void on_menu_command(uint64_t, int, void*) {}
 void destroy_context_menus() {}
 void handle_ipc_command() {}
-void show_info_window() {}
 void clear_copy_in_flight() {}
 void on_save_done(WPARAM, LPARAM) {}
 bool borderless_saved_rect(RECT*) { return false; }
 float dpi_scale() { return 1.0f; }
 void borderless_remember_side(float) {}
 int drag_out_check(uint64_t, float, float) { return 0; }
+
+bool is_pinned() { return false; }
+bool minimap_hidden() { return false; }
+void minimap_set_hidden(bool) {}
+void minimap_reset_offset() {}
+void show_debug_window() {}

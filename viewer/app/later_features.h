@@ -10,9 +10,11 @@
 
 #include <cstdint>
 
+// Features already written live in files of their own; included here so that their callers
+// keep finding them where they looked before.
+#include "viewer/app/info_window.h"
+
 // ---- Used by the loading pipeline ----
-// Re-reads the information window's fields when it is shown.
-void refresh_info_if_visible();
 // Hands the minimap its small picture (BGRA premultiplied, packed rows); null clears it.
 void update_minimap_thumbnail(const uint8_t* pixels, int width, int height);
 // In borderless mode: the zoom that fits the image into the borderless window; 0 otherwise.
@@ -48,8 +50,6 @@ void on_menu_command(uint64_t window, int item_id, void* user);
 // Forgets the cached context menus, so the next right click builds them in the new language.
 void destroy_context_menus();
 void handle_ipc_command();
-// Shows the information window, or hides it when it is shown.
-void show_info_window();
 void clear_copy_in_flight();
 // Takes and frees the Save As worker's result.
 void on_save_done(WPARAM wparam, LPARAM lparam);
@@ -60,3 +60,13 @@ float dpi_scale();
 void borderless_remember_side(float side);
 // Starts a drag-out when the mouse has moved far enough with the button down; non-zero then.
 int drag_out_check(uint64_t view, float x, float y);
+
+// ---- Used by the secondary windows ----
+// The main window is pinned above other windows.
+bool is_pinned();
+// The minimap's hidden flag, and its drag offset back to (0, 0).
+bool minimap_hidden();
+void minimap_set_hidden(bool hidden);
+void minimap_reset_offset();
+// The debug window (About page's button).
+void show_debug_window();
