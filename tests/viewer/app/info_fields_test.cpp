@@ -1,8 +1,8 @@
-// The information window's text rules: sizes, names, exposure, apertures and the key forms.
+// The information window's text rules: sizes, names, exposure, apertures and the key forms
+// (no Windows calls: also built natively).
 #include <gtest/gtest.h>
 
 #include "viewer/app/info_fields.h"
-#include "viewer/app/settings_pages.h"
 
 namespace {
 
@@ -69,14 +69,6 @@ TEST(InfoFields, EveryFieldHasIdAndKey) {
     EXPECT_EQ(std::string(info_label_key(i)).rfind("info_key_", 0), 0u) << i;
   }
   EXPECT_STREQ(info_value_id(kInfoFieldCount), "");
-}
-
-TEST(SettingsCacheLimit, SelectsEqualElseLastSmallerElseFirst) {
-  const struct {
-    uint64_t gib;
-    int index;
-  } cases[] = {{1, 0}, {2, 0}, {3, 0}, {5, 1}, {7, 1}, {10, 2}, {12, 2}};
-  for (const auto& c : cases) EXPECT_EQ(cache_limit_index(c.gib << 30), c.index) << c.gib;
 }
 
 }  // namespace

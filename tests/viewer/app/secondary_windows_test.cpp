@@ -98,7 +98,7 @@ void screenshot(uint64_t window, const std::wstring& name) {
   const char* dir = std::getenv("TALVO_TEST_PNG_DIR");
   if (!dir) return;
   ui_window_invalidate(window);
-  pump_for(50);
+  pump_for(250);
   std::wstring path(dir, dir + strlen(dir));
   ui_debug_screenshot(window, (path + L"\\" + name).c_str());
 }
