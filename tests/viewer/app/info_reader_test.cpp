@@ -104,6 +104,40 @@ TEST(InfoReader, DngMakeAndModel) {
   EXPECT_EQ(info.field[kInfoModel], L"Synth One");
 }
 
+// A DNG whose IFD0 Exiv2 gave the fields; the file bytes with them.
+std::vector<uint8_t> dng_with(void (*fill)(Exiv2::ExifData&)) {
+  const auto dng = testsupport::MakeDng();
+  auto image = Exiv2::ImageFactory::open(dng.data(), static_cast<long>(dng.size()));
+  image->readMetadata();
+  Exiv2::ExifData exif = image->exifData();
+  fill(exif);
+  image->setExifData(exif);
+  image->writeMetadata();
+  Exiv2::BasicIo& io = image->io();
+  io.seek(0, Exiv2::BasicIo::beg);
+  const Exiv2::DataBuf buf = io.read(static_cast<long>(io.size()));
+  return std::vector<uint8_t>(buf.pData_, buf.pData_ + buf.size_);
+}
+
+// LibRaw takes IFD0's modification time as its time stamp, while Exiv2's date row reads only
+// DateTimeOriginal: without that tag the date comes from LibRaw; with it, EXIF's text stays.
+TEST(InfoReader, DngDateFromLibRawOnlyWhenExifHasNone) {
+  testsupport::TempDir dir;
+  const std::wstring raw_only = dir.Write(L"a.dng", dng_with([](Exiv2::ExifData& exif) {
+    exif["Exif.Image.DateTime"] = "2023:04:05 06:07:08";
+  }));
+  InfoTexts info = collect_image_info(raw_only);
+  EXPECT_EQ(info.field[kInfoModel], L"Synth One");
+  EXPECT_EQ(info.field[kInfoDate], L"2023:04:05 06:07:08");  // local time of the same reading
+
+  const std::wstring both = dir.Write(L"b.dng", dng_with([](Exiv2::ExifData& exif) {
+    exif["Exif.Image.DateTime"] = "2023:04:05 06:07:08";
+    exif["Exif.Photo.DateTimeOriginal"] = "2020:01:02 03:04:05";
+  }));
+  info = collect_image_info(both);
+  EXPECT_EQ(info.field[kInfoDate], L"2020:01:02 03:04:05");
+}
+
 TEST(InfoReader, StaleRequestPublishesNothing) {
   testsupport::TempDir dir;
   const std::wstring a = dir.Write(L"a.jpg", jpeg_with_exif(camera_fields));
