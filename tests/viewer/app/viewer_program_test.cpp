@@ -10,6 +10,7 @@
 
 #include "tests/support/fixtures.h"
 #include "tests/viewer/app/viewer_test_util.h"
+#include "viewer/pipeline/image_cache.h"
 
 namespace {
 
@@ -302,6 +303,47 @@ TEST_F(ViewerProgram, OneShotSwitchesEndTheProcess) {
   HWND hwnd = Window();
   ASSERT_NE(hwnd, nullptr);
   EXPECT_EQ(Close(hwnd), 0u);
+}
+
+// The viewer's own cache folder (the prefix's roaming application data) gets one entry for a
+// file of the test; its path on disk.
+std::wstring plant_cache_entry(const std::wstring& source) {
+  ImageCache cache;
+  cache.scan();
+  const std::vector<uint8_t> px(8 * 8 * 4, 0x7F);
+  cache.writeAsync(source.c_str(), px.data(), 8, 8, 32, 8, 8);
+  EXPECT_TRUE(cache.waitForWrites(10000));
+  uint64_t time = 0, size = 0;
+  EXPECT_TRUE(file_stamp(source.c_str(), &time, &size));
+  return cache.cacheFilePath(cache_key(source.c_str(), time, size));
+}
+
+bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+TEST_F(ViewerProgram, ANewVersionClearsTheImageCacheOnceAtStartUp) {
+  const std::wstring first = plant_cache_entry(png_);
+  ASSERT_TRUE(exists(first));
+  Start(L"");
+  HWND hwnd = Window();
+  ASSERT_NE(hwnd, nullptr);
+  for (int i = 0; i < 100 && Log().find(L"version_check: done") == std::wstring::npos; ++i) Sleep(50);
+  EXPECT_NE(Log().find(L"version_check: (none) -> 2.1.4, clearing cache"), std::wstring::npos);
+  EXPECT_FALSE(exists(first));
+  wchar_t recorded[64] = L"";
+  GetPrivateProfileStringW(L"app", L"version", L"", recorded, 64, Ini().c_str());
+  EXPECT_STREQ(recorded, L"2.1.4");
+  EXPECT_EQ(Close(hwnd), 0u);
+
+  // The version is recorded now: the next start keeps what the cache holds.
+  const std::wstring second = plant_cache_entry(png_);
+  Start(L"");
+  hwnd = Window();
+  ASSERT_NE(hwnd, nullptr);
+  Sleep(500);
+  EXPECT_EQ(Log().find(L"version_check:"), std::wstring::npos);
+  EXPECT_TRUE(exists(second));
+  EXPECT_EQ(Close(hwnd), 0u);
+  DeleteFileW(second.c_str());
 }
 
 TEST_F(ViewerProgram, TheUpdaterStartsOnlyWhenItsIntervalHasPassed) {

@@ -166,12 +166,17 @@ TEST_F(BackgroundLoadTest, SteppingQuicklyThroughLargeJpegsWithTheRealDecoder) {
     load_current();
     pipetest::Pump(20);
   }
-  ASSERT_TRUE(PumpUntil([&] { return ui_image_raw_width(view) == 3000; }, 20000));
-  EXPECT_EQ(std::wstring(decode_path_record().path), dir.Path() + L"\\photo6.jpg");
+  // The last file's own load must end: an earlier step whose decode finished within its 20 ms may
+  // have been shown meanwhile (a hand-over of its own), and its image is 3000 wide as well.
+  const std::wstring last = dir.Path() + L"\\photo6.jpg";
+  ASSERT_TRUE(PumpUntil([&] {
+    return std::wstring(decode_path_record().path) == last && std::strcmp(decode_path_record().method, "bg-pending") != 0;
+  }, 20000));
   EXPECT_TRUE(decode_path_record().ok);
+  EXPECT_EQ(ui_image_raw_width(view), 3000);
   EXPECT_LE(g_peak.load(), kMaxLiveDecodes);
   EXPECT_TRUE(PumpUntil([] { return bg_workers_alive() == 0; }, 5000));
-  EXPECT_EQ(HandOvers(), 1);
+  EXPECT_GE(HandOvers(), 1);
   // How many were stopped inside the decoder depends on the machine's pace (the stand-in test
   // above holds one open to see it); the decoder's own tests stop a running decode.
   std::printf("  decodes started %d, stopped by their cancel %d\n", g_started.load(), g_cancelled.load());
