@@ -6,6 +6,7 @@
 #include <string>
 
 #include "toolkit/api/ui_api.h"
+#include "viewer/app/info_reader.h"
 #include "viewer/app/language_table.h"
 #include "viewer/app/later_features.h"
 #include "viewer/app/program_version.h"
@@ -16,14 +17,6 @@ namespace {
 
 uint64_t g_licenses = 0;
 WNDPROC g_licenses_toolkit_proc = nullptr;
-
-std::wstring utf8_to_wide(const char* text) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-  if (n <= 1) return {};
-  std::wstring out(static_cast<size_t>(n - 1), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text, -1, &out[0], n);
-  return out;
-}
 
 void hide_licenses(HWND hwnd) {
   ShowWindow(hwnd, SW_HIDE);

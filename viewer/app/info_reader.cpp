@@ -26,15 +26,6 @@ struct InfoResult {
 
 InfoResult g_result;
 
-std::wstring utf8_to_wide(const std::string& text) {
-  if (text.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (n <= 0) return {};
-  std::wstring out(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], n);
-  return out;
-}
-
 std::wstring local_time_text(const FILETIME& ft) {
   SYSTEMTIME utc, local;
   if (!FileTimeToSystemTime(&ft, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) return {};
@@ -182,6 +173,15 @@ void fill_raw_rows(const std::wstring& path, InfoTexts& out) {
 }
 
 }  // namespace
+
+std::wstring utf8_to_wide(const std::string& text) {
+  if (text.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (n <= 0) return {};
+  std::wstring out(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], n);
+  return out;
+}
 
 uint32_t info_begin_request() {
   std::lock_guard<std::mutex> lock(g_result.mutex);

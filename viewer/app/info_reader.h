@@ -26,6 +26,9 @@ bool info_result_done();
 // The published texts (under the result's lock).
 InfoTexts info_take_result();
 
+// UTF-8 to UTF-16 (malformed bytes become U+FFFD); any thread.
+std::wstring utf8_to_wide(const std::string& text);
+
 // The fields of the file; no publishing (tests call it directly).
 InfoTexts collect_image_info(const std::wstring& path);
 // Thread body: collects, then publishes when `request` is still the newest.
