@@ -13,8 +13,9 @@ struct ShellExtensionRow {
 // The association table (41 rows) and the thumbnail table (25 rows); the row count.
 int settings_association_rows(const ShellExtensionRow** rows);
 int settings_thumbnail_rows(const ShellExtensionRow** rows);
-// The viewer's ProgID of an extension (TalvoView.JPG for ".jpg").
-const wchar_t* settings_prog_id(const wchar_t* extension, wchar_t* buffer, int units);
+// The extension lists the viewer's ProgID under its Open With entries: the state that
+// settings_register_extensions writes and settings_unregister_extensions removes.
+bool settings_association_listed(const wchar_t* extension);
 // Lists the ticked extensions under their Open With entries (and the viewer's ProgIDs), and
 // removes the viewer from the Open With entries of the others; true when every write succeeded.
 bool settings_register_extensions(const wchar_t* const* extensions, int count);

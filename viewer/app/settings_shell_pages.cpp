@@ -97,17 +97,7 @@ std::vector<const wchar_t*> selection(const CheckPage& state, bool ticked) {
 
 }  // namespace
 
-bool association_ticked(const wchar_t* extension) {
-  wchar_t key[128];
-  if (swprintf(key, 128, L"Software\\Classes\\%ls\\OpenWithProgids", extension) < 0) return false;
-  wchar_t prog_id[64];
-  settings_prog_id(extension, prog_id, 64);
-  HKEY handle = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS) return false;
-  const bool listed = RegQueryValueExW(handle, prog_id, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-  RegCloseKey(handle);
-  return listed;
-}
+bool association_ticked(const wchar_t* extension) { return settings_association_listed(extension); }
 
 uint64_t build_settings_file_assoc() {
   g_assoc.count = settings_association_rows(&g_assoc.rows);

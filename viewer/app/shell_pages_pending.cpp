@@ -1,5 +1,8 @@
 // Stand-ins for the shell integration until it is built: the tables as the registry code will
-// hand them out, and operations that report failure without touching the registry.
+// hand them out, the Open With look-up, and apply operations that report failure without
+// touching the registry.
+#include <windows.h>
+
 #include <cwchar>
 #include <cwctype>
 
@@ -43,11 +46,18 @@ int settings_thumbnail_rows(const ShellExtensionRow** rows) {
   return static_cast<int>(sizeof(kThumbnail) / sizeof(kThumbnail[0]));
 }
 
-const wchar_t* settings_prog_id(const wchar_t* extension, wchar_t* buffer, int units) {
+bool settings_association_listed(const wchar_t* extension) {
   const wchar_t* bare = extension[0] == L'.' ? extension + 1 : extension;
-  swprintf(buffer, units, L"TalvoView.%ls", bare);
-  for (wchar_t* p = buffer + 10; *p; ++p) *p = static_cast<wchar_t>(std::towupper(*p));
-  return buffer;
+  wchar_t prog_id[64];
+  swprintf(prog_id, 64, L"TalvoView.%ls", bare);
+  for (wchar_t* p = prog_id + 10; *p; ++p) *p = static_cast<wchar_t>(std::towupper(*p));
+  wchar_t key[128];
+  if (swprintf(key, 128, L"Software\\Classes\\%ls\\OpenWithProgids", extension) < 0) return false;
+  HKEY handle = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS) return false;
+  const bool listed = RegQueryValueExW(handle, prog_id, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+  RegCloseKey(handle);
+  return listed;
 }
 
 bool settings_register_extensions(const wchar_t* const*, int) { return false; }
