@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "decoder/color.h"
 #include "shared/settings/settings.h"
 #include "tests/support/fixtures.h"
 #include "toolkit/api/ui_api.h"
 #include "toolkit/markup/ui_markup.h"
+#include "toolkit/window/ui_context.h"
+#include "toolkit/window/ui_window.h"
 #include "viewer/app/about_page.h"
 #include "viewer/app/file_list.h"
 #include "viewer/app/info_window.h"
@@ -27,6 +30,17 @@
 #include "viewer/app/settings_window.h"
 #include "viewer/app/view_actions.h"
 #include "viewer/pipeline/image_cache.h"
+
+namespace ui {
+
+// Reads a window's toast, as the toolkit's own toast tests do.
+class UiWindowTestAccess {
+ public:
+  static const std::wstring& Text(const UiWindowImpl& w) { return w.toastText; }
+  static int Icon(const UiWindowImpl& w) { return w.toastIcon; }
+};
+
+}  // namespace ui
 
 namespace {
 
@@ -368,6 +382,16 @@ TEST_F(SecondaryWindowsTest, DarkModeAntialiasAndCacheWriteTheSettings) {
   on_antialias_changed(false);
   EXPECT_EQ(ui_image_get_antialias(g_main.image_view), 0);
 
+  // The colour switches reach the decoder's settings at once (and reload; no file is shown).
+  const color::Config old_colour = color::config();
+  on_icc_image_changed(false);
+  on_icc_monitor_changed(true);
+  EXPECT_FALSE(color::config().useImageIcc);
+  EXPECT_TRUE(color::config().useMonitorIcc);
+  EXPECT_NE(ini().find("useImageIcc=0"), std::string::npos);
+  EXPECT_NE(ini().find("useMonitorIcc=1"), std::string::npos);
+  color::set_config(old_colour);
+
   const uint64_t old_limit = image_cache().maxSize();
   on_cache_limit_changed(1);
   EXPECT_EQ(image_cache().maxSize(), 5368709120ULL);
@@ -410,6 +434,18 @@ TEST_F(SecondaryWindowsTest, CheckBoxPagesHoldEveryExtensionThreeToARow) {
   EXPECT_FLOAT_EQ(x39, x0);
   ui_theme_set_mode(1);
   screenshot(settings_window(), L"settings_assoc_zh_light.png");
+  // Nothing ticked: only the removal. Its toast names the outcome: success with the success
+  // icon, a failure (the shell integration's stand-ins fail every apply) with the error icon.
+  apply_file_assoc();
+  const ui::UiWindowImpl* impl = ui::GetContext()->GetWindow(settings_window());
+  ASSERT_NE(impl, nullptr);
+  const std::wstring toast = ui::UiWindowTestAccess::Text(*impl);
+  if (ui::UiWindowTestAccess::Icon(*impl) == UI_TOAST_ICON_SUCCESS) {
+    EXPECT_EQ(toast, tr("assoc_updated"));
+  } else {
+    EXPECT_EQ(ui::UiWindowTestAccess::Icon(*impl), UI_TOAST_ICON_ERROR);
+    EXPECT_EQ(toast, tr("assoc_failed"));
+  }
   select_settings_page(0);
   hide_settings_window();
 }
