@@ -3,10 +3,10 @@
 const char kLicensesText[] =
     "Talvo View - open-source acknowledgements\r\n"
     "\r\n"
-    "Talvo View is built on the work of many open-source projects. We thank their authors and\r\n"
-    "contributors. Each component below keeps its own licence.\r\n"
+    "Talvo View is built on the work of many open-source projects. We thank\r\n"
+    "their authors and contributors. Each component keeps its own licence.\r\n"
     "\r\n"
-    "libvips - LGPL-2.1-or-later - image processing, Save As encoding and the PSD tile cache\r\n"
+    "libvips - LGPL-2.1-or-later - image processing, Save As, the PSD tile cache\r\n"
     "GLib / GObject - LGPL-2.1-or-later - the object system and utilities under libvips\r\n"
     "LibRaw - LGPL-2.1 or CDDL-1.0 - camera RAW decoding and RAW information\r\n"
     "Exiv2 - GPL-2.0-or-later - EXIF metadata of the information window\r\n"
