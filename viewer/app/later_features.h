@@ -1,6 +1,6 @@
-// Call sites of the viewer's features that come later (information window, minimap, borderless
-// mode and pin, keys and context menu, command pipe, clipboard, Save As, file associations,
-// thumbnail providers, drag-out). Start-up, the main window procedure and the view actions call
+// Call sites of the viewer's features that come later (minimap, borderless mode and pin, keys
+// and context menu, command pipe, clipboard, debug window, Save As, file associations, thumbnail
+// providers, drag-out). Start-up, the main window procedure and the view actions call
 // them where they belong; until a feature is written its body here does nothing (or gives the
 // neutral answer), and it moves to its own file when it is.
 // UI thread only unless said otherwise.
