@@ -369,6 +369,11 @@ void ImageCache::setMaxSize(uint64_t bytes) {
   limit_ = bytes;
 }
 
+uint64_t ImageCache::maxSize() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return limit_;
+}
+
 uint32_t ImageCache::hitCount() {
   std::lock_guard<std::mutex> lock(mutex_);
   return hits_;

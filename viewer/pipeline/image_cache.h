@@ -75,7 +75,7 @@ class ImageCache {
   void clear();
   void stats(uint64_t* totalBytes, int* entryCount);
   void setMaxSize(uint64_t bytes);
-  uint64_t maxSize() const { return limit_; }
+  uint64_t maxSize();
   void dumpJson(const wchar_t* filePath);
 
   uint32_t hitCount();

@@ -1,0 +1,512 @@
+// The information, settings and licences windows, built in this process beside the main window
+// (made by the same start-up steps when no earlier suite of this program made it), driven through
+// their functions and the toolkit's automation interface and checked through the widget-tree
+// dumps. Screenshots go to TALVO_TEST_PNG_DIR when it is set.
+#include <gtest/gtest.h>
+#include <vips/vips.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "decoder/color.h"
+#include "shared/settings/settings.h"
+#include "tests/support/fixtures.h"
+#include "toolkit/api/ui_api.h"
+#include "toolkit/markup/ui_markup.h"
+#include "toolkit/window/ui_context.h"
+#include "toolkit/window/ui_window.h"
+#include "viewer/app/about_page.h"
+#include "viewer/app/file_list.h"
+#include "viewer/app/info_window.h"
+#include "viewer/app/language_scan.h"
+#include "viewer/app/language_table.h"
+#include "viewer/app/main_markup.h"
+#include "viewer/app/main_window.h"
+#include "viewer/app/main_window_build.h"
+#include "viewer/app/main_wnd_proc.h"
+#include "viewer/app/settings_pages.h"
+#include "viewer/app/settings_window.h"
+#include "viewer/app/view_actions.h"
+#include "viewer/pipeline/image_cache.h"
+
+namespace ui {
+
+// Reads a window's toast, as the toolkit's own toast tests do.
+class UiWindowTestAccess {
+ public:
+  static const std::wstring& Text(const UiWindowImpl& w) { return w.toastText; }
+  static int Icon(const UiWindowImpl& w) { return w.toastIcon; }
+};
+
+}  // namespace ui
+
+namespace {
+
+std::wstring bin_folder() {
+  wchar_t path[MAX_PATH];
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  *wcsrchr(path, L'\\') = L'\0';
+  return path;
+}
+
+std::string dump_window(uint64_t window) {
+  char* text = ui_debug_dump_tree(window);
+  std::string out = text ? text : "";
+  ui_debug_free(text);
+  return out;
+}
+
+std::string dump(uint64_t widget) {
+  char* text = ui_debug_dump_widget(widget);
+  std::string out = text ? text : "";
+  ui_debug_free(text);
+  return out;
+}
+
+// The text of the widget with this id in a window's dump ("<none>" when absent).
+std::string text_of(uint64_t window, const std::string& id) {
+  const std::string d = dump_window(window);
+  const size_t at = d.find("\"id\": \"" + id + "\"");
+  if (at == std::string::npos) return "<none>";
+  const size_t text = d.find("\"text\": \"", at);
+  const size_t next_id = d.find("\"id\": \"", at + 1);
+  if (text == std::string::npos || (next_id != std::string::npos && text > next_id)) return "<none>";
+  return d.substr(text + 9, d.find('"', text + 9) - text - 9);
+}
+
+std::string json_text(const std::wstring& text) {
+  std::string out;
+  for (wchar_t c : text) {
+    if (c < 128) {
+      out += char(c);
+    } else {
+      char buf[8];
+      snprintf(buf, sizeof(buf), "\\u%04x", unsigned(c));
+      out += buf;
+    }
+  }
+  return out;
+}
+
+void pump_for(int ms) {
+  const DWORD end = GetTickCount() + ms;
+  do {
+    ui_debug_pump();
+    Sleep(5);
+  } while (GetTickCount() < end);
+}
+
+bool pump_until(int ms, bool (*done)()) {
+  const DWORD end = GetTickCount() + ms;
+  do {
+    ui_debug_pump();
+    if (done()) return true;
+    Sleep(5);
+  } while (GetTickCount() < end);
+  return done();
+}
+
+void screenshot(uint64_t window, const std::wstring& name) {
+  const char* dir = std::getenv("TALVO_TEST_PNG_DIR");
+  if (!dir) return;
+  ui_window_invalidate(window);
+  pump_for(250);
+  std::wstring path(dir, dir + strlen(dir));
+  ui_debug_screenshot(window, (path + L"\\" + name).c_str());
+}
+
+bool window_shown(uint64_t window) { return window && IsWindowVisible(ui_window_hwnd(window)); }
+
+std::string read_file(const std::wstring& path) {
+  std::string bytes;
+  if (FILE* f = _wfopen(path.c_str(), L"rb")) {
+    char chunk[4096];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof(chunk), f)) > 0) bytes.append(chunk, n);
+    fclose(f);
+  }
+  return bytes;
+}
+
+void use_language(const wchar_t* code) {
+  select_language(find_language(code));
+  apply_language();
+  apply_info_language();
+  apply_settings_language();
+}
+
+class SecondaryWindowsTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!g_main.window) {
+      vips_init("viewer-test");
+      ASSERT_EQ(ui_init_with_theme(0), 0);
+      ASSERT_EQ(scan_languages((bin_folder() + L"\\lang").c_str()), 0);
+      select_language(find_language(L"zh-CN"));
+      ASSERT_TRUE(create_main_window(false, nullptr));
+      ASSERT_TRUE(load_main_markup()) << main_markup().Error();
+      bind_main_window();
+      ui_window_set_root(g_main.window, main_root_panel());
+      ui_window_show_immediate(g_main.window);
+      install_main_wnd_proc(g_main.hwnd);
+    }
+    settings_folder_ = new testsupport::TempDir;
+    ASSERT_TRUE(locate_settings_file_in(settings_folder_->Path().c_str(), settings_folder_->Path().c_str()));
+    ui_debug_pump();
+  }
+
+  static void TearDownTestSuite() {
+    locate_settings_file_in(nullptr, nullptr);
+    delete settings_folder_;
+    settings_folder_ = nullptr;
+  }
+
+  void SetUp() override {
+    ui_theme_set_mode(0);
+    use_language(L"zh-CN");
+    g_file_list.clear();
+    ui_image_clear(g_main.image_view);
+    show_image_view(false);
+  }
+
+  static std::string ini() { return read_file(settings_path()); }
+
+  static testsupport::TempDir* settings_folder_;
+};
+
+testsupport::TempDir* SecondaryWindowsTest::settings_folder_ = nullptr;
+
+// ---- information window ----
+
+void hide_info() {
+  if (info_window_visible()) show_info_window();
+}
+
+bool info_filled() { return text_of(info_window(), "v_name") != "..."; }
+
+TEST_F(SecondaryWindowsTest, InfoWithoutFileShowsDotsAndToggles) {
+  hide_info();
+  show_info_window();
+  ASSERT_NE(info_window(), 0u);
+  EXPECT_TRUE(info_window_visible());
+  EXPECT_TRUE(window_shown(info_window()));
+  pump_for(120);
+  for (const char* id : {"v_name", "v_size", "v_make", "v_prog"}) EXPECT_EQ(text_of(info_window(), id), "...") << id;
+  // The key labels carry the language.
+  EXPECT_NE(dump_window(info_window()).find(json_text(tr("info_key_make"))), std::string::npos);
+  // Owned by the main window, at its left edge and 50 pixels below its top.
+  const HWND hwnd = ui_window_hwnd(info_window());
+  EXPECT_EQ(GetWindow(hwnd, GW_OWNER), g_main.hwnd);
+  RECT main{}, own{};
+  GetWindowRect(g_main.hwnd, &main);
+  GetWindowRect(hwnd, &own);
+  EXPECT_EQ(own.left, main.left);
+  EXPECT_EQ(own.top, main.top + 50);
+  show_info_window();
+  EXPECT_FALSE(info_window_visible());
+  EXPECT_FALSE(window_shown(info_window()));
+}
+
+TEST_F(SecondaryWindowsTest, InfoShowsTheFieldsOfTheCurrentFile) {
+  testsupport::TempDir dir;
+  const auto jpeg = testsupport::InsertAfterSoi(testsupport::EncodeJpegWic(testsupport::GradientBgra(64, 48), 64, 48),
+                                                testsupport::MakeExifApp1("TalvoCam", "Model Seven", 1));
+  const std::wstring path = dir.Write(L"camera.jpg", jpeg);
+  ASSERT_TRUE(g_file_list.open(path.c_str()));
+  const auto pixels = testsupport::GradientBgra(64, 48);
+  ui_image_set_pixels(g_main.image_view, g_main.window, pixels.data(), 64, 48, 0);
+  show_image_view(true);
+  hide_info();
+  show_info_window();
+  ASSERT_TRUE(pump_until(3000, info_filled));
+  EXPECT_EQ(text_of(info_window(), "v_name"), "camera.jpg");
+  EXPECT_EQ(text_of(info_window(), "v_type"), "JPG");
+  EXPECT_EQ(text_of(info_window(), "v_dims"), "64 \\u00d7 48");
+  EXPECT_EQ(text_of(info_window(), "v_make"), "TalvoCam");
+  EXPECT_EQ(text_of(info_window(), "v_model"), "Model Seven");
+  EXPECT_EQ(text_of(info_window(), "v_expo"), "-");
+  screenshot(info_window(), L"info_zh_dark.png");
+
+  // A quarter turn exchanges the shown sides.
+  ui_image_set_rotation(g_main.image_view, 90);
+  refresh_info_if_visible();
+  ASSERT_TRUE(pump_until(3000, info_filled));
+  EXPECT_EQ(text_of(info_window(), "v_dims"), "48 \\u00d7 64");
+  ui_image_set_rotation(g_main.image_view, 0);
+
+  use_language(L"en-US");
+  ui_theme_set_mode(1);
+  apply_info_theme();
+  ASSERT_TRUE(pump_until(3000, info_filled));
+  EXPECT_NE(dump_window(info_window()).find("Camera maker"), std::string::npos);
+  screenshot(info_window(), L"info_en_light.png");
+  hide_info();
+}
+
+TEST_F(SecondaryWindowsTest, InfoRefreshFollowsThePathNotTheIndex) {
+  testsupport::TempDir a, b;
+  const std::wstring first = a.Write(L"first.png", testsupport::EncodePngWic(testsupport::GradientBgra(8, 8), 8, 8));
+  const std::wstring second = b.Write(L"second.png", testsupport::EncodePngWic(testsupport::GradientBgra(8, 8), 8, 8));
+  ASSERT_TRUE(g_file_list.open(first.c_str()));
+  hide_info();
+  show_info_window();
+  ASSERT_TRUE(pump_until(3000, info_filled));
+  EXPECT_EQ(text_of(info_window(), "v_name"), "first.png");
+  show_info_window();  // hidden
+  // Another folder, the same index 0: the window must not keep the first file's values.
+  ASSERT_TRUE(g_file_list.open(second.c_str()));
+  ASSERT_EQ(g_file_list.index(), 0);
+  show_info_window();
+  ASSERT_TRUE(pump_until(3000, info_filled));
+  EXPECT_EQ(text_of(info_window(), "v_name"), "second.png");
+  // Shown again on the same file: the values stay, no new read (the labels never go back to "...").
+  show_info_window();
+  show_info_window();
+  EXPECT_EQ(text_of(info_window(), "v_name"), "second.png");
+  hide_info();
+}
+
+TEST_F(SecondaryWindowsTest, InfoCloseAndTabHideButKeepTheWindow) {
+  hide_info();
+  show_info_window();
+  const uint64_t window = info_window();
+  SendMessageW(ui_window_hwnd(window), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(info_window_visible());
+  EXPECT_FALSE(window_shown(window));
+  EXPECT_TRUE(IsWindow(ui_window_hwnd(window)));
+  show_info_window();
+  EXPECT_TRUE(info_window_visible());
+  ui_debug_post_key(window, VK_TAB);
+  pump_for(50);
+  EXPECT_FALSE(info_window_visible());
+  EXPECT_EQ(info_window(), window);
+}
+
+// ---- settings window ----
+
+TEST_F(SecondaryWindowsTest, SettingsOpensOnGeneralAndSwitchesPages) {
+  settings_window_show();
+  ASSERT_NE(settings_window(), 0u);
+  EXPECT_TRUE(settings_window_visible());
+  EXPECT_TRUE(window_shown(settings_window()));
+  const HWND hwnd = ui_window_hwnd(settings_window());
+  EXPECT_EQ(GetWindow(hwnd, GW_OWNER), g_main.hwnd);
+  RECT main{}, own{};
+  GetWindowRect(g_main.hwnd, &main);
+  GetWindowRect(hwnd, &own);
+  EXPECT_EQ(own.left, main.left + ((main.right - main.left) - (own.right - own.left)) / 2);
+  EXPECT_EQ(own.top, main.top + ((main.bottom - main.top) - (own.bottom - own.top)) / 2);
+
+  select_settings_page(0);
+  const std::string general = dump_window(settings_window());
+  EXPECT_NE(general.find(json_text(tr("settings_dark_mode"))), std::string::npos);
+  screenshot(settings_window(), L"settings_general_zh_dark.png");
+  for (int bad : {4, -1}) {
+    select_settings_page(bad);
+    EXPECT_EQ(selected_settings_page(), 0);
+  }
+  for (int page = 1; page < 4; ++page) {
+    select_settings_page(page);
+    EXPECT_EQ(selected_settings_page(), page);
+    screenshot(settings_window(), L"settings_page" + std::to_wstring(page) + L"_zh_dark.png");
+  }
+  // A second opening keeps the page.
+  settings_window_show();
+  EXPECT_EQ(selected_settings_page(), 3);
+  select_settings_page(0);
+  ui_debug_post_key(settings_window(), VK_ESCAPE);
+  pump_for(50);
+  EXPECT_FALSE(settings_window_visible());
+  EXPECT_FALSE(window_shown(settings_window()));
+  settings_window_show();
+  SendMessageW(hwnd, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(settings_window_visible());
+  EXPECT_TRUE(IsWindow(hwnd));
+}
+
+TEST_F(SecondaryWindowsTest, NavigationItemsSelectTheirPage) {
+  settings_window_show();
+  const std::string d = dump_window(settings_window());
+  ASSERT_NE(d.find("\"id\": \"nav_thumb_assoc\""), std::string::npos);
+  // The navigation column is 168 wide; its third item lies below the title bar and two items.
+  bool found = false;
+  for (float y = 40; y < 200 && !found; y += 4) {
+    ui_debug_click_at(settings_window(), 60, y);
+    ui_debug_pump();
+    found = selected_settings_page() == 2;
+  }
+  EXPECT_TRUE(found);
+  select_settings_page(0);
+  hide_settings_window();
+}
+
+TEST_F(SecondaryWindowsTest, LanguageChangeTranslatesKeyedTextsOnly) {
+  settings_window_show();
+  const std::string before = dump_window(settings_window());
+  const std::string zh_version = json_text(std::wstring(tr("about_version")));
+  ASSERT_NE(before.find(zh_version + "2.1.4 (Build 42)"), std::string::npos);
+  on_language_changed(find_language(L"en-US"));
+  EXPECT_NE(ini().find("lang=en-US"), std::string::npos);
+  const std::string after = dump_window(settings_window());
+  EXPECT_NE(after.find("\"General\""), std::string::npos);
+  EXPECT_NE(after.find("\"Debug information\""), std::string::npos);
+  EXPECT_NE(after.find("\"Dark mode\""), std::string::npos);
+  // The version line and the update button keep the texts they were built with.
+  EXPECT_NE(after.find(zh_version + "2.1.4 (Build 42)"), std::string::npos);
+  EXPECT_NE(after.find(json_text(L"\u68C0\u67E5\u66F4\u65B0")), std::string::npos);
+  EXPECT_EQ(text_of(g_main.window, "btn_open_hint"), "Open Image");
+  select_settings_page(3);
+  screenshot(settings_window(), L"settings_about_en_dark.png");
+  ui_theme_set_mode(1);
+  select_settings_page(0);
+  screenshot(settings_window(), L"settings_general_en_light.png");
+  on_language_changed(find_language(L"zh-CN"));
+  EXPECT_NE(ini().find("lang=zh-CN"), std::string::npos);
+  hide_settings_window();
+}
+
+TEST_F(SecondaryWindowsTest, DarkModeAntialiasAndCacheWriteTheSettings) {
+  settings_window_show();
+  on_dark_mode_changed(false);
+  EXPECT_EQ(ui_theme_get_mode(), 1);
+  EXPECT_NE(ini().find("theme=1"), std::string::npos);
+  on_dark_mode_changed(true);
+  EXPECT_EQ(ui_theme_get_mode(), 0);
+  EXPECT_NE(ini().find("theme=0"), std::string::npos);
+
+  on_antialias_changed(true);
+  EXPECT_EQ(ui_image_get_antialias(g_main.image_view), 1);
+  EXPECT_NE(ini().find("antialias=1"), std::string::npos);
+  on_antialias_changed(false);
+  EXPECT_EQ(ui_image_get_antialias(g_main.image_view), 0);
+
+  // The colour switches reach the decoder's settings at once (and reload; no file is shown).
+  const color::Config old_colour = color::config();
+  on_icc_image_changed(false);
+  on_icc_monitor_changed(true);
+  EXPECT_FALSE(color::config().useImageIcc);
+  EXPECT_TRUE(color::config().useMonitorIcc);
+  EXPECT_NE(ini().find("useImageIcc=0"), std::string::npos);
+  EXPECT_NE(ini().find("useMonitorIcc=1"), std::string::npos);
+  color::set_config(old_colour);
+
+  const uint64_t old_limit = image_cache().maxSize();
+  on_cache_limit_changed(1);
+  EXPECT_EQ(image_cache().maxSize(), 5368709120ULL);
+  EXPECT_NE(ini().find("maxGB=5"), std::string::npos);
+  on_cache_limit_changed(7);  // ignored
+  EXPECT_EQ(image_cache().maxSize(), 5368709120ULL);
+  image_cache().setMaxSize(old_limit);
+
+  on_cache_clear();
+  EXPECT_NE(dump(settings_cache_stats_label()).find("0 MB (0)"), std::string::npos);
+  hide_settings_window();
+}
+
+TEST_F(SecondaryWindowsTest, CheckBoxPagesHoldEveryExtensionThreeToARow) {
+  settings_window_show();
+  const auto& assoc = settings_assoc_boxes();
+  const auto& thumb = settings_thumb_boxes();
+  ASSERT_EQ(assoc.size(), 41u);
+  ASSERT_EQ(thumb.size(), 25u);
+  EXPECT_NE(dump(assoc[0]).find("\".jpg\""), std::string::npos);
+  EXPECT_NE(dump(thumb[24]).find("\".jp2\""), std::string::npos);
+  on_assoc_select_all();
+  for (uint64_t box : assoc) EXPECT_EQ(ui_checkbox_get_checked(box), 1);
+  on_assoc_deselect_all();
+  for (uint64_t box : assoc) EXPECT_EQ(ui_checkbox_get_checked(box), 0);
+  thumb_select_all();
+  for (uint64_t box : thumb) EXPECT_EQ(ui_checkbox_get_checked(box), 1);
+  thumb_deselect_all();
+  // The columns line up: the first box of each row starts at the same x, and the box after the
+  // last one of the association page has the width of the others (the spacer keeps it).
+  select_settings_page(1);
+  float x0 = 0, y0 = 0, x3 = 0, y3 = 0, x39 = 0, y39 = 0, x40 = 0, y40 = 0;
+  ui_debug_widget_center(assoc[0], &x0, &y0);
+  ui_debug_widget_center(assoc[3], &x3, &y3);
+  ui_debug_widget_center(assoc[39], &x39, &y39);
+  ui_debug_widget_center(assoc[40], &x40, &y40);
+  EXPECT_FLOAT_EQ(x0, x3);
+  EXPECT_GT(y3, y0);
+  EXPECT_FLOAT_EQ(y39, y40);
+  EXPECT_FLOAT_EQ(x39, x0);
+  ui_theme_set_mode(1);
+  screenshot(settings_window(), L"settings_assoc_zh_light.png");
+  // Nothing ticked: only the removal. Its toast names the outcome: success with the success
+  // icon, a failure (the shell integration's stand-ins fail every apply) with the error icon.
+  apply_file_assoc();
+  const ui::UiWindowImpl* impl = ui::GetContext()->GetWindow(settings_window());
+  ASSERT_NE(impl, nullptr);
+  const std::wstring toast = ui::UiWindowTestAccess::Text(*impl);
+  if (ui::UiWindowTestAccess::Icon(*impl) == UI_TOAST_ICON_SUCCESS) {
+    EXPECT_EQ(toast, tr("assoc_updated"));
+  } else {
+    EXPECT_EQ(ui::UiWindowTestAccess::Icon(*impl), UI_TOAST_ICON_ERROR);
+    EXPECT_EQ(toast, tr("assoc_failed"));
+  }
+  select_settings_page(0);
+  hide_settings_window();
+}
+
+TEST_F(SecondaryWindowsTest, AssociationBoxTickFollowsTheOpenWithEntry) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Classes\\.tga\\OpenWithProgids", 0, nullptr, 0,
+                            KEY_SET_VALUE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExW(key, L"TalvoView.TGA", 0, REG_NONE, nullptr, 0);
+  RegCloseKey(key);
+  // The user's default choice alone does not tick a box: Apply never writes it.
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER,
+                            L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.pgm\\UserChoice", 0,
+                            nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const wchar_t prog[] = L"TalvoView.PGM";
+  RegSetValueExW(key, L"ProgId", 0, REG_SZ, reinterpret_cast<const BYTE*>(prog), sizeof(prog));
+  RegCloseKey(key);
+
+  EXPECT_TRUE(association_ticked(L".tga"));
+  EXPECT_FALSE(association_ticked(L".pgm"));
+  EXPECT_FALSE(association_ticked(L".png"));
+
+  RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Classes\\.tga");
+  RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.pgm");
+  EXPECT_FALSE(association_ticked(L".tga"));
+}
+
+// ---- licences window ----
+
+TEST_F(SecondaryWindowsTest, LicencesOpenOnceCopyAndCloseWithEsc) {
+  settings_window_show();
+  show_licenses_window();
+  const uint64_t first = licenses_window();
+  ASSERT_NE(first, 0u);
+  EXPECT_TRUE(window_shown(first));
+  EXPECT_EQ(GetWindow(ui_window_hwnd(first), GW_OWNER), ui_window_hwnd(settings_window()));
+  show_licenses_window();
+  const uint64_t second = licenses_window();
+  ASSERT_NE(second, 0u);
+  EXPECT_NE(second, first);
+  EXPECT_FALSE(window_shown(first));
+  EXPECT_TRUE(window_shown(second));
+  const std::string tree = dump_window(second);
+  EXPECT_NE(tree.find("libvips"), std::string::npos);
+  screenshot(second, L"licenses_zh_dark.png");
+
+  copy_licenses_text();
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  HANDLE data = GetClipboardData(CF_TEXT);
+  ASSERT_NE(data, nullptr);
+  const char* text = static_cast<const char*>(GlobalLock(data));
+  EXPECT_STREQ(text, kLicensesText);
+  GlobalUnlock(data);
+  CloseClipboard();
+
+  SendMessageW(ui_window_hwnd(second), WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_EQ(licenses_window(), 0u);
+  EXPECT_FALSE(window_shown(second));
+  hide_settings_window();
+}
+
+}  // namespace
