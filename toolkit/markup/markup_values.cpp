@@ -202,24 +202,24 @@ std::vector<MarkupTransition> ParseTransitions(std::string_view value) {
       while (i < entry.size() && !IsSpace(entry[i])) ++i;
       words[count++] = entry.substr(start, i - start);
     }
-    MarkupTransition spec;
+    MarkupTransition transition;
     int property = -1;
     for (int p = 0; p < static_cast<int>(std::size(kProperties)); ++p) {
       if (words[0] == kProperties[p]) property = p;
     }
     if (property < 0) continue;
-    spec.property = property;
+    transition.property = property;
     const std::string_view duration = words[1];
     if (duration.empty()) {
-      spec.durationMs = 200.0f;
+      transition.durationMs = 200.0f;
     } else if (duration.size() > 2 && duration.substr(duration.size() - 2) == "ms") {
-      spec.durationMs = ParseFloat(duration.substr(0, duration.size() - 2), 0.0f);
+      transition.durationMs = ParseFloat(duration.substr(0, duration.size() - 2), 0.0f);
     } else {
-      spec.durationMs = ParseFloat(duration, 0.0f);
+      transition.durationMs = ParseFloat(duration, 0.0f);
     }
     const std::string_view easing = words[2];
-    spec.easing = easing == "linear" ? 0 : easing == "ease-in" ? 4 : easing == "ease-in-out" ? 6 : 5;
-    out.push_back(spec);
+    transition.easing = easing == "linear" ? 0 : easing == "ease-in" ? 4 : easing == "ease-in-out" ? 6 : 5;
+    out.push_back(transition);
   }
   return out;
 }
