@@ -106,8 +106,9 @@ struct Viewer {
     return true;
   }
 
-  // Runs the message loop until the view holds an image of the expected width, then paints the
-  // frame the window owes (the first with the image) and returns when it is presented.
+  // Runs the message loop until the view holds the image of the expected width (whole, or as the
+  // large-image controller's preview of it), then paints the frame the window owes (the first
+  // with the image) and returns when it is presented.
   bool wait_first_frame(int width) {
     const double give_up = now_ms() + 60000;
     while (now_ms() < give_up) {
@@ -116,7 +117,8 @@ struct Viewer {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
       }
-      if (ui_image_raw_width(view) == width) {
+      // A preview shown through the tiled display reports the full size as the view's width.
+      if (ui_image_raw_width(view) == width || (g_large_image->imageWidth() == width && ui_image_width(view) > 0)) {
         UpdateWindow(g_main.hwnd);
         return true;
       }
@@ -128,6 +130,7 @@ struct Viewer {
   // Empties the view and lets every earlier load end, so each run starts alike.
   void settle() {
     cancel_loads_for_exit();
+    g_large_image->close();
     ui_image_clear(view);
     while (bg_workers_alive() > 0) Sleep(1);
     UpdateWindow(g_main.hwnd);
