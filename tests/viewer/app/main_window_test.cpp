@@ -707,6 +707,8 @@ void mouse_button(bool down) {
   input.type = INPUT_MOUSE;
   input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
   SendInput(1, &input, sizeof(input));
+  // On a loaded machine the button's state can lag behind the input: wait until it shows.
+  for (int i = 0; i < 200 && ((GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0) != down; ++i) pump_for(10);
 }
 
 TEST_F(MainWindowTest, LeavingTheWindowWithTheButtonHeldDragsTheFileOut) {
@@ -771,6 +773,7 @@ TEST_F(MainWindowTest, LeavingTheWindowWithTheButtonHeldDragsTheFileOut) {
   // Escape cancels: nothing is dropped, and the pan still returns to (0, 0).
   target.dropped.clear();
   ui_image_set_pan(g_main.image_view, 25, 5);
+  SetCursorPos(main.right + 60, main.top + 60);
   mouse_button(true);
   pump_for(50);
   std::thread escape([] {
