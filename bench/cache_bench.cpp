@@ -23,21 +23,14 @@
 #include "tests/support/fixtures.h"
 #include "viewer/pipeline/image_cache.h"
 #include "viewer/pipeline/pixel_buffer.h"
+#include "bench/bench_util.h"
 
 namespace {
 
-volatile uint64_t g_sink = 0;  // keeps copies the optimiser would otherwise drop
+using bench::now_ms;
+using bench::utf8;
 
-double now_ms() {
-  static LARGE_INTEGER freq = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return double(t.QuadPart) * 1000.0 / double(freq.QuadPart);
-}
+volatile uint64_t g_sink = 0;  // keeps copies the optimiser would otherwise drop
 
 struct Spread {
   double median = 0, low = 0, high = 0;
@@ -67,13 +60,6 @@ void print_pair(const char* a, const Spread& sa, const char* b, const Spread& sb
   std::printf("  %-34s median %8.1f ms (%.1f .. %.1f)\n", a, sa.median, sa.low, sa.high);
   std::printf("  %-34s median %8.1f ms (%.1f .. %.1f)\n", b, sb.median, sb.low, sb.high);
   std::printf("  ratio %.3fx\n", sa.median / sb.median);
-}
-
-std::string utf8(const std::wstring& w) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string s(size_t(n - 1), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, s.data(), n, nullptr, nullptr);
-  return s;
 }
 
 bool write_bytes(const std::wstring& path, const std::vector<uint8_t>& bytes) {

@@ -20,19 +20,12 @@
 #include <vector>
 
 #include "decoder/talvo_decoder.h"
+#include "bench/bench_util.h"
 
 namespace {
 
-double now_ms() {
-  static LARGE_INTEGER freq = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return double(t.QuadPart) * 1000.0 / double(freq.QuadPart);
-}
+using bench::now_ms;
+using bench::utf8;
 
 double median_ms(int runs, const std::function<void()>& work) {
   std::vector<double> times;
@@ -43,13 +36,6 @@ double median_ms(int runs, const std::function<void()>& work) {
   }
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
-}
-
-std::string utf8(const std::wstring& w) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string s(size_t(n - 1), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, s.data(), n, nullptr, nullptr);
-  return s;
 }
 
 size_t peak_bytes() {

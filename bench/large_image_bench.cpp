@@ -24,19 +24,15 @@
 #include "toolkit/api/ui_api_widgets.h"
 #include "toolkit/api/ui_api_window.h"
 #include "viewer/pipeline/large_image_controller.h"
+#include "bench/bench_util.h"
 
 namespace {
+
+using bench::utf8;
 
 using Clock = std::chrono::steady_clock;
 
 double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
-
-std::string utf8(const std::wstring& w) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string s(n > 0 ? n - 1 : 0, '\0');
-  if (n > 1) WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, s.data(), n, nullptr, nullptr);
-  return s;
-}
 
 bool write_tiff(const std::wstring& path, int w, int h, bool pyramid) {
   VipsImage* base = vips_image_new();
