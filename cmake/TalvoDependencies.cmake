@@ -19,11 +19,16 @@ target_include_directories(talvo::libraw SYSTEM INTERFACE ${TALVO_DEPS}/include)
 target_compile_definitions(talvo::libraw INTERFACE LIBRAW_NODLL LIBRAW_WIN32_UNICODEPATHS)
 target_link_libraries(talvo::libraw INTERFACE ${TALVO_DEPS}/lib/libraw_r.a ws2_32)
 
+# Exiv2 compresses PNG text chunks with zlib: the cross toolchain's own (mingw-w64 zlib), linked
+# statically like everything else.
+set(ZLIB_USE_STATIC_LIBS ON)
+find_package(ZLIB REQUIRED)
+
 add_library(talvo::exiv2 INTERFACE IMPORTED GLOBAL)
 target_include_directories(talvo::exiv2 SYSTEM INTERFACE ${TALVO_DEPS}/include)
 target_compile_definitions(talvo::exiv2 INTERFACE XML_STATIC)
 target_link_libraries(talvo::exiv2 INTERFACE
   ${TALVO_DEPS}/lib/libexiv2.a ${TALVO_DEPS}/lib/libexiv2-xmp.a ${TALVO_DEPS}/lib/libexpat.a
-  /usr/x86_64-w64-mingw32/lib/libz.a psapi ws2_32 shell32)
+  ZLIB::ZLIB psapi ws2_32 shell32)
 
 file(COPY ${TALVO_DEPS}/vips/bin/libvips-42.dll DESTINATION ${CMAKE_BINARY_DIR}/bin)

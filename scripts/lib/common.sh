@@ -29,15 +29,31 @@ run_as_root() {
   if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo -n "$@"; fi
 }
 
-# apt with the dpkg lock waited for, never prompting. apt-get update's own lock is not covered by
-# DPkg::Lock::Timeout on every apt version, hence the retry loop around it.
+# apt with the package-manager lock waited for, never prompting, but not for ever: another apt
+# (an unattended upgrade, a stuck dpkg) can hold the lock for hours, and a build that silently
+# waits that long looks like a hang. TALVO_APT_WAIT (seconds, default 900) bounds the whole wait;
+# when it runs out the reason is printed and apt's own error stands. apt-get update's lock is not
+# covered by DPkg::Lock::Timeout on every apt version, hence the retry loop around it.
 apt_quiet() {
-  local i
-  for i in $(seq 1 60); do
-    if DEBIAN_FRONTEND=noninteractive run_as_root apt-get -o DPkg::Lock::Timeout=600 -q "$@"; then return 0; fi
+  local budget=${TALVO_APT_WAIT:-900} start=$SECONDS left out rc
+  while :; do
+    left=$((budget - (SECONDS - start)))
+    (( left < 1 )) && left=1
+    rc=0
+    out=$(DEBIAN_FRONTEND=noninteractive run_as_root apt-get -o DPkg::Lock::Timeout="$left" -q "$@" 2>&1) || rc=$?
+    if [[ $rc -eq 0 ]]; then printf '%s\n' "$out"; return 0; fi
+    if ! grep -qiE 'could not get lock|unable to lock|lock-frontend|is held by process' <<<"$out"; then
+      printf '%s\n' "$out" >&2
+      return "$rc"
+    fi
+    if (( SECONDS - start >= budget )); then
+      printf '%s\n' "$out" >&2
+      say "gave up after ${budget}s: another package manager still holds the apt lock" \
+        "($(grep -oiE 'held by process [0-9]+( \([^)]*\))?' <<<"$out" | head -1 || true)); set TALVO_APT_WAIT to wait longer"
+      return "$rc"
+    fi
     sleep 5
   done
-  return 1
 }
 
 missing_packages() {

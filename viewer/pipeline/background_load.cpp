@@ -2,10 +2,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <memory>
@@ -13,10 +15,12 @@
 #include <string>
 #include <thread>
 
+#include "decoder/image_decoder.h"
 #include "decoder/talvo_decoder.h"
 #include "toolkit/api/ui_api.h"
 #include "viewer/app/decode_path.h"
 #include "viewer/app/file_list.h"
+#include "viewer/app/info_window.h"
 #include "viewer/app/later_features.h"
 #include "viewer/app/loading_overlay.h"
 #include "viewer/app/main_window.h"
@@ -46,9 +50,22 @@ struct LoadTicket {
   void set() { __atomic_store_n(&cancel, 1, __ATOMIC_SEQ_CST); }
 };
 
+// What the full decode that follows a published preview learns about the source, for the
+// decode record once the whole image is in memory.
+struct LateSourceInfo {
+  uint32_t generation = 0;  // 0: nothing waiting
+  int bitsPerSample = 0;
+  int channels = 0;
+  char colourModel[16] = {};
+};
+
 struct BackgroundLoad {
   DecodeResult result;  // published, not yet taken; empty otherwise
-  std::mutex mutex;     // guards result and generation
+  // The worker of the published result goes on to put the full image into the source cache and
+  // the image cache itself: the hand-over neither joins it nor starts a fill of its own.
+  bool fillFollows = false;
+  LateSourceInfo late;
+  std::mutex mutex;     // guards result, fillFollows, late and generation
   std::thread worker;
   std::atomic<bool> done{false};
   std::shared_ptr<LoadTicket> ticket;  // the current load's; UI thread
@@ -146,6 +163,85 @@ bool read_from_cache(const WorkerArgs& a, DecodeResult* r) {
   return true;
 }
 
+// A JPEG larger than the preview is read at a reduced scale first (its decoder shrinks on load,
+// a quarter to a half of the work of the whole image), so the preview is on screen long before
+// the whole image could be; the worker decodes the whole image after publishing it. Pixels as
+// stored, like the whole decode's: the view applies the EXIF turn. False when the file is no
+// such JPEG or the reduced read fails; the whole decode then runs as for any file.
+bool decode_preview_first(const WorkerArgs& a, DecodeResult* r) {
+  if (!road::is_jpeg(a.path.c_str())) return false;
+  std::unique_ptr<ImageDecoder> decoder = openImageDecoder(a.path.c_str());
+  if (!decoder || std::strcmp(decoder->name(), "vips:jpegload") != 0) return false;
+  const int w = decoder->width(), h = decoder->height();
+  if (w < 1 || h < 1 || std::max(w, h) <= road::kPreviewEdge) return false;
+  if (uint64_t(w) * uint64_t(h) * 4 > kSourceCacheLimit) return false;
+  int pw = 0, ph = 0, gotW = 0, gotH = 0;
+  pixmath::preview_size(w, h, road::kPreviewEdge, &pw, &ph);
+  uint8_t* block = decoder->decodeRegion(0, 0, w, h, pw, ph, &gotW, &gotH, 0);
+  if (!block) return false;
+  if (gotW >= 1) pw = gotW;
+  if (gotH >= 1) ph = gotH;
+  void* handle = nullptr;
+  const uint64_t bytes = uint64_t(pw) * uint64_t(ph) * 4;
+  uint8_t* pixels = alloc_pixel_buffer(bytes, &handle);
+  if (pixels) std::memcpy(pixels, block, size_t(bytes));
+  std::free(block);
+  if (!pixels) return false;
+  r->pixels = pixels;
+  r->allocation = handle;
+  r->byteSize = bytes;
+  r->width = pw;
+  r->height = ph;
+  r->fullWidth = w;
+  r->fullHeight = h;
+  r->valid = 1;
+  r->preview = 1;
+  r->bitsPerSample = decoder->bitsPerSample();
+  std::wcsncpy(r->path, a.path.c_str(), 259);
+  r->path[259] = 0;
+  std::snprintf(r->decoderName, sizeof r->decoderName, "%s", decoder->name());
+  return true;
+}
+
+// After a preview was published: the whole image goes to the source cache (decoded now when the
+// preview was read at a reduced scale, already there when it was cut from the whole decode) and
+// from there to the image cache, all on this thread, so the UI thread copies nothing. A newer
+// load stops the decode through the shared cancel value and keeps its result out.
+void fill_full_image(const WorkerArgs& a, bool decode, int fullWidth, int fullHeight) {
+  if (decode) {
+    if (!acquire_decode_slot(*a.ticket)) return;
+    DecodeResult full;
+    tv_decode_result_init(&full);
+    memlog_write("bg_thread: full decode behind the preview");
+    const int ok = decode_file_function()(a.path.c_str(), &full, &a.ticket->cancel);
+    release_decode_slot();
+    if (!ok || !full.pixels || !load_is_current(a.generation, *a.ticket)) {
+      tv_decode_result_free(&full);
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> lock(g_bg.mutex);
+      g_bg.late.generation = a.generation;
+      g_bg.late.bitsPerSample = full.bitsPerSample;
+      g_bg.late.channels = full.channels;
+      std::snprintf(g_bg.late.colourModel, sizeof g_bg.late.colourModel, "%.15s", full.colorModel);
+    }
+    post(a.window, WM_BG_FULL_READY, a.generation);
+    source_cache_store(a.path.c_str(), full.pixels, full.allocation, full.width, full.height);
+    full.pixels = nullptr;
+    full.allocation = nullptr;
+    tv_decode_result_free(&full);
+    // A newer load clears the cache only after it cancelled this one: seen cancelled now, the
+    // image may have gone in after that clear.
+    if (!load_is_current(a.generation, *a.ticket)) {
+      source_cache().forget(a.path.c_str());
+      return;
+    }
+  }
+  if (!load_is_current(a.generation, *a.ticket) || !is_cacheable(a.path.c_str())) return;
+  source_cache().writeToImageCache(a.path.c_str(), fullWidth, fullHeight);
+}
+
 void bg_thread(WorkerArgs a) {
   memlog_write("bg_thread: START");
   post(a.window, WM_LOAD_START, a.generation);
@@ -160,13 +256,15 @@ void bg_thread(WorkerArgs a) {
   QueryPerformanceCounter(&t0);
   const bool cached = read_from_cache(a, &r);
   int ok = cached ? 1 : 0;
+  bool previewFirst = false;
   if (!cached) {
     if (!acquire_decode_slot(*a.ticket)) {
       post(a.window, WM_LOAD_END, a.generation);
       --g_workers_alive;
       return;
     }
-    ok = decode_file_function()(a.path.c_str(), &r, &a.ticket->cancel);
+    previewFirst = decode_preview_first(a, &r);
+    ok = previewFirst ? 1 : decode_file_function()(a.path.c_str(), &r, &a.ticket->cancel);
     release_decode_slot();
   }
   r.decodeMs = ms_since(t0);
@@ -178,7 +276,12 @@ void bg_thread(WorkerArgs a) {
     return;
   }
   if (!cached) memlog_write(ok ? "bg_thread: decoded OK" : "bg_thread: all decoders FAILED");
-  if (!cached && ok && r.preview) downscale_to_preview(&r);
+  if (!cached && ok && r.preview && !previewFirst) downscale_to_preview(&r);
+  // A preview whose full image is (or is about to be) in the source cache: this worker finishes
+  // the caches after publishing.
+  const bool fillFollows =
+      !cached && ok && r.preview && !r.rawPreview && (previewFirst || source_cache().has(a.path.c_str()));
+  const int fullWidth = r.fullWidth, fullHeight = r.fullHeight;
   memlog_write("bg_thread: before store result");
   bool published = false;
   {
@@ -186,6 +289,7 @@ void bg_thread(WorkerArgs a) {
     if (g_bg.generation == a.generation && !a.ticket->cancelled()) {
       tv_decode_result_free(&g_bg.result);
       tv_decode_result_move(&g_bg.result, &r);
+      g_bg.fillFollows = fillFollows;
       g_bg.done.store(true);
       published = true;
     }
@@ -194,6 +298,7 @@ void bg_thread(WorkerArgs a) {
   post(a.window, WM_LOAD_END, a.generation);
   if (published) post(a.window, WM_BG_DECODE_DONE, 0);
   memlog_write(cached ? "bg_thread: END (from cache)" : "bg_thread: END");
+  if (published && fillFollows) fill_full_image(a, previewFirst, fullWidth, fullHeight);
   --g_workers_alive;
 }
 
@@ -207,7 +312,18 @@ void on_bg_load_done();
 void take_published() {
   if (!g_bg.done.exchange(false)) return;
   stop_poll_timer();
-  if (g_bg.worker.joinable()) g_bg.worker.join();
+  bool fillFollows = false;
+  {
+    std::lock_guard<std::mutex> lock(g_bg.mutex);
+    fillFollows = g_bg.fillFollows;
+  }
+  // A worker that goes on filling the caches is let go; the UI thread never waits for a decode.
+  if (g_bg.worker.joinable()) {
+    if (fillFollows)
+      g_bg.worker.detach();
+    else
+      g_bg.worker.join();
+  }
   on_bg_load_done();
 }
 
@@ -263,10 +379,12 @@ void on_bg_load_done() {
   DecodeResult r;
   tv_decode_result_init(&r);
   uint32_t generation = 0;
+  bool fillFollows = false;
   {
     std::lock_guard<std::mutex> lock(g_bg.mutex);
     tv_decode_result_move(&r, &g_bg.result);
     generation = g_bg.generation;
+    fillFollows = g_bg.fillFollows;
   }
   bool shown = false;
   const bool preview = r.preview != 0;
@@ -278,8 +396,8 @@ void on_bg_load_done() {
       ui_image_set_pixels(g_main.image_view, g_main.window, r.pixels, r.width, r.height, 0);
       shown = view_width() > 0;
     }
-    if (shown && preview) start_source_cache_fill(r);
-    if (shown && !r.rawPreview && is_cacheable(r.path)) queue_cache_write(r);
+    if (shown && preview && !fillFollows) start_source_cache_fill(r);
+    if (shown && !r.rawPreview && !fillFollows && is_cacheable(r.path)) queue_cache_write(r);
     if (r.rotation != 0) ui_image_set_rotation(g_main.image_view, r.rotation);
     memlog_write("on_bg_load_done: after pixels upload/reset");
   }
@@ -353,6 +471,21 @@ void cancel_bg_load() {
 bool bg_load_done() { return g_bg.done.load(); }
 
 void on_bg_decode_message() { take_published(); }
+
+void on_bg_full_image(uint32_t generation) {
+  LateSourceInfo late;
+  {
+    std::lock_guard<std::mutex> lock(g_bg.mutex);
+    if (g_bg.late.generation != generation || g_bg.generation != generation) return;
+    late = g_bg.late;
+    g_bg.late = LateSourceInfo{};
+  }
+  DecodePathRecord& rec = decode_path_record();
+  rec.bitsPerSample = late.bitsPerSample;
+  rec.channels = late.channels;
+  std::snprintf(rec.colourModel, sizeof rec.colourModel, "%.15s", late.colourModel);
+  refresh_info_if_visible();
+}
 
 void downscale_to_preview(DecodeResult* r) {
   if (!r || !r->pixels || r->width < 1 || r->height < 1) return;

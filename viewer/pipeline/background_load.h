@@ -2,6 +2,10 @@
 // show is decoded on a worker thread, its result published in one shared record, and taken on
 // the UI thread by the 16 ms poll or by WM_BG_DECODE_DONE, whichever comes first.
 //
+// A result shown as a preview leaves its worker running on: it puts the full image into the
+// source cache (decoding it first when the preview of a large JPEG was read at a reduced scale)
+// and from there into the image cache, so the hand-over neither waits for it nor copies.
+//
 // Each load has its own cancel value, shared with its worker for as long as either holds it and
 // read by the decoder while it runs: cancelling a load stops its decode within a strip, and the
 // superseded worker publishes nothing. At most kMaxLiveDecodes decodes run at once; a newer
@@ -27,6 +31,9 @@ void cancel_bg_load();
 bool bg_load_done();
 // The main window's handler of WM_BG_DECODE_DONE. UI thread.
 void on_bg_decode_message();
+// The main window's handler of WM_BG_FULL_READY: the whole image behind the shown preview of the
+// load `generation` is decoded; its source facts go to the decode record. UI thread.
+void on_bg_full_image(uint32_t generation);
 
 // Turns a result larger than the preview edge into its 2048-pixel preview, handing the full
 // image to the source cache. Nothing for a result that fits or when the buffer cannot be had.

@@ -74,6 +74,11 @@ void SourceCache::clear() {
   freeLocked();
 }
 
+void SourceCache::forget(const wchar_t* path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (pixels_ && path && path_ == path) freeLocked();
+}
+
 SourceCache& source_cache() {
   static SourceCache* cache = new SourceCache;
   return *cache;

@@ -1,8 +1,9 @@
 // The in-memory source cache: the full-resolution pixels of at most one image (normally the one
 // whose preview is on screen) in page-file-backed memory, so the large-image controller cuts its
 // tiles and small preview from them instead of decoding the file again. Filled by the background
-// worker when it turns a large result into a preview, or afterwards by source_cache_fill on a
-// thread of its own; emptied at the start of every load.
+// worker when it turns a large result into a preview or, once a preview is shown, with the whole
+// image it decodes after it; otherwise afterwards by source_cache_fill on a thread of its own;
+// emptied at the start of every load.
 //
 // Threads: any. One mutex guards everything and the held pixels are never used outside it.
 // Lock order: this lock before the ImageCache's (writeToImageCache takes both).
@@ -38,6 +39,9 @@ class SourceCache {
   bool writeToImageCache(const wchar_t* path, int fullWidth, int fullHeight, ImageCache& cache);
   bool writeToImageCache(const wchar_t* path, int fullWidth, int fullHeight);
   void clear();
+  // Lets the held image go when it belongs to path (a worker whose load was superseded while it
+  // stored).
+  void forget(const wchar_t* path);
 
  private:
   void freeLocked();

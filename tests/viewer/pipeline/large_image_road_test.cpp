@@ -6,6 +6,7 @@
 
 #include "tests/viewer/pipeline/pipeline_test_util.h"
 #include "viewer/app/decode_path.h"
+#include "viewer/app/main_wnd_proc.h"
 #include "viewer/app/minimap.h"
 #include "viewer/pipeline/pixel_buffer.h"
 #include "viewer/pipeline/source_cache.h"
@@ -153,6 +154,85 @@ TEST_F(LargeImageRoadTest, BackgroundResultIsShownAsAPreviewThenSharpTilesComeFr
   ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->tileCacheBytes() > 0; }, 30000));
   EXPECT_EQ(g_large_image->currentLevel(), 1);
   KeepScreenshot(L"large_road_preview_sharp.png");
+}
+
+// Quadrants of four colours, so a turned or mirrored picture shows.
+std::vector<uint8_t> quadrants_bgra(int w, int h) {
+  std::vector<uint8_t> px(size_t(w) * h * 4);
+  const uint8_t colours[4][3] = {{0, 0, 220}, {0, 200, 0}, {210, 0, 0}, {0, 210, 210}};  // B, G, R
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* c = colours[(y >= h / 2) * 2 + (x >= w / 2)];
+      uint8_t* p = &px[(size_t(y) * w + x) * 4];
+      p[0] = c[0];
+      p[1] = c[1];
+      p[2] = c[2];
+      p[3] = 255;
+    }
+  return px;
+}
+
+bool close_colour(uint32_t a, uint32_t b) {
+  for (int shift = 0; shift < 24; shift += 8)
+    if (std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)) > 24) return false;
+  return true;
+}
+
+// A JPEG larger than the preview reaches the screen from a reduced read; the same worker then
+// decodes the whole image into the source cache and tells the decode record what the source is.
+// Trailing zeros make the file long enough for the background road without slowing the decode.
+TEST_F(LargeImageRoadTest, LargeJpegIsShownFromAReducedReadAndItsWholeImageFollows) {
+  constexpr int w = 3000, h = 2000;
+  auto bytes = testsupport::EncodeJpegWic(quadrants_bgra(w, h), w, h);
+  bytes.resize(10485760 + 16, 0);
+  const std::wstring path = dir.Write(L"big.jpg", bytes);
+  install_main_wnd_proc(g_main.hwnd);  // the whole image's arrival is a message to the window
+  Open(path);
+  EXPECT_STREQ(Record().method, "vips-tiled");
+  EXPECT_TRUE(Record().ok);
+  ASSERT_TRUE(g_large_image->isActive());
+  EXPECT_EQ(g_large_image->imageWidth(), w);
+  EXPECT_EQ(g_large_image->imageHeight(), h);
+  EXPECT_EQ(g_large_image->previewWidth(), 2048);
+  EXPECT_EQ(g_large_image->previewHeight(), 1365);
+  // The preview is upright as stored: red top left, yellow bottom right.
+  const uint8_t* preview = g_large_image->previewPixels();
+  ASSERT_NE(preview, nullptr);
+  auto at = [&](int x, int y) {
+    uint32_t v = 0;
+    std::memcpy(&v, preview + (size_t(y) * 2048 + x) * 4, 4);
+    return v & 0xFFFFFFu;
+  };
+  EXPECT_TRUE(close_colour(at(100, 100), 0xDC0000u)) << std::hex << at(100, 100);
+  EXPECT_TRUE(close_colour(at(1900, 1250), 0xD2D200u)) << std::hex << at(1900, 1250);
+
+  ASSERT_TRUE(PumpUntil([] { return bg_workers_alive() == 0; }, 30000));
+  ASSERT_TRUE(PumpUntil([&] { return Record().channels == 3; }, 5000));
+  EXPECT_EQ(Record().bitsPerSample, 8);
+  EXPECT_STREQ(Record().colourModel, "RGB");
+  EXPECT_TRUE(source_cache().has(path.c_str()));
+  EXPECT_EQ(source_cache().width(), w);
+  EXPECT_EQ(source_cache().height(), h);
+  KeepScreenshot(L"large_road_jpeg_preview.png");
+}
+
+// Stepping on before the whole image behind a preview is decoded stops that decode: only the
+// newer file's image reaches the source cache.
+TEST_F(LargeImageRoadTest, SteppingOnStopsTheWholeDecodeBehindAPreview) {
+  constexpr int w = 6000, h = 4000;
+  auto bytes = testsupport::EncodeJpegWic(quadrants_bgra(w, h), w, h);
+  bytes.resize(std::max<size_t>(bytes.size(), 10485760 + 16), 0);
+  const std::wstring first = dir.Write(L"a.jpg", bytes);
+  const std::wstring second = dir.Write(L"b.jpg", bytes);
+  Open(first);
+  ASSERT_TRUE(g_large_image->isActive());
+  g_file_list.next();
+  load_current();
+  ASSERT_TRUE(PumpUntil([] { return std::strcmp(decode_path_record().method, "bg-pending") != 0; }, 30000));
+  ASSERT_TRUE(PumpUntil([] { return bg_workers_alive() == 0; }, 30000));
+  EXPECT_LE(bg_decodes_running(), 0);
+  EXPECT_FALSE(source_cache().has(first.c_str()));
+  EXPECT_TRUE(source_cache().has(second.c_str()));
 }
 
 TEST_F(LargeImageRoadTest, MinimapShowsTheWholePictureAndTheViewOverAZoomedImage) {
