@@ -27,6 +27,7 @@
 #include "viewer/pipeline/exif_rotation.h"
 #include "viewer/pipeline/large_image_controller.h"
 #include "viewer/pipeline/load_road.h"
+#include "viewer/pipeline/pixel_math.h"
 #include "bench/bench_util.h"
 
 namespace {
@@ -95,7 +96,7 @@ struct Viewer {
   // Runs the message loop until the view holds the image of the expected width (whole, or as the
   // large-image controller's preview of it), then paints the frame the window owes (the first
   // with the image) and returns when it is presented.
-  bool wait_first_frame(int width) {
+  bool wait_first_frame(int width, double* handedOver = nullptr) {
     const double give_up = now_ms() + 60000;
     while (now_ms() < give_up) {
       MSG msg;
@@ -105,6 +106,7 @@ struct Viewer {
       }
       // A preview shown through the tiled display reports the full size as the view's width.
       if (ui_image_raw_width(view) == width || (g_large_image->imageWidth() == width && ui_image_width(view) > 0)) {
+        if (handedOver) *handedOver = now_ms();
         UpdateWindow(g_main.hwnd);
         return true;
       }
@@ -145,21 +147,25 @@ void report(const char* what, const Spread& bare, const Spread& ours) {
 
 // Alternates: bare decode, then the viewer opening the file as a drop does.
 void bench_open(Viewer& viewer, const std::wstring& path, int width, int runs) {
-  Spread bare, ours, prelude;
+  Spread bare, ours, prelude, shown, decode;
   for (int i = 0; i < runs; ++i) {
     bare.v.push_back(bare_decode(path));
     viewer.settle();
     const double t0 = now_ms();
     open_path(path.c_str());
     prelude.v.push_back(now_ms() - t0);
-    if (!viewer.wait_first_frame(width)) {
+    double handedOver = 0;
+    if (!viewer.wait_first_frame(width, &handedOver)) {
       std::printf("  the viewer did not show %s\n", utf8(path).c_str());
       return;
     }
     ours.v.push_back(now_ms() - t0);
+    shown.v.push_back(handedOver - t0);
+    decode.v.push_back(decode_path_record().decodeMs);
   }
-  std::printf("  road: %s; the open request returns after %.1f ms (median), the decode takes %.1f ms (last run)\n",
-              decode_path_record().method, prelude.median(), decode_path_record().decodeMs);
+  std::printf("  road: %s; medians: the open request returns after %.1f ms, the worker's decode takes %.1f ms,\n"
+              "  the image is in the view after %.1f ms\n",
+              decode_path_record().method, prelude.median(), decode.median(), shown.median());
   report("open to first frame:", bare, ours);
 }
 
@@ -224,8 +230,21 @@ void bench_pieces(Viewer& viewer, const std::wstring& path) {
   t0 = now_ms();
   UpdateWindow(g_main.hwnd);
   const double paint = now_ms() - t0;
+  // The hand-over of a preview: the controller shows it as the tiles of its pyramid level.
+  int pw = 0, ph = 0;
+  pixmath::preview_size(r.width, r.height, 2048, &pw, &ph);
+  std::vector<uint8_t> preview(size_t(pw) * ph * 4, 0x80);
+  viewer.settle();
+  t0 = now_ms();
+  g_large_image->openWithPreview(path.c_str(), r.width, r.height, preview.data(), pw, ph);
+  const double controller = now_ms() - t0;
+  ui_window_invalidate(viewer.window);
+  t0 = now_ms();
+  UpdateWindow(g_main.hwnd);
+  const double tiledPaint = now_ms() - t0;
   tv_decode_result_free(&r);
   std::printf("  listing %.1f ms, working-set trim %.1f ms, relayout %.1f ms\n", list, trim, layout);
+  std::printf("  a %dx%d preview to the controller %.1f ms, its paint %.1f ms\n", pw, ph, controller, tiledPaint);
   std::printf("  EXIF turn %.1f ms (%d), probe %.1f ms, tv_decode_file %.1f ms, upload to the view %.1f ms, paint %.1f ms\n",
               exif, turn, probe, decode, upload, paint);
 }

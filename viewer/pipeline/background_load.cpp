@@ -46,6 +46,8 @@ namespace {
 // reaches the decode.
 struct LoadTicket {
   int cancel = 0;
+  // Set by the UI thread once it handed the published result over (and painted a preview).
+  std::atomic<bool> handedOver{false};
   bool cancelled() const { return __atomic_load_n(&cancel, __ATOMIC_SEQ_CST) != 0; }
   void set() { __atomic_store_n(&cancel, 1, __ATOMIC_SEQ_CST); }
 };
@@ -208,6 +210,9 @@ bool decode_preview_first(const WorkerArgs& a, DecodeResult* r) {
 // from there to the image cache, all on this thread, so the UI thread copies nothing. A newer
 // load stops the decode through the shared cancel value and keeps its result out.
 void fill_full_image(const WorkerArgs& a, bool decode, int fullWidth, int fullHeight) {
+  // The whole decode takes every core libvips can have: it starts once the preview is on
+  // screen, so it never delays that first frame (bounded, in case the hand-over never comes).
+  for (int waited = 0; waited < 2000 && !a.ticket->handedOver.load() && !a.ticket->cancelled(); waited += 2) Sleep(2);
   if (decode) {
     if (!acquire_decode_slot(*a.ticket)) return;
     DecodeResult full;
@@ -370,6 +375,13 @@ void queue_cache_write(const DecodeResult& r) {
 
 void on_bg_load_done() {
   memlog_write("on_bg_load_done: BEGIN");
+  // Whatever happens here, the worker that may go on waits no longer.
+  struct HandOverMark {
+    std::shared_ptr<LoadTicket> ticket = g_bg.ticket;
+    ~HandOverMark() {
+      if (ticket) ticket->handedOver.store(true);
+    }
+  } mark;
   if (g_file_list.index() != g_bg.listIndex) {
     memlog_write("on_bg_load_done: STALE, skip");
     std::lock_guard<std::mutex> lock(g_bg.mutex);
@@ -431,6 +443,8 @@ void on_bg_load_done() {
   update_index_label();
   update_file_info_label();
   refresh_info_if_visible();
+  // The worker decodes the whole image next: the preview's frame is painted first.
+  if (shown && fillFollows) UpdateWindow(g_main.hwnd);
 }
 
 }  // namespace

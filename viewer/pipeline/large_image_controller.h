@@ -124,6 +124,10 @@ class LargeImageController {
   // The timer bodies (the timer procedures call them); public so tests can step the flow.
   void debounce();
   void takePreviewResult();
+  // The preview opened with openWithPreview, stretched to its level and shown as that level's
+  // tiles (a timer runs it once the first frame is painted).
+  void uploadStretchedPreview();
+  bool stretchPending() const { return stretchTimer_ != 0; }
 
   // The worker pool's region readers; tests hand in a stand-in before opening.
   void setReaderFactory(TileReaderFactory factory);
@@ -153,6 +157,7 @@ class LargeImageController {
   bool selfChange_ = false;
   uintptr_t tilePollTimer_ = 0;
   uintptr_t debounceTimer_ = 0;
+  uintptr_t stretchTimer_ = 0;
   OwnedPixels preview_;  // the minimap's picture and the tiled view's low-resolution layer
   float zoom_ = 1.0f;
   float panX_ = 0;

@@ -32,6 +32,11 @@ void CALLBACK preview_poll_timer(HWND, UINT, UINT_PTR id, DWORD) {
   g_large_image->takePreviewResult();
 }
 
+void CALLBACK stretch_timer(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  if (g_large_image) g_large_image->uploadStretchedPreview();
+}
+
 }  // namespace
 
 // ---- OwnedPixels ----
@@ -110,7 +115,8 @@ void LargeImageController::cutIntoTiles(const uint8_t* pixels, int level, bool u
       int x, y, w, h;
       if (!tile_rect(l, tx, ty, &x, &y, &w, &h)) continue;
       if (!cache) {
-        if (upload) {
+        // A stand-in never covers a tile of the level's own that came first.
+        if (upload && !tileCache_.contains({level, tx, ty})) {
           const uint8_t* at = pixels + (static_cast<size_t>(y) * l.width + x) * 4;
           ui_image_set_tile(view_, window_, tx, ty, at, w, h, l.width * 4);
         }
@@ -241,17 +247,11 @@ bool LargeImageController::openWithPreview(const wchar_t* path, int fullWidth, i
     if (previewWidth == l.width && previewHeight == l.height) {
       cutIntoTiles(pixels, currentLevel_, true, true);
     } else {
-      OwnedPixels scaled;
-      scaled.pixels = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(l.width) * l.height * 4));
-      if (scaled.pixels) {
-        scaled.width = l.width;
-        scaled.height = l.height;
-        scale_region_nearest(pixels, previewWidth, previewHeight, 0, 0, previewWidth, previewHeight, scaled.pixels,
-                             l.width, l.height);
-        // Stretched tiles stand in until the workers deliver the level's own; cached, they would
-        // never be asked for.
-        cutIntoTiles(scaled.pixels, currentLevel_, true, false);
-      }
+      // Until the stretched tiles are up the preview shows through where they will be, so they
+      // wait for the timer, which runs after the first frame is painted (WM_PAINT comes before
+      // WM_TIMER): that frame is not held up by scaling and uploading the whole level.
+      stretchTimer_ = SetTimer(nullptr, 0, 1, stretch_timer);
+      if (!stretchTimer_) uploadStretchedPreview();
     }
   }
   uploadedTiles_.clear();
@@ -262,7 +262,27 @@ bool LargeImageController::openWithPreview(const wchar_t* path, int fullWidth, i
   return true;
 }
 
+void LargeImageController::uploadStretchedPreview() {
+  if (stretchTimer_) KillTimer(nullptr, stretchTimer_);
+  stretchTimer_ = 0;
+  if (currentLevel_ < 0 || !preview_.pixels || size_t(currentLevel_) >= levels_.size()) return;
+  const PyramidLevel& l = levels_[currentLevel_];
+  OwnedPixels scaled;
+  scaled.pixels = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(l.width) * l.height * 4));
+  if (!scaled.pixels) return;
+  scaled.width = l.width;
+  scaled.height = l.height;
+  scale_region_nearest(preview_.pixels, preview_.width, preview_.height, 0, 0, preview_.width, preview_.height,
+                       scaled.pixels, l.width, l.height);
+  // Stretched tiles stand in until the workers deliver the level's own; cached, they would never
+  // be asked for.
+  cutIntoTiles(scaled.pixels, currentLevel_, true, false);
+  invalidate();
+}
+
 void LargeImageController::close() {
+  if (stretchTimer_) KillTimer(nullptr, stretchTimer_);
+  stretchTimer_ = 0;
   cancelPreview();
   stopTilePoll();
   killDebounce();

@@ -293,6 +293,10 @@ TEST_F(LargeImageTest, OpenWithPreviewLocksTheLevelThatCoversThePreview) {
     // Tiles cut from a preview of the level's size are the level's own and are cached; stretched
     // ones are only shown, so the workers are asked for the real ones.
     EXPECT_EQ(controller->tileCacheBytes(), c.exact ? static_cast<uint64_t>(l.width) * l.height * 4 : 0u);
+    // Stretched stand-ins follow once the first frame is out; the preview shows through until then.
+    EXPECT_EQ(controller->stretchPending(), !c.exact);
+    if (!c.exact) ASSERT_TRUE(pumpUntil([&] { return !controller->stretchPending(); }));
+    EXPECT_EQ(controller->tileCacheBytes(), c.exact ? static_cast<uint64_t>(l.width) * l.height * 4 : 0u);
     EXPECT_EQ(controller->previewWidth(), c.pw);
     // A locked level never switches, whatever the zoom.
     EXPECT_EQ(controller->desiredLevel(0.05f), c.level);
