@@ -6,9 +6,7 @@
 
 #include "toolkit/render/renderer.h"
 #include "toolkit/render/theme.h"
-#include "toolkit/widgets/animation.h"
 #include "toolkit/widgets/text_editing.h"
-#include "toolkit/widgets/text_input.h"
 
 namespace ui {
 
@@ -25,54 +23,7 @@ D2D1_COLOR_F Pick(bool dark, const D2D1_COLOR_F& light, const D2D1_COLOR_F& dark
 
 TextAreaWidget::TextAreaWidget(const std::wstring& placeholderText) : placeholder(placeholderText) {
   focusable = true;
-  ResetCaretBlink();
 }
-
-void TextAreaWidget::SetText(const std::wstring& value) {
-  text = value;
-  caret = static_cast<int>(text.size());
-  ClearSelection();
-  ResetCaretBlink();
-}
-
-bool TextAreaWidget::HasSelection() const {
-  return selectionAnchor >= 0 && selectionEnd >= 0 && selectionAnchor != selectionEnd;
-}
-
-void TextAreaWidget::ClearSelection() {
-  selectionAnchor = -1;
-  selectionEnd = -1;
-}
-
-std::wstring TextAreaWidget::GetSelectedText() const {
-  if (!HasSelection()) return {};
-  const int n = static_cast<int>(text.size());
-  const int lo = std::min(std::min(selectionAnchor, selectionEnd), n);
-  const int hi = std::min(std::max(selectionAnchor, selectionEnd), n);
-  return text.substr(lo, hi - lo);
-}
-
-void TextAreaWidget::DeleteSelection() {
-  if (!HasSelection()) return;
-  const int n = static_cast<int>(text.size());
-  const int lo = std::min(std::min(selectionAnchor, selectionEnd), n);
-  const int hi = std::min(std::max(selectionAnchor, selectionEnd), n);
-  text.erase(lo, hi - lo);
-  caret = lo;
-  ClearSelection();
-}
-
-unsigned TextAreaWidget::EffectiveCaretBlinkMs() { return TextInputWidget::EffectiveCaretBlinkMs(); }
-
-void TextAreaWidget::ResetCaretBlink() { blinkStart = AnimationTickCount(); }
-
-bool TextAreaWidget::ShouldShowCaret() const {
-  return CaretVisibleAt(blinkStart, AnimationTickCount(), EffectiveCaretBlinkMs());
-}
-
-void TextAreaWidget::SetClipboardText(const std::wstring& value) { WriteClipboardText(value, clipboardOwner); }
-
-std::wstring TextAreaWidget::GetClipboardText() { return ReadClipboardText(clipboardOwner); }
 
 // ---- Line model ----
 
@@ -186,12 +137,6 @@ void TextAreaWidget::EnsureCursorVisible() {
   if (scrollY < 0) scrollY = 0;
 }
 
-void TextAreaWidget::InsertAtCaret(const std::wstring& s) {
-  caret = std::clamp(caret, 0, static_cast<int>(text.size()));
-  text.insert(static_cast<size_t>(caret), s);
-  caret += static_cast<int>(s.size());
-}
-
 // ---- Drawing ----
 
 void TextAreaWidget::OnDraw(Renderer& r) {
@@ -217,9 +162,10 @@ void TextAreaWidget::OnDraw(Renderer& r) {
     const float originX = rect.left + kInset, originY = rect.top + kInset - scrollY;
     auto bandTop = [&](int i) { return originY + static_cast<float>(i) * lineHeight; };
     if (HasSelection()) {
+      const auto [lo, hi] = SelectedRange();
       int l0, c0, l1, c1;
-      GetLineCol(std::min(selectionAnchor, selectionEnd), l0, c0);
-      GetLineCol(std::max(selectionAnchor, selectionEnd), l1, c1);
+      GetLineCol(lo, l0, c0);
+      GetLineCol(hi, l1, c1);
       for (int i = l0; i <= l1 && i < count; ++i) {
         const std::wstring& s = lines[i];
         const int len = static_cast<int>(s.size());
@@ -265,7 +211,7 @@ bool TextAreaWidget::OnMouseMove(const MouseEvent& e) {
     return true;
   }
   if (mouseSelecting && editing) {
-    caret = selectionEnd = CharIndexFromXY(e.x, e.y);
+    DragTo(CharIndexFromXY(e.x, e.y));
     return true;
   }
   return hovered;
@@ -284,16 +230,7 @@ bool TextAreaWidget::OnMouseDown(const MouseEvent& e) {
   }
   editing = Contains(e.x, e.y);
   if (editing) {
-    caret = CharIndexFromXY(e.x, e.y);
-    if (ShiftHeld()) {
-      if (selectionAnchor < 0) selectionAnchor = caret;
-      selectionEnd = caret;
-    } else {
-      ClearSelection();
-      mouseSelecting = true;
-      selectionAnchor = caret;
-    }
-    ResetCaretBlink();
+    PressAt(CharIndexFromXY(e.x, e.y), ShiftHeld());
   } else {
     ClearSelection();
   }
@@ -305,10 +242,7 @@ bool TextAreaWidget::OnMouseUp(const MouseEvent&) {
     thumbDragging = false;
     return true;
   }
-  if (!mouseSelecting) return false;
-  mouseSelecting = false;
-  if (selectionAnchor == selectionEnd) ClearSelection();
-  return true;
+  return EndDrag();
 }
 
 bool TextAreaWidget::OnMouseWheel(const MouseEvent& e) {
@@ -323,24 +257,14 @@ bool TextAreaWidget::OnMouseWheel(const MouseEvent& e) {
 bool TextAreaWidget::OnKeyChar(wchar_t c) {
   if (!editing || !enabled) return false;
   if (readOnly) return true;
-  caret = std::clamp(caret, 0, static_cast<int>(text.size()));
+  ClampCaret();
   if (c == 8) {
-    if (HasSelection()) {
-      DeleteSelection();
-    } else if (caret > 0) {
-      const int from = PrevCaretStop(text, caret);
-      text.erase(from, caret - from);
-      caret = from;
-    }
+    DeleteBackward();
   } else if (c == 13 || c == 10) {
     DeleteSelection();
     InsertAtCaret(L"\n");
-  } else if (c >= 32) {
-    if (charFilter && !charFilter(c)) return true;
-    const int at = HasSelection() ? std::min(selectionAnchor, selectionEnd) : caret;
-    if (!AcceptsTypedUnit(text, at, c, maxLength)) return true;
-    DeleteSelection();
-    InsertAtCaret(std::wstring(1, c));
+  } else if (c >= 32 && !TypeUnit(c)) {
+    return true;
   }
   ResetCaretBlink();
   EnsureCursorVisible();
@@ -348,23 +272,13 @@ bool TextAreaWidget::OnKeyChar(wchar_t c) {
   return true;
 }
 
-// Ctrl+C, Ctrl+X, Ctrl+V and Ctrl+A; false for any other key, which then acts as without Ctrl.
-bool TextAreaWidget::OnCtrlKey(int vk) {
-  return EditorCtrlKey(*this, vk, [this](const std::wstring& s) { InsertAtCaret(s); });
-}
-
-// Left, Right, Up, Down, Home and End (those the widget knows) move the caret; false for any
+// Left, Right, Up and Down move the caret, Home and End to the ends of its line; false for any
 // other key.
 bool TextAreaWidget::MoveCaretByKey(int vk) {
+  if (StepByKey(vk)) return true;
   int line = 0, col = 0;
   GetLineCol(caret, line, col);
   switch (vk) {
-    case VK_LEFT:
-      if (caret > 0) caret = PrevCaretStop(text, caret);
-      return true;
-    case VK_RIGHT:
-      if (caret < static_cast<int>(text.size())) caret = NextCaretStop(text, caret);
-      return true;
     case VK_UP:
     case VK_DOWN: {
       const auto lines = GetLines();
@@ -389,26 +303,13 @@ bool TextAreaWidget::MoveCaretByKey(int vk) {
   }
 }
 
-void TextAreaWidget::DeleteForward() {
-  if (HasSelection()) {
-    DeleteSelection();
-  } else if (caret < static_cast<int>(text.size())) {
-    text.erase(caret, NextCaretStop(text, caret) - caret);
-  }
-}
-
 bool TextAreaWidget::OnKeyDown(int vk) {
   if (!editing || !enabled) return false;
-  if (CtrlHeld() && OnCtrlKey(vk)) return true;
-  caret = std::clamp(caret, 0, static_cast<int>(text.size()));
+  if (CtrlHeld() && ShortcutKey(vk)) return true;
+  ClampCaret();
   const int before = caret;
   if (MoveCaretByKey(vk)) {
-    if (ShiftHeld()) {
-      if (selectionAnchor < 0) selectionAnchor = before;
-      selectionEnd = caret;
-    } else {
-      ClearSelection();
-    }
+    FollowCaret(before, ShiftHeld());
   } else if (vk == VK_DELETE && !readOnly) {
     DeleteForward();
   }

@@ -1,7 +1,8 @@
-// Editing helpers shared by the two text editors (ui::TextInputWidget and ui::TextAreaWidget):
-// the caret blink period, the system clipboard as UTF-16 text, the modifier keys, and caret steps
-// that never split a UTF-16 surrogate pair. Plain functions over plain values; the editors keep
-// all their state themselves. UI thread only; the clipboard is opened with the editor's window.
+// Editing helpers under the two text editors (ui::TextInputWidget and ui::TextAreaWidget): the
+// caret blink period, the system clipboard as UTF-16 text, the modifier keys, and caret steps that
+// never split a UTF-16 surrogate pair. Plain functions over plain values; the state they work on
+// is ui::TextEditState (text_edit_state.h). UI thread only; the clipboard is opened with the
+// editor's window.
 #pragma once
 
 #include <windows.h>
@@ -47,43 +48,5 @@ BEXA_API int NextCaretStop(const std::wstring& text, int pos);
 // refuses everything. A surrogate pair arrives as two characters: its first half needs room for
 // both, and a second half must follow a first half, so no lone half is ever stored.
 BEXA_API bool AcceptsTypedUnit(const std::wstring& text, int at, wchar_t c, int maxLength);
-
-// Ctrl+C, Ctrl+X, Ctrl+V and Ctrl+A for either editor (the text input and the text area keep the
-// same field and member names); `insert` puts text at the caret, which only the editor itself
-// may do. False for any other key, which then acts as without Ctrl.
-template <class Editor, class Insert>
-bool EditorCtrlKey(Editor& e, int vk, Insert insert) {
-  if (vk == 'C') {
-    if (e.HasSelection()) e.SetClipboardText(e.GetSelectedText());
-    return true;
-  }
-  if (vk == 'X') {
-    if (!e.readOnly && e.HasSelection()) {
-      e.SetClipboardText(e.GetSelectedText());
-      e.DeleteSelection();
-    }
-    return true;
-  }
-  if (vk == 'V') {
-    if (e.readOnly) return true;
-    const std::wstring s = e.GetClipboardText();
-    // The whole paste or nothing: one that would not fit the limit in place of the selection
-    // leaves the text and the selection as they were.
-    const size_t selected = e.HasSelection() ? e.GetSelectedText().size() : 0;
-    const size_t kept = e.text.size() - selected;
-    if (!s.empty() && (e.maxLength < 0 || static_cast<size_t>(e.maxLength) >= kept + s.size())) {
-      e.DeleteSelection();
-      insert(s);
-    }
-    e.ResetCaretBlink();
-    return true;
-  }
-  if (vk == 'A') {
-    e.selectionAnchor = 0;
-    e.selectionEnd = e.caret = static_cast<int>(e.text.size());
-    return true;
-  }
-  return false;
-}
 
 }  // namespace ui

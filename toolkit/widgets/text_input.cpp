@@ -6,7 +6,6 @@
 
 #include "toolkit/render/renderer.h"
 #include "toolkit/render/theme.h"
-#include "toolkit/widgets/animation.h"
 #include "toolkit/widgets/text_editing.h"
 
 namespace ui {
@@ -24,49 +23,6 @@ D2D1_COLOR_F Pick(bool dark, const D2D1_COLOR_F& light, const D2D1_COLOR_F& dark
 
 TextInputWidget::TextInputWidget(const std::wstring& placeholderText) : placeholder(placeholderText) {
   focusable = true;
-  ResetCaretBlink();
-}
-
-void TextInputWidget::SetText(const std::wstring& value) {
-  text = value;
-  caret = static_cast<int>(text.size());
-  ClearSelection();
-  ResetCaretBlink();
-}
-
-bool TextInputWidget::HasSelection() const {
-  return selectionAnchor >= 0 && selectionEnd >= 0 && selectionAnchor != selectionEnd;
-}
-
-void TextInputWidget::ClearSelection() {
-  selectionAnchor = -1;
-  selectionEnd = -1;
-}
-
-std::wstring TextInputWidget::GetSelectedText() const {
-  if (!HasSelection()) return {};
-  const int n = static_cast<int>(text.size());
-  const int lo = std::min(std::min(selectionAnchor, selectionEnd), n);
-  const int hi = std::min(std::max(selectionAnchor, selectionEnd), n);
-  return text.substr(lo, hi - lo);
-}
-
-void TextInputWidget::DeleteSelection() {
-  if (!HasSelection()) return;
-  const int n = static_cast<int>(text.size());
-  const int lo = std::min(std::min(selectionAnchor, selectionEnd), n);
-  const int hi = std::min(std::max(selectionAnchor, selectionEnd), n);
-  text.erase(lo, hi - lo);
-  caret = lo;
-  ClearSelection();
-}
-
-unsigned TextInputWidget::EffectiveCaretBlinkMs() { return CaretBlinkPeriodFor(GetCaretBlinkTime()); }
-
-void TextInputWidget::ResetCaretBlink() { blinkStart = AnimationTickCount(); }
-
-bool TextInputWidget::ShouldShowCaret() const {
-  return CaretVisibleAt(blinkStart, AnimationTickCount(), EffectiveCaretBlinkMs());
 }
 
 float TextInputWidget::MeasurePrefix(int count) const {
@@ -102,16 +58,6 @@ void TextInputWidget::EnsureCursorVisible() {
     scrollX = caretX - visible;
   }
   if (scrollX < 0) scrollX = 0;
-}
-
-void TextInputWidget::SetClipboardText(const std::wstring& value) { WriteClipboardText(value, clipboardOwner); }
-
-std::wstring TextInputWidget::GetClipboardText() { return ReadClipboardText(clipboardOwner); }
-
-void TextInputWidget::InsertAtCaret(const std::wstring& s) {
-  caret = std::clamp(caret, 0, static_cast<int>(text.size()));
-  text.insert(static_cast<size_t>(caret), s);
-  caret += static_cast<int>(s.size());
 }
 
 // ---- Drawing ----
@@ -150,9 +96,7 @@ void TextInputWidget::OnDraw(Renderer& r) {
   } else {
     const float textLeft = rect.left + kInset - scrollX;
     if (HasSelection()) {
-      const int n = static_cast<int>(text.size());
-      const int lo = std::min(std::min(selectionAnchor, selectionEnd), n);
-      const int hi = std::min(std::max(selectionAnchor, selectionEnd), n);
+      const auto [lo, hi] = SelectedRange();
       const float x0 = textLeft + MeasurePrefix(lo);
       const float w = r.MeasureTextWidth(text.substr(lo, hi - lo), kFontSize, nullptr, DWRITE_FONT_WEIGHT_NORMAL);
       r.FillRect({x0, rect.top + 5, x0 + w, rect.bottom - 6}, theme::kAccent());
@@ -173,7 +117,7 @@ void TextInputWidget::OnDraw(Renderer& r) {
 bool TextInputWidget::OnMouseMove(const MouseEvent& e) {
   hovered = Contains(e.x, e.y);
   if (mouseSelecting && editing) {
-    caret = selectionEnd = CharIndexFromX(e.x);
+    DragTo(CharIndexFromX(e.x));
     return true;
   }
   return hovered;
@@ -183,70 +127,36 @@ bool TextInputWidget::OnMouseDown(const MouseEvent& e) {
   if (!enabled) return false;
   editing = Contains(e.x, e.y);
   if (editing) {
-    caret = CharIndexFromX(e.x);
-    if (ShiftHeld()) {
-      if (selectionAnchor < 0) selectionAnchor = caret;
-      selectionEnd = caret;
-    } else {
-      ClearSelection();
-      mouseSelecting = true;
-      selectionAnchor = caret;
-    }
-    ResetCaretBlink();
+    PressAt(CharIndexFromX(e.x), ShiftHeld());
   } else {
     ClearSelection();
   }
   return editing;
 }
 
-bool TextInputWidget::OnMouseUp(const MouseEvent&) {
-  if (!mouseSelecting) return false;
-  mouseSelecting = false;
-  if (selectionAnchor == selectionEnd) ClearSelection();
-  return true;
-}
+bool TextInputWidget::OnMouseUp(const MouseEvent&) { return EndDrag(); }
 
 // ---- Keyboard ----
 
 bool TextInputWidget::OnKeyChar(wchar_t c) {
   if (!editing || !enabled) return false;
   if (readOnly) return true;
-  caret = std::clamp(caret, 0, static_cast<int>(text.size()));
+  ClampCaret();
   if (c == 8) {
-    if (HasSelection()) {
-      DeleteSelection();
-    } else if (caret > 0) {
-      const int from = PrevCaretStop(text, caret);
-      text.erase(from, caret - from);
-      caret = from;
-    }
-  } else if (c >= 32) {
-    if (charFilter && !charFilter(c)) return true;
-    const int at = HasSelection() ? std::min(selectionAnchor, selectionEnd) : caret;
-    if (!AcceptsTypedUnit(text, at, c, maxLength)) return true;
-    DeleteSelection();
-    InsertAtCaret(std::wstring(1, c));
+    DeleteBackward();
+  } else if (c >= 32 && !TypeUnit(c)) {
+    return true;
   }
   ResetCaretBlink();
   if (onText) onText(text);
   return true;
 }
 
-// Ctrl+C, Ctrl+X, Ctrl+V and Ctrl+A; false for any other key, which then acts as without Ctrl.
-bool TextInputWidget::OnCtrlKey(int vk) {
-  return EditorCtrlKey(*this, vk, [this](const std::wstring& s) { InsertAtCaret(s); });
-}
-
-// Left, Right, Up, Down, Home and End (those the widget knows) move the caret; false for any
+// Left, Right, Home and End move the caret, Home and End to the ends of the text; false for any
 // other key.
 bool TextInputWidget::MoveCaretByKey(int vk) {
+  if (StepByKey(vk)) return true;
   switch (vk) {
-    case VK_LEFT:
-      if (caret > 0) caret = PrevCaretStop(text, caret);
-      return true;
-    case VK_RIGHT:
-      if (caret < static_cast<int>(text.size())) caret = NextCaretStop(text, caret);
-      return true;
     case VK_HOME:
       caret = 0;
       return true;
@@ -258,26 +168,13 @@ bool TextInputWidget::MoveCaretByKey(int vk) {
   }
 }
 
-void TextInputWidget::DeleteForward() {
-  if (HasSelection()) {
-    DeleteSelection();
-  } else if (caret < static_cast<int>(text.size())) {
-    text.erase(caret, NextCaretStop(text, caret) - caret);
-  }
-}
-
 bool TextInputWidget::OnKeyDown(int vk) {
   if (!editing || !enabled) return false;
-  if (CtrlHeld() && OnCtrlKey(vk)) return true;
-  caret = std::clamp(caret, 0, static_cast<int>(text.size()));
+  if (CtrlHeld() && ShortcutKey(vk)) return true;
+  ClampCaret();
   const int before = caret;
   if (MoveCaretByKey(vk)) {
-    if (ShiftHeld()) {
-      if (selectionAnchor < 0) selectionAnchor = before;
-      selectionEnd = caret;
-    } else {
-      ClearSelection();
-    }
+    FollowCaret(before, ShiftHeld());
   } else if (vk == VK_DELETE && !readOnly) {
     DeleteForward();
   }
