@@ -1,22 +1,12 @@
 // ui::ImageViewWidget: content, the viewing model (zoom, pan, fit, rotation) and mouse input.
 #include "toolkit/window/image_view.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
-
-#include "toolkit/window/image_view_zoom.h"
 
 namespace ui {
 
 namespace {
-
-constexpr float kWheelStep = 1.15f;
-
-// Lower bound first, so crossed bounds give the lower one instead of undefined behaviour.
-float Clamp(float v, float lo, float hi) { return std::max(lo, std::min(v, hi)); }
-
-bool IsQuarterTurnSideways(int degrees) { return degrees == 90 || degrees == 270; }
 
 // Icons and cursors hold one picture at several sizes, never an animation.
 bool IsIconOrCursor(const std::wstring& path) {
@@ -95,7 +85,7 @@ void ImageViewWidget::UpdateRegion(int x, int y, const void* pixels, int width, 
 // ---- View state ----
 
 void ImageViewWidget::SetZoom(float z) {
-  zoom = ClampZoom(z, zoomMin, zoomMax);
+  ZoomTo(z);
   NotifyViewport();
 }
 
@@ -105,20 +95,13 @@ void ImageViewWidget::SetPan(float x, float y) {
   NotifyViewport();
 }
 
+// A view without size fits nothing in: its fit zoom is the least the range allows.
 void ImageViewWidget::FitToView() {
-  const int iw = ImageWidth(), ih = ImageHeight();
-  if (iw <= 0 || ih <= 0) return;
-  const float vw = rect.right - rect.left, vh = rect.bottom - rect.top;
-  // A fit never enlarges: small images stay at one DIP per pixel.
-  const float fit = std::min(1.0f, std::min(vw / float(iw), vh / float(ih)));
-  zoom = ClampZoom(fit, zoomMin, zoomMax);
-  panX = panY = 0;
-  NotifyViewport();
+  if (FitInto(Frame())) NotifyViewport();
 }
 
 void ImageViewWidget::ResetView() {
-  zoom = 1;
-  panX = panY = 0;
+  ResetZoomAndPan();
   NotifyViewport();
 }
 
@@ -127,7 +110,7 @@ void ImageViewWidget::SetZoomRange(float min, float max) {
   zoomMax = max;
 }
 
-void ImageViewWidget::SetRotation(int degrees) { rotation = ((degrees % 360) + 360) % 360; }
+void ImageViewWidget::SetRotation(int degrees) { rotation = NormalRotation(degrees); }
 
 void ImageViewWidget::SetLoading(bool on) {
   if (on == loading) return;
@@ -135,15 +118,8 @@ void ImageViewWidget::SetLoading(bool on) {
   spinnerAngle = 0;
 }
 
-// An image larger than the view stops where its edge meets the view's edge; a smaller one may move
-// about inside the view until its edge meets the view's edge.
-void ImageViewWidget::ConstrainPan() {
-  const float sw = zoom * float(ImageWidth()), sh = zoom * float(ImageHeight());
-  const float mx = std::fabs(sw - (rect.right - rect.left)) / 2;
-  const float my = std::fabs(sh - (rect.bottom - rect.top)) / 2;
-  panX = Clamp(panX, -mx, mx);
-  panY = Clamp(panY, -my, my);
-}
+// Neither a larger nor a smaller image is forced to the centre.
+void ImageViewWidget::ConstrainPan() { LimitPan(Frame()); }
 
 void ImageViewWidget::NotifyViewport() {
   if (onViewport) onViewport(zoom, panX, panY);
@@ -153,23 +129,27 @@ void ImageViewWidget::NotifyViewport() {
 
 int ImageViewWidget::ImageWidth() const {
   const int w = tiled ? fullWidth : bitmapWidth, h = tiled ? fullHeight : bitmapHeight;
-  return IsQuarterTurnSideways(rotation) ? h : w;
+  return IsSideways(rotation) ? h : w;
 }
 
 int ImageViewWidget::ImageHeight() const {
   const int w = tiled ? fullWidth : bitmapWidth, h = tiled ? fullHeight : bitmapHeight;
-  return IsQuarterTurnSideways(rotation) ? w : h;
+  return IsSideways(rotation) ? w : h;
+}
+
+ViewFrame ImageViewWidget::Frame() const {
+  return ViewFrame::Of(rect.left, rect.top, rect.right, rect.bottom, tiled ? fullWidth : bitmapWidth,
+                       tiled ? fullHeight : bitmapHeight, rotation);
 }
 
 D2D1_POINT_2F ImageViewWidget::ViewCentre() const {
-  return D2D1::Point2F(rect.left + (rect.right - rect.left) / 2, rect.top + (rect.bottom - rect.top) / 2);
+  const ViewFrame f = Frame();
+  return D2D1::Point2F(f.CentreX(), f.CentreY());
 }
 
 D2D1_RECT_F ImageViewWidget::ImageBox() const {
-  const D2D1_POINT_2F c = ViewCentre();
-  const float cx = c.x + panX, cy = c.y + panY;
-  const float hw = zoom * float(ImageWidth()) / 2, hh = zoom * float(ImageHeight()) / 2;
-  return D2D1::RectF(cx - hw, cy - hh, cx + hw, cy + hh);
+  const ViewRect b = ImageBoxIn(Frame());
+  return D2D1::RectF(b.left, b.top, b.right, b.bottom);
 }
 
 D2D1::Matrix3x2F ImageViewWidget::ImageRotation() const {
@@ -195,17 +175,8 @@ D2D1::Matrix3x2F ImageViewWidget::ImageRotation() const {
 
 bool ImageViewWidget::OnMouseWheel(const MouseEvent& e) {
   if (!Contains(e.x, e.y) || !HasImage()) return false;
-  const float factor = e.wheelDelta > 0 ? kWheelStep : 1.0f / kWheelStep;
-  const float old = zoom;
-  float next = ClampZoom(old * factor, zoomMin, zoomMax);
-  // A step that crosses one DIP per pixel stops there, so the true size is always one notch away.
-  if ((old < 1 && next > 1) || (old > 1 && next < 1)) next = 1;
-  const D2D1_POINT_2F c = ViewCentre();
-  const float dx = e.x - (c.x + panX), dy = e.y - (c.y + panY);
-  const float k = next / old;
-  panX -= (k - 1) * dx;
-  panY -= (k - 1) * dy;
-  zoom = next;
+  // Not limited: the pan may lie outside ConstrainPan's range until the next press.
+  WheelStepAbout(Frame(), e.x, e.y, e.wheelDelta > 0);
   NotifyViewport();
   return true;
 }
@@ -213,33 +184,28 @@ bool ImageViewWidget::OnMouseWheel(const MouseEvent& e) {
 bool ImageViewWidget::OnMouseDown(const MouseEvent& e) {
   if (!Contains(e.x, e.y) || !HasImage()) return false;
   if (onMouseDown && onMouseDown(e.x, e.y, e.leftButton ? 1 : 0)) return true;
-  if (cropMode && StartCropDrag(e)) return true;
+  if (cropMode && BeginCropDrag(HitTestCropHandle(e.x, e.y), e.x, e.y)) return true;
   StartPanDrag(e);
   return true;
 }
 
 void ImageViewWidget::StartPanDrag(const MouseEvent& e) {
   ConstrainPan();
-  dragging = true;
-  dragStartX = e.x;
-  dragStartY = e.y;
-  dragStartPanX = panX;
-  dragStartPanY = panY;
+  BeginPanDrag(e.x, e.y);
 }
 
 bool ImageViewWidget::OnMouseMove(const MouseEvent& e) {
   if (onMouseMove && onMouseMove(e.x, e.y)) {
     dragging = false;
-    cropHandle = 0;
+    EndCropDrag();
     return true;
   }
-  if (cropMode && cropHandle != 0) {
+  if (cropMode && cropHandle != kCropNone) {
     StepCropDrag(e);
     return true;
   }
   if (dragging) {
-    panX = dragStartPanX + (e.x - dragStartX);
-    panY = dragStartPanY + (e.y - dragStartY);
+    PanDragTo(e.x, e.y);
     ConstrainPan();
     NotifyViewport();
     return true;
@@ -249,8 +215,8 @@ bool ImageViewWidget::OnMouseMove(const MouseEvent& e) {
 }
 
 bool ImageViewWidget::OnMouseUp(const MouseEvent&) {
-  if (cropHandle != 0) {
-    cropHandle = 0;
+  if (cropHandle != kCropNone) {
+    EndCropDrag();
     return true;
   }
   if (dragging) {

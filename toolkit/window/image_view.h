@@ -16,6 +16,9 @@
 // Sources by concern: content, view state and input (image_view.cpp); painting, the checkerboard
 // and the spinner (image_view_draw.cpp); tiled mode (image_view_tiles.cpp); GIF playback on thread
 // timers (image_view_gif.cpp); crop mode, its mapping, handle drag and overlay (image_view_crop.cpp).
+// The zoom-and-pan arithmetic and its state are ui::ZoomPan's (image_view_zoom.h), the crop
+// rectangle's are ui::CropBox's (image_view_crop_box.h), both shared with the view over image
+// sources; this class derives from them, so their fields are its own.
 //
 // The view asks for no repaints after input or property changes: the window repaints after input
 // a widget took, keeps repainting while a view of its tree is loading, and an animation frame
@@ -35,10 +38,12 @@
 #include "toolkit/api/ui_export.h"
 #include "toolkit/render/renderer.h"
 #include "toolkit/widgets/widget.h"
+#include "toolkit/window/image_view_crop_box.h"
+#include "toolkit/window/image_view_zoom.h"
 
 namespace ui {
 
-class BEXA_API ImageViewWidget : public Widget {
+class BEXA_API ImageViewWidget : public Widget, public ZoomPan, public CropBox {
  public:
   const char* TypeName() const override { return "ImageView"; }
   template <class T>
@@ -104,19 +109,7 @@ class BEXA_API ImageViewWidget : public Widget {
   void DrawCheckerboard(Renderer& r, const D2D1_RECT_F& rect);
 
   // ---- Crop mode (image_view_crop.cpp) ----
-  // Handle codes: what HitTestCropHandle returns and `cropHandle` holds.
-  enum CropHandle {
-    kCropNone = 0,
-    kCropInside = 1,
-    kCropTopLeft = 2,
-    kCropTop = 3,
-    kCropTopRight = 4,
-    kCropRight = 5,
-    kCropBottomRight = 6,
-    kCropBottom = 7,
-    kCropBottomLeft = 8,
-    kCropLeft = 9,
-  };
+  // HitTestCropHandle returns, and `cropHandle` holds, CropBox's handle codes.
   // Switching on with no rectangle yet covers the whole image; a rectangle from earlier stays.
   void SetCropMode(bool on);
   // Clamped to the image; `onCropChanged` hears only of dragged changes.
@@ -169,21 +162,10 @@ class BEXA_API ImageViewWidget : public Widget {
   ComPtr<ID2D1Bitmap> bitmap;  // the shown bitmap; none in tiled mode
   int bitmapWidth = 0, bitmapHeight = 0;
   int rotation = 0;  // degrees, 0..359
-  float zoom = 1;
-  float panX = 0, panY = 0;
-  float zoomMin = 0.01f, zoomMax = 64;
+  // Zoom, pan, their limits and the pan drag: ZoomPan's fields. The crop rectangle, in pixels of
+  // the image as displayed (rotation included), and its handle drag: CropBox's fields.
   bool checkerboard = true;
   bool antialias = false;  // smooth sampling also when magnifying
-  bool dragging = false;
-  float dragStartX = 0, dragStartY = 0;
-  float dragStartPanX = 0, dragStartPanY = 0;
-
-  // Crop mode: the rectangle is in pixels of the image as displayed, rotation included.
-  bool cropMode = false;
-  float cropX = 0, cropY = 0, cropW = 0, cropH = 0;
-  int cropHandle = 0;  // the handle being dragged, 0 = none
-  float cropPressX = 0, cropPressY = 0;
-  float cropStartX = 0, cropStartY = 0, cropStartW = 0, cropStartH = 0;
 
   ComPtr<ID2D1Bitmap> checkerTile;
   int checkerTileMode = -1;  // theme mode `checkerTile` was made for
@@ -200,12 +182,12 @@ class BEXA_API ImageViewWidget : public Widget {
   UINT_PTR animTimerId = 0;  // 0 = no timer
 
  private:
+  // The view rectangle and the displayed image size, for ZoomPan's arithmetic.
+  ViewFrame Frame() const;
   // Rotation by `rotation` degrees about the image centre, in DIPs; quarter turns are exact.
   D2D1::Matrix3x2F ImageRotation() const;
   void DrawImageBitmap(Renderer& r, const D2D1_RECT_F& box);
   void StartPanDrag(const MouseEvent& e);
-  // True when the press landed on a crop handle and started a handle drag.
-  bool StartCropDrag(const MouseEvent& e);
   void StepCropDrag(const MouseEvent& e);
   void ArmFrameTimer(int frame);
 };

@@ -1,9 +1,7 @@
 // ui::ImageViewWidget crop mode: the crop rectangle in pixels of the image as displayed, its
-// mapping to window DIPs, the handle hit test, the handle drag and the dimmed overlay.
+// mapping to window DIPs, and the dimmed overlay. The rectangle's arithmetic (clamp, hit test,
+// drag step) is ui::CropBox's, the mapping ui::ZoomPan's.
 #include "toolkit/window/image_view.h"
-
-#include <algorithm>
-#include <cmath>
 
 #include "toolkit/render/theme.h"
 
@@ -11,15 +9,7 @@ namespace ui {
 
 namespace {
 
-constexpr float kMinCropSide = 10;  // image pixels
-constexpr float kHandleReach = 8;   // DIPs either side of a line of the rectangle
-constexpr float kHandleSize = 10;   // DIPs
-
-// Lower bound first: crossed bounds (an image narrower than the smallest crop) and NaN give the
-// lower one.
-float Clamp(float v, float lo, float hi) { return std::max(lo, std::min(v, hi)); }
-
-bool Near(float a, float b) { return std::fabs(a - b) < kHandleReach; }
+constexpr float kHandleSize = 10;  // DIPs
 
 }  // namespace
 
@@ -31,10 +21,7 @@ void ImageViewWidget::SetCropMode(bool on) {
 }
 
 void ImageViewWidget::SetCropRect(float x, float y, float w, float h) {
-  cropX = x;
-  cropY = y;
-  cropW = w;
-  cropH = h;
+  PlaceCrop(x, y, w, h);
   ClampCrop();
 }
 
@@ -45,39 +32,22 @@ void ImageViewWidget::GetCropRect(float& x, float& y, float& w, float& h) const 
   h = cropH;
 }
 
-void ImageViewWidget::ResetCrop() {
-  cropX = 0;
-  cropY = 0;
-  cropW = float(ImageWidth());
-  cropH = float(ImageHeight());
-}
+void ImageViewWidget::ResetCrop() { PlaceCrop(0, 0, float(ImageWidth()), float(ImageHeight())); }
 
-void ImageViewWidget::ClampCrop() {
-  const float w = float(ImageWidth()), h = float(ImageHeight());
-  if (w <= 0 || h <= 0) return;
-  cropW = std::max(kMinCropSide, std::min(cropW, w));
-  cropH = std::max(kMinCropSide, std::min(cropH, h));
-  cropX = Clamp(cropX, 0, w - cropW);
-  cropY = Clamp(cropY, 0, h - cropH);
-}
+void ImageViewWidget::ClampCrop() { PushCropInside(float(ImageWidth()), float(ImageHeight())); }
 
 // ---- Mapping ----
 
 void ImageViewWidget::ImageToScreen(float ix, float iy, float& sx, float& sy) const {
-  const D2D1_POINT_2F c = ViewCentre();
-  sx = c.x + panX + zoom * (ix - float(ImageWidth()) / 2);
-  sy = c.y + panY + zoom * (iy - float(ImageHeight()) / 2);
+  const ViewPoint p = ImageToView(Frame(), ix, iy);
+  sx = p.x;
+  sy = p.y;
 }
 
 void ImageViewWidget::ScreenToImage(float sx, float sy, float& ix, float& iy) const {
-  const D2D1_POINT_2F c = ViewCentre();
-  ix = float(ImageWidth()) / 2;
-  iy = float(ImageHeight()) / 2;
-  // At a zoom of 0 the whole image sits on one point; every screen point maps to its centre
-  // instead of to infinity.
-  if (!(zoom > 0)) return;
-  ix += (sx - c.x - panX) / zoom;
-  iy += (sy - c.y - panY) / zoom;
+  const ViewPoint p = ViewToImage(Frame(), sx, sy);
+  ix = p.x;
+  iy = p.y;
 }
 
 D2D1_RECT_F ImageViewWidget::CropScreenRect() const {
@@ -87,61 +57,17 @@ D2D1_RECT_F ImageViewWidget::CropScreenRect() const {
   return out;
 }
 
+// Side zones only beside the rectangle: a point on the line of a side but past its end takes none.
 int ImageViewWidget::HitTestCropHandle(float x, float y) const {
   const D2D1_RECT_F r = CropScreenRect();
-  const bool nearL = Near(x, r.left), nearR = Near(x, r.right);
-  const bool nearT = Near(y, r.top), nearB = Near(y, r.bottom);
-  const bool withinX = r.left < x && x < r.right, withinY = r.top < y && y < r.bottom;
-  if (nearL && nearT) return kCropTopLeft;
-  if (nearR && nearT) return kCropTopRight;
-  if (nearL && nearB) return kCropBottomLeft;
-  if (nearR && nearB) return kCropBottomRight;
-  if (nearL && withinY) return kCropLeft;
-  if (nearR && withinY) return kCropRight;
-  if (nearT && withinX) return kCropTop;
-  if (nearB && withinX) return kCropBottom;
-  if (withinX && withinY) return kCropInside;
-  return kCropNone;
+  return CropHandleAt({r.left, r.top, r.right, r.bottom}, x, y, CropSides::kBetweenCorners);
 }
 
 // ---- Handle drag ----
 
-bool ImageViewWidget::StartCropDrag(const MouseEvent& e) {
-  const int code = HitTestCropHandle(e.x, e.y);
-  if (code == kCropNone) return false;
-  cropHandle = code;
-  cropPressX = e.x;
-  cropPressY = e.y;
-  cropStartX = cropX;
-  cropStartY = cropY;
-  cropStartW = cropW;
-  cropStartH = cropH;
-  return true;
-}
-
-// Each step starts again from the rectangle at the press, so a dropped or clamped step leaves no
-// trace once the pointer comes back.
+// Free: this view keeps no aspect ratio.
 void ImageViewWidget::StepCropDrag(const MouseEvent& e) {
-  if (!(zoom > 0)) return;
-  const float dx = (e.x - cropPressX) / zoom, dy = (e.y - cropPressY) / zoom;
-  float x = cropStartX, y = cropStartY, w = cropStartW, h = cropStartH;
-  switch (cropHandle) {
-    case kCropInside: x += dx; y += dy; break;
-    case kCropTopLeft: x += dx; y += dy; w -= dx; h -= dy; break;
-    case kCropTop: y += dy; h -= dy; break;
-    case kCropTopRight: y += dy; w += dx; h -= dy; break;
-    case kCropRight: w += dx; break;
-    case kCropBottomRight: w += dx; h += dy; break;
-    case kCropBottom: h += dy; break;
-    case kCropBottomLeft: x += dx; w -= dx; h += dy; break;
-    case kCropLeft: x += dx; w -= dx; break;
-    default: return;
-  }
-  if (w < kMinCropSide || h < kMinCropSide) return;
-  cropX = x;
-  cropY = y;
-  cropW = w;
-  cropH = h;
+  if (!DragCropTo(e.x, e.y, zoom, 0)) return;
   ClampCrop();
   if (onCropChanged) onCropChanged(cropX, cropY, cropW, cropH);
 }

@@ -155,9 +155,7 @@ void ImageViewGDIWidget::FitToView() {
   if (imageWidth <= 0 || imageHeight <= 0) return;
   const float vw = rect.right - rect.left, vh = rect.bottom - rect.top;
   if (!(vw > 0) || !(vh > 0)) return;
-  float z = std::min(vw / float(imageWidth), vh / float(imageHeight));
-  if (z > 1) z = 1;
-  zoom = ClampZoom(z, zoomMin, zoomMax);
+  zoom = FitZoom(float(imageWidth), float(imageHeight), vw, vh, zoomMin, zoomMax);
   panX = panY = 0;
   Repaint(false);
   NotifyViewport();
@@ -292,14 +290,13 @@ void ImageViewGDIWidget::OnChildPaint(HDC dc, const RECT& client) {
 
 void ImageViewGDIWidget::OnChildWheel(short delta, int x, int y) {
   const float old = zoom;
-  float next = delta > 0 ? old * 1.15f : old * 0.86956525f;
-  next = ClampZoom(next, zoomMin, zoomMax);
-  if ((old < 1 && next > 1) || (old > 1 && next < 1)) next = 1;
+  const float next = WheelZoom(old, delta > 0, zoomMin, zoomMax);
   const float s = ChildScale();
   RECT client{};
   if (childHwnd) GetClientRect(childHwnd, &client);
   const float vw = float(client.right - client.left) / s, vh = float(client.bottom - client.top) / s;
   const float mx = float(x) / s, my = float(y) / s;
+  // The picture point under the cursor, in this window's DIPs, stays under it.
   const float ix = (mx - vw / 2 - panX) / old, iy = (my - vh / 2 - panY) / old;
   zoom = next;
   panX = mx - vw / 2 - next * ix;

@@ -2,7 +2,6 @@
 // timers (animation and spinner).
 #include "toolkit/window/image_view_plus.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cwchar>
@@ -10,7 +9,6 @@
 
 #include "toolkit/render/theme.h"
 #include "toolkit/widgets/animation.h"
-#include "toolkit/window/image_view_zoom.h"
 
 namespace ui {
 
@@ -20,17 +18,11 @@ static std::unordered_map<UINT_PTR, ImageViewPlusWidget*> g_loadingMap;
 
 namespace {
 
-constexpr float kWheelStep = 1.15f;
 constexpr int kTimerMs = 16;
 constexpr int kCheckerTile = 16;  // pixels; four squares of 8
 constexpr float kSpinnerRadius = 20;
 constexpr float kSpinnerStroke = 2.5f;
 constexpr float kSpinnerStep = 8;  // degrees per painted frame
-
-// Lower bound first, so crossed bounds give the lower one.
-float Clamp(float v, float lo, float hi) { return std::max(lo, std::min(v, hi)); }
-
-bool Sideways(int degrees) { return degrees == 90 || degrees == 270; }
 
 void DrawSpinner(Renderer& r, float cx, float cy, float radius, float startDegrees, const D2D1_COLOR_F& colour,
                  float strokeWidth) {
@@ -83,8 +75,7 @@ void ImageViewPlusWidget::SetSource(std::unique_ptr<IImageSource> s) {
   StopAnimation();
   source = std::move(s);
   SetLoading(false);
-  zoom = 1;
-  panX = panY = 0;
+  ResetZoomAndPan();
   if (source && CapsAnimated(source->Caps())) StartAnimation();
   InvalidateAllWindows();
 }
@@ -100,8 +91,7 @@ void ImageViewPlusWidget::SetPixels(const void* pixels, int width, int height, i
 void ImageViewPlusWidget::Clear() {
   StopAnimation();
   source.reset();
-  zoom = 1;
-  panX = panY = 0;
+  ResetZoomAndPan();
   InvalidateAllWindows();
 }
 
@@ -116,7 +106,7 @@ IImageSource::ITiledSource* ImageViewPlusWidget::BeginTiled(int fullWidth, int f
 // ---- View state ----
 
 void ImageViewPlusWidget::SetZoom(float z) {
-  zoom = ClampZoom(z, zoomMin, zoomMax);
+  ZoomTo(z);
   NotifyViewport();
 }
 
@@ -125,20 +115,15 @@ void ImageViewPlusWidget::SetPan(float x, float y) {
   panY = y;
 }
 
+// Unlike the Direct2D view, a view without size is left alone.
 void ImageViewPlusWidget::FitToView() {
-  const int iw = ImageWidth(), ih = ImageHeight();
-  const float vw = rect.right - rect.left, vh = rect.bottom - rect.top;
-  if (iw <= 0 || ih <= 0 || vw <= 0 || vh <= 0) return;
-  // A fit never enlarges: small images stay at one DIP per pixel.
-  const float fit = std::min(1.0f, std::min(vw / float(iw), vh / float(ih)));
-  zoom = ClampZoom(fit, zoomMin, zoomMax);
-  panX = panY = 0;
-  NotifyViewport();
+  const ViewFrame f = Frame();
+  if (f.Width() <= 0 || f.Height() <= 0) return;
+  if (FitInto(f)) NotifyViewport();
 }
 
 void ImageViewPlusWidget::ResetView() {
-  zoom = 1;
-  panX = panY = 0;
+  ResetZoomAndPan();
   NotifyViewport();
 }
 
@@ -147,20 +132,17 @@ void ImageViewPlusWidget::SetZoomRange(float min, float max) {
   zoomMax = max;
 }
 
-void ImageViewPlusWidget::SetRotation(int degrees) { rotation = ((degrees % 360) + 360) % 360; }
+void ImageViewPlusWidget::SetRotation(int degrees) { rotation = NormalRotation(degrees); }
 
 void ImageViewPlusWidget::SetFreePan(bool on) {
   freePan = on;
   if (!on) ConstrainPan();
 }
 
-// An image that fits is centred on that axis; a larger one stops where its edge meets the view's.
+// Unlike the Direct2D view, an image that fits is centred on that axis.
 void ImageViewPlusWidget::ConstrainPan() {
   if (freePan) return;
-  const float sw = zoom * float(ImageWidth()), sh = zoom * float(ImageHeight());
-  const float vw = rect.right - rect.left, vh = rect.bottom - rect.top;
-  panX = vw >= sw ? 0 : Clamp(panX, -(sw - vw) / 2, (sw - vw) / 2);
-  panY = vh >= sh ? 0 : Clamp(panY, -(sh - vh) / 2, (sh - vh) / 2);
+  CentreOrLimitPan(Frame());
 }
 
 void ImageViewPlusWidget::NotifyViewport() {
@@ -168,20 +150,22 @@ void ImageViewPlusWidget::NotifyViewport() {
 }
 
 D2D1_RECT_F ImageViewPlusWidget::ComputeDestRect() const {
-  const float cx = rect.left + (rect.right - rect.left) / 2 + panX;
-  const float cy = rect.top + (rect.bottom - rect.top) / 2 + panY;
-  const float hw = zoom * float(ImageWidth()) / 2, hh = zoom * float(ImageHeight()) / 2;
-  return D2D1::RectF(cx - hw, cy - hh, cx + hw, cy + hh);
+  const ViewRect b = ImageBoxIn(Frame());
+  return D2D1::RectF(b.left, b.top, b.right, b.bottom);
+}
+
+ViewFrame ImageViewPlusWidget::Frame() const {
+  return ViewFrame::Of(rect.left, rect.top, rect.right, rect.bottom, RawImageWidth(), RawImageHeight(), rotation);
 }
 
 int ImageViewPlusWidget::ImageWidth() const {
   if (!source) return 0;
-  return Sideways(rotation) ? source->Height() : source->Width();
+  return IsSideways(rotation) ? source->Height() : source->Width();
 }
 
 int ImageViewPlusWidget::ImageHeight() const {
   if (!source) return 0;
-  return Sideways(rotation) ? source->Width() : source->Height();
+  return IsSideways(rotation) ? source->Width() : source->Height();
 }
 
 // ---- Spinner ----
@@ -247,41 +231,26 @@ void ImageViewPlusWidget::InvalidateAllWindows() {
 
 bool ImageViewPlusWidget::OnMouseWheel(const MouseEvent& e) {
   if (!Contains(e.x, e.y) || !source) return false;
-  const float factor = e.wheelDelta > 0 ? kWheelStep : 1.0f / kWheelStep;
-  const float old = zoom;
-  float next = ClampZoom(old * factor, zoomMin, zoomMax);
-  // A step that crosses one DIP per pixel stops there, so the true size is always one notch away.
-  if ((old < 1 && next > 1) || (old > 1 && next < 1)) next = 1;
-  const float cx = rect.left + (rect.right - rect.left) / 2, cy = rect.top + (rect.bottom - rect.top) / 2;
-  const float dx = e.x - (cx + panX), dy = e.y - (cy + panY);
-  const float k = next / old;
-  panX -= (k - 1) * dx;
-  panY -= (k - 1) * dy;
-  zoom = next;
+  WheelStepAbout(Frame(), e.x, e.y, e.wheelDelta > 0);
   NotifyViewport();
   return true;
 }
 
 bool ImageViewPlusWidget::OnMouseDown(const MouseEvent& e) {
   if (!Contains(e.x, e.y) || !source) return false;
-  if (cropMode && StartCropDrag(e)) return true;
+  if (cropMode && BeginCropDrag(HitTestCropHandle(e.x, e.y), e.x, e.y)) return true;
   ConstrainPan();
-  dragging = true;
-  dragStartX = e.x;
-  dragStartY = e.y;
-  dragStartPanX = panX;
-  dragStartPanY = panY;
+  BeginPanDrag(e.x, e.y);
   return true;
 }
 
 bool ImageViewPlusWidget::OnMouseMove(const MouseEvent& e) {
-  if (cropMode && cropHandle != 0) {
+  if (cropMode && cropHandle != kCropNone) {
     StepCropDrag(e);
     return true;
   }
   if (!dragging) return false;
-  panX = dragStartPanX + (e.x - dragStartX);
-  panY = dragStartPanY + (e.y - dragStartY);
+  PanDragTo(e.x, e.y);
   ConstrainPan();
   NotifyViewport();
   return true;
@@ -289,7 +258,7 @@ bool ImageViewPlusWidget::OnMouseMove(const MouseEvent& e) {
 
 bool ImageViewPlusWidget::OnMouseUp(const MouseEvent&) {
   dragging = false;
-  cropHandle = 0;
+  EndCropDrag();
   return true;
 }
 

@@ -8,6 +8,10 @@
 // found through maps from timer id to view that only the UI thread touches; a view erases its
 // entries before it goes away. Frames are chosen by the source from the elapsed time the view
 // feeds it, read through ui::AnimationTickCount so tests can step it. UI thread only.
+//
+// The zoom-and-pan arithmetic and its state are ui::ZoomPan's (image_view_zoom.h), the crop
+// rectangle's are ui::CropBox's (image_view_crop_box.h), both shared with the Direct2D view; this
+// class derives from them, so their fields are its own.
 #pragma once
 
 #include <windows.h>
@@ -22,10 +26,12 @@
 #include "toolkit/render/image_source.h"
 #include "toolkit/render/renderer.h"
 #include "toolkit/widgets/widget.h"
+#include "toolkit/window/image_view_crop_box.h"
+#include "toolkit/window/image_view_zoom.h"
 
 namespace ui {
 
-class BEXA_API ImageViewPlusWidget : public Widget {
+class BEXA_API ImageViewPlusWidget : public Widget, public ZoomPan, public CropBox {
  public:
   // Dumps name the image views over sources and over GDI plainly "Widget".
   const char* TypeName() const override { return "Widget"; }
@@ -77,8 +83,8 @@ class BEXA_API ImageViewPlusWidget : public Widget {
   void DrawCheckerboard(Renderer& r, const D2D1_RECT_F& rect);
 
   // ---- Crop mode (image_view_plus_crop.cpp) ----
-  // The rectangle is in pixels of the source's own frame, whatever the rotation. Handle codes as
-  // the Direct2D view's: 0 none, 1 inside, 2-9 corners and sides clockwise from the top-left.
+  // The rectangle is in pixels of the source's own frame, whatever the rotation. HitTestCropHandle
+  // returns, and `cropHandle` holds, CropBox's handle codes.
   void SetCropMode(bool on);
   bool IsCropMode() const { return cropMode; }
   // Trimmed to the image; `onCropChanged` hears only of dragged changes.
@@ -122,22 +128,13 @@ class BEXA_API ImageViewPlusWidget : public Widget {
   std::function<void(const std::wstring& path)> onLoadFailed;
 
   std::unique_ptr<IImageSource> source;  // owned: destroyed when the content changes
-  float zoom = 1;
-  float panX = 0, panY = 0;
-  float zoomMin = 0.01f, zoomMax = 64;
+  // Zoom, pan, their limits and the pan drag: ZoomPan's fields. The crop rectangle and its handle
+  // drag: CropBox's fields.
   int rotation = 0;  // degrees, 0..359
   bool checkerboard = true;
   bool antialias = false;
   bool freePan = false;
-  bool dragging = false;
-  float dragStartX = 0, dragStartY = 0;
-  float dragStartPanX = 0, dragStartPanY = 0;
-  bool cropMode = false;
-  float cropX = 0, cropY = 0, cropW = 0, cropH = 0;
   float cropAspect = 0;  // width / height, 0 or less = free
-  int cropHandle = 0;    // the handle being dragged, 0 = none
-  float cropPressX = 0, cropPressY = 0;
-  float cropStartX = 0, cropStartY = 0, cropStartW = 0, cropStartH = 0;
   bool loading = false;
   float spinnerAngle = 0;  // degrees
   UINT_PTR loadingTimerId = 0;  // 0 = none
@@ -148,8 +145,8 @@ class BEXA_API ImageViewPlusWidget : public Widget {
   int checkerTileMode = -1;  // theme mode `checkerTile` was made for
 
  private:
-  // True when the press landed on a crop handle and started a handle drag.
-  bool StartCropDrag(const MouseEvent& e);
+  // The view rectangle and the displayed image size, for ZoomPan's arithmetic.
+  ViewFrame Frame() const;
   void StepCropDrag(const MouseEvent& e);
 };
 

@@ -1,20 +1,13 @@
 // ui::ImageViewPlusWidget crop mode: the rectangle in the source's own pixels, its mapping to
-// window DIPs through the image box, the handle hit test, the drag steps (with the optional
-// aspect ratio) and the overlay.
-#include <algorithm>
-#include <cmath>
-
+// window DIPs through the image box, and the overlay. The rectangle's arithmetic (clamp, hit test,
+// drag step with the optional aspect ratio) is ui::CropBox's, the mapping ui::ZoomPan's.
 #include "toolkit/window/image_view_plus.h"
 
 namespace ui {
 
 namespace {
 
-constexpr float kMinSide = 10;      // image pixels
-constexpr float kHandleReach = 8;   // DIPs
-constexpr float kHandleSize = 8;    // DIPs
-
-bool NearLine(float a, float b) { return std::fabs(a - b) < kHandleReach; }
+constexpr float kHandleSize = 8;  // DIPs
 
 }  // namespace
 
@@ -26,10 +19,7 @@ void ImageViewPlusWidget::SetCropMode(bool on) {
 }
 
 void ImageViewPlusWidget::SetCropRect(float x, float y, float w, float h) {
-  cropX = x;
-  cropY = y;
-  cropW = w;
-  cropH = h;
+  PlaceCrop(x, y, w, h);
   ClampCrop();
 }
 
@@ -40,46 +30,28 @@ void ImageViewPlusWidget::GetCropRect(float& x, float& y, float& w, float& h) co
   h = cropH;
 }
 
-void ImageViewPlusWidget::ResetCrop() {
-  cropX = cropY = 0;
-  cropW = source ? float(source->Width()) : 0;
-  cropH = source ? float(source->Height()) : 0;
-}
+void ImageViewPlusWidget::ResetCrop() { PlaceCrop(0, 0, float(RawImageWidth()), float(RawImageHeight())); }
 
-// Trimmed to the image rather than moved: a rectangle dragged against an edge loses what lies
-// beyond it.
+// Trimmed to the image rather than moved, unlike the Direct2D view: a rectangle dragged against an
+// edge loses what lies beyond it.
 void ImageViewPlusWidget::ClampCrop() {
-  if (!source) return;
-  const float W = float(source->Width()), H = float(source->Height());
-  if (cropX < 0) {
-    cropW += cropX;
-    cropX = 0;
-  }
-  if (cropY < 0) {
-    cropH += cropY;
-    cropY = 0;
-  }
-  if (cropX + cropW > W) cropW = W - cropX;
-  if (cropY + cropH > H) cropH = H - cropY;
-  cropW = std::max(kMinSide, cropW);
-  cropH = std::max(kMinSide, cropH);
+  if (source) TrimCropTo(float(source->Width()), float(source->Height()));
 }
 
+// Proportionally over the image box: at a quarter turn the source's width lies along the box's
+// height, and the drawn rectangle and the dragged amount no longer agree along each axis.
 void ImageViewPlusWidget::ImageToScreen(float ix, float iy, float& sx, float& sy) const {
-  sx = sy = 0;
-  if (!source || source->Width() <= 0 || source->Height() <= 0) return;
-  const D2D1_RECT_F d = ComputeDestRect();
-  sx = d.left + (d.right - d.left) * ix / float(source->Width());
-  sy = d.top + (d.bottom - d.top) * iy / float(source->Height());
+  const ViewPoint p = source ? FrameToView(Frame(), float(source->Width()), float(source->Height()), ix, iy)
+                             : ViewPoint{};
+  sx = p.x;
+  sy = p.y;
 }
 
 void ImageViewPlusWidget::ScreenToImage(float sx, float sy, float& ix, float& iy) const {
-  ix = iy = 0;
-  if (!source) return;
-  const D2D1_RECT_F d = ComputeDestRect();
-  if (d.right <= d.left || d.bottom <= d.top) return;
-  ix = (sx - d.left) / (d.right - d.left) * float(source->Width());
-  iy = (sy - d.top) / (d.bottom - d.top) * float(source->Height());
+  const ViewPoint p = source ? ViewToFrame(Frame(), float(source->Width()), float(source->Height()), sx, sy)
+                             : ViewPoint{};
+  ix = p.x;
+  iy = p.y;
 }
 
 D2D1_RECT_F ImageViewPlusWidget::CropScreenRect() const {
@@ -89,57 +61,15 @@ D2D1_RECT_F ImageViewPlusWidget::CropScreenRect() const {
   return r;
 }
 
-// Corners first, then the sides along their whole lines, then the inside.
+// Unlike the Direct2D view, the side zones run along the whole lines and the inside includes the
+// rectangle's edges.
 int ImageViewPlusWidget::HitTestCropHandle(float x, float y) const {
   const D2D1_RECT_F r = CropScreenRect();
-  const bool l = NearLine(x, r.left), t = NearLine(y, r.top), rr = NearLine(x, r.right), b = NearLine(y, r.bottom);
-  if (l && t) return 2;
-  if (rr && t) return 4;
-  if (l && b) return 8;
-  if (rr && b) return 6;
-  if (t) return 3;
-  if (b) return 7;
-  if (l) return 9;
-  if (rr) return 5;
-  if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom) return 1;
-  return 0;
+  return CropHandleAt({r.left, r.top, r.right, r.bottom}, x, y, CropSides::kAlongLines);
 }
 
-bool ImageViewPlusWidget::StartCropDrag(const MouseEvent& e) {
-  const int code = HitTestCropHandle(e.x, e.y);
-  if (code == 0) return false;
-  cropHandle = code;
-  cropPressX = e.x;
-  cropPressY = e.y;
-  cropStartX = cropX;
-  cropStartY = cropY;
-  cropStartW = cropW;
-  cropStartH = cropH;
-  return true;
-}
-
-// Computed afresh from the rectangle at the press, so a dropped or trimmed step leaves no trace.
 void ImageViewPlusWidget::StepCropDrag(const MouseEvent& e) {
-  const float dx = (e.x - cropPressX) / zoom, dy = (e.y - cropPressY) / zoom;
-  float x = cropStartX, y = cropStartY, w = cropStartW, h = cropStartH;
-  switch (cropHandle) {
-    case 1: x += dx; y += dy; break;
-    case 2: x += dx; y += dy; w -= dx; h -= dy; break;
-    case 3: y += dy; h -= dy; break;
-    case 4: y += dy; w += dx; h -= dy; break;
-    case 5: w += dx; break;
-    case 6: w += dx; h += dy; break;
-    case 7: h += dy; break;
-    case 8: x += dx; w -= dx; h += dy; break;
-    case 9: x += dx; w -= dx; break;
-    default: return;
-  }
-  if (cropAspect > 0 && cropHandle != 1) h = w / cropAspect;
-  if (w < kMinSide || h < kMinSide) return;
-  cropX = x;
-  cropY = y;
-  cropW = w;
-  cropH = h;
+  if (!DragCropTo(e.x, e.y, zoom, cropAspect)) return;
   ClampCrop();
   if (onCropChanged) onCropChanged(cropX, cropY, cropW, cropH);
 }
