@@ -109,8 +109,7 @@ class MenuBarWindowTest : public ::testing::Test {
     bar->AddMenu(L"Edit", edit);
     bar->AddMenu(L"Help", nullptr);
     auto window = std::make_unique<ui::UiWindowImpl>();
-    window->noLayered = true;
-    ASSERT_TRUE(window->Create(L"menus", 400, 300, true, true, false, 70, 70, false));
+    ASSERT_TRUE(window->Create(L"menus", 400, 300, {.x = 70, .y = 70, .borderless = true, .noLayered = true}));
     w = window.get();
     w->id = ctx->RegisterWindow(std::move(window));
     hwnd = w->Handle();
