@@ -708,8 +708,8 @@ TEST_F(WindowHooksTest, SettingTheRootGivesMenuBarsTheWindowButNotInsideTitleBar
   auto inTitle = std::make_shared<ui::MenuBarWidget>();
   title->AddCustomWidget(inTitle);
   Show();
-  EXPECT_EQ(bar->ownerHwnd, hwnd);
-  EXPECT_EQ(inTitle->ownerHwnd, nullptr);
+  EXPECT_TRUE(bar->HasHost());
+  EXPECT_FALSE(inTitle->HasHost());
 }
 
 }  // namespace
