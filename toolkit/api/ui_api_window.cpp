@@ -2,8 +2,6 @@
 // invoke-sync.
 #include "toolkit/api/ui_api_window.h"
 
-#include <climits>
-
 #include "toolkit/api/ui_api_internal.h"
 
 using namespace ui::flat;
@@ -59,14 +57,20 @@ void SetProgramIcon(HWND hwnd) {
 uint64_t ui_window_create(const UiWindowDesc* desc) {
   if (!desc) return 0;
   auto window = std::make_unique<ui::UiWindowImpl>();
-  window->noLayered = desc->noLayered != 0;
-  const bool centred = desc->x == 0 && desc->y == 0;
-  const int x = centred ? INT_MIN : desc->x, y = centred ? INT_MIN : desc->y;
+  ui::WindowCreateOptions options;
+  // x and y both 0 centre the window.
+  if (desc->x != 0 || desc->y != 0) {
+    options.x = desc->x;
+    options.y = desc->y;
+  }
+  options.borderless = desc->systemFrame == 0;
+  options.resizable = desc->resizable != 0;
+  options.acceptFiles = desc->acceptFiles != 0;
+  options.noActivate = desc->noActivate != 0;
+  options.noLayered = desc->noLayered != 0;
   const int width = desc->width > 0 ? desc->width : 800, height = desc->height > 0 ? desc->height : 600;
   const std::wstring title = TextOrEmpty(desc->title);
-  if (!window->Create(title.c_str(), width, height, desc->systemFrame == 0, desc->resizable != 0,
-                      desc->acceptFiles != 0, x, y, desc->noActivate != 0))
-    return 0;
+  if (!window->Create(title.c_str(), width, height, options)) return 0;
   const HWND hwnd = window->Handle();
   if (desc->iconPixels && desc->iconWidth > 0 && desc->iconHeight > 0)
     window->SetIconFromPixels(desc->iconPixels, desc->iconWidth, desc->iconHeight);

@@ -1,8 +1,8 @@
+// ui::MenuBarWidget: title cells, drawing, and which title is open.
 #include "toolkit/widgets/menu_bar.h"
 
 #include "toolkit/render/renderer.h"
 #include "toolkit/render/theme.h"
-#include "toolkit/window/context_menu.h"
 
 namespace ui {
 
@@ -30,8 +30,8 @@ void MenuBarWidget::AddMenu(const std::wstring& title, std::shared_ptr<ContextMe
   menus.push_back(std::move(m));
 }
 
-std::shared_ptr<MenuBarWidget> MenuBarWidget::SetHwnd(HWND hwnd) {
-  ownerHwnd = hwnd;
+std::shared_ptr<MenuBarWidget> MenuBarWidget::SetHost(MenuBarHost newHost) {
+  host = std::move(newHost);
   return Self();
 }
 
@@ -43,8 +43,8 @@ int32_t MenuBarWidget::MenuHitTest(float x, float y) const {
 }
 
 std::shared_ptr<MenuBarWidget> MenuBarWidget::CloseOpenMenu() {
-  if (openIndex >= 0 && size_t(openIndex) < menus.size() && menus[size_t(openIndex)].menu)
-    menus[size_t(openIndex)].menu->Close();
+  if (openIndex >= 0 && size_t(openIndex) < menus.size() && menus[size_t(openIndex)].menu && host.closeMenu)
+    host.closeMenu(*menus[size_t(openIndex)].menu);
   openIndex = -1;
   popupShown = false;
   return Self();
@@ -52,25 +52,21 @@ std::shared_ptr<MenuBarWidget> MenuBarWidget::CloseOpenMenu() {
 
 void MenuBarWidget::ForgetClosedPopup() {
   if (!popupShown || openIndex < 0 || size_t(openIndex) >= menus.size()) return;
-  const auto& menu = menus[size_t(openIndex)].menu;
-  if (menu && menu->IsVisible()) return;
+  if (PopupOpen(menus[size_t(openIndex)])) return;
   openIndex = -1;
   popupShown = false;
 }
 
-// The popup's corner is the cell's bottom-left corner in the owner's pixels.
+bool MenuBarWidget::PopupOpen(const Menu& m) const {
+  return m.menu && host.isMenuOpen && host.isMenuOpen(*m.menu);
+}
+
+// The menu's corner is the cell's bottom-left corner.
 void MenuBarWidget::OpenPopup(int32_t index) {
   popupShown = false;
   const Menu& m = menus[size_t(index)];
-  if (!m.menu || !ownerHwnd) return;
-  float s = 1;
-  if (HDC dc = GetDC(ownerHwnd)) {
-    s = float(GetDeviceCaps(dc, LOGPIXELSX)) / 96.0f;
-    ReleaseDC(ownerHwnd, dc);
-  }
-  POINT p{int(m.x * s), int(rect.bottom * s)};
-  ClientToScreen(ownerHwnd, &p);
-  popupShown = m.menu->ShowPopup(ownerHwnd, p.x, p.y);
+  if (!m.menu || !host.openMenu) return;
+  popupShown = host.openMenu(*m.menu, m.x, rect.bottom);
   // A popup that could not be made leaves no title open.
   if (!popupShown) openIndex = -1;
 }

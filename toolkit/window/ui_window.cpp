@@ -4,7 +4,6 @@
 #include <dwmapi.h>
 
 #include <climits>
-#include <cmath>
 
 #include "toolkit/render/theme.h"
 #include "toolkit/widgets/caption_button.h"
@@ -18,16 +17,7 @@ namespace ui {
 
 namespace {
 
-constexpr float kOpenSlidePx = 12;
-constexpr float kWindowAnimMs = 180;
 constexpr int kResizeBorderDips = 6;
-
-float Clamp01(float x) { return x < 0 ? 0 : (x > 1 ? 1 : x); }
-float EaseOutCubic(float x) { return 1 - std::pow(1 - Clamp01(x), 3.0f); }
-float EaseInCubic(float x) {
-  const float c = Clamp01(x);
-  return c * c * c;
-}
 
 // The executable's module, not this library's: the class and the windows belong to the program.
 HINSTANCE ProgramInstance() { return GetModuleHandleW(nullptr); }
@@ -51,32 +41,12 @@ void DisableDwmTransitions(HWND hwnd) {
   DwmSetWindowAttribute(hwnd, DWMWA_TRANSITIONS_FORCEDISABLED, &on, sizeof(on));
 }
 
-void SetAlpha(HWND hwnd, BYTE alpha) { SetLayeredWindowAttributes(hwnd, 0, alpha, LWA_ALPHA); }
-
 UINT SystemDpi() {
   HDC screen = GetDC(nullptr);
   if (!screen) return 96;
   const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
   ReleaseDC(nullptr, screen);
   return dpi > 0 ? UINT(dpi) : 96;
-}
-
-float ElapsedMs(int64_t start) {
-  LARGE_INTEGER now{}, freq{};
-  QueryPerformanceCounter(&now);
-  QueryPerformanceFrequency(&freq);
-  return float(1000.0 * double(now.QuadPart - start) / double(freq.QuadPart));
-}
-
-int64_t Counter() {
-  LARGE_INTEGER now{};
-  QueryPerformanceCounter(&now);
-  return now.QuadPart;
-}
-
-void SetWindowScaleAtCenter(HWND hwnd, float cx, float cy, float w, float h, float s) {
-  const float sw = w * s, sh = h * s;
-  SetWindowPos(hwnd, nullptr, int(cx - sw / 2), int(cy - sh / 2), int(sw), int(sh), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // Title bars get the window and their caption buttons' actions; the walk does not enter them.
@@ -111,18 +81,17 @@ UiWindowImpl::~UiWindowImpl() {
   if (icon) DestroyIcon(icon);
 }
 
-bool UiWindowImpl::Create(const wchar_t* titleText, int width, int height, bool borderlessFrame, bool canResize,
-                          bool acceptFiles, int x, int y, bool noActivateWindow) {
+bool UiWindowImpl::Create(const wchar_t* titleText, int width, int height, const WindowCreateOptions& options) {
   if (!RegisterWindowClass()) return false;
-  borderless = borderlessFrame;
-  resizable = canResize;
-  noActivate = noActivateWindow;
+  borderless = options.borderless;
+  resizable = options.resizable;
+  noActivate = options.noActivate;
   title = titleText ? titleText : L"";
   initialWidth = width;
   initialHeight = height;
 
   DWORD exStyle = WS_EX_COMPOSITED | WS_EX_LAYERED | (noActivate ? WS_EX_TOOLWINDOW : WS_EX_APPWINDOW);
-  if (acceptFiles) exStyle |= WS_EX_ACCEPTFILES;
+  if (options.acceptFiles) exStyle |= WS_EX_ACCEPTFILES;
   DWORD style;
   if (borderless)
     style = WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | (resizable ? WS_THICKFRAME : 0);
@@ -132,22 +101,19 @@ bool UiWindowImpl::Create(const wchar_t* titleText, int width, int height, bool 
   const UINT systemDpi = SystemDpi();
   const int pw = MulDiv(width, int(systemDpi), 96), ph = MulDiv(height, int(systemDpi), 96);
   int px, py;
-  if (x == INT_MIN || y == INT_MIN) {
+  if (options.x == INT_MIN || options.y == INT_MIN) {
     px = (GetSystemMetrics(SM_CXSCREEN) - pw) / 2;
     py = (GetSystemMetrics(SM_CYSCREEN) - ph) / 2;
   } else {
-    px = MulDiv(x, int(systemDpi), 96);
-    py = MulDiv(y, int(systemDpi), 96);
+    px = MulDiv(options.x, int(systemDpi), 96);
+    py = MulDiv(options.y, int(systemDpi), 96);
   }
-  baseWidth = float(pw);
-  baseHeight = float(ph);
-  baseX = px;
-  baseY = py;
+  openClose.SetRest(RECT{px, py, px + pw, py + ph});
 
   if (!CreateWindowExW(exStyle, kWindowClassName, title.c_str(), style, px, py, pw, ph, nullptr, nullptr,
                        ProgramInstance(), this))
     return false;
-  if (!noLayered) SetAlpha(hwnd, 0);
+  if (!options.noLayered) SetWindowAlpha(hwnd, 0);
   ShowWindow(hwnd, SW_HIDE);
   DisableDwmTransitions(hwnd);
   const UINT windowDpi = GetDpiForWindow(hwnd);
@@ -215,17 +181,14 @@ void UiWindowImpl::Show() {
   const bool zoomed = IsZoomed(hwnd) != FALSE;
   RECT r{};
   GetWindowRect(hwnd, &r);
-  baseX = r.left;
-  baseY = r.top;
-  baseWidth = float(r.right - r.left);
-  baseHeight = float(r.bottom - r.top);
+  openClose.SetRest(r);
   DisableDwmTransitions(hwnd);
   const LONG_PTR ex = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
   if (!(ex & WS_EX_LAYERED)) SetWindowLongPtrW(hwnd, GWL_EXSTYLE, ex | WS_EX_LAYERED);
   if (zoomed) {
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   } else {
-    SetWindowPos(hwnd, nullptr, baseX, baseY, int(baseWidth), int(baseHeight),
+    SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                  SWP_FRAMECHANGED | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   if (!renderer.RT()) renderer.CreateRenderTarget(hwnd);
@@ -236,7 +199,7 @@ void UiWindowImpl::Show() {
     StartWindowOpenAnimation();
     return;
   }
-  SetAlpha(hwnd, 255);
+  SetWindowAlpha(hwnd, 255);
   ShowWindow(hwnd, SW_SHOWMAXIMIZED);
   if (!noActivate) SetForegroundWindow(hwnd);
 }
@@ -248,11 +211,8 @@ void UiWindowImpl::PrepareRT() {
   if (ex & WS_EX_LAYERED) SetWindowLongPtrW(hwnd, GWL_EXSTYLE, ex & ~LONG_PTR(WS_EX_LAYERED));
   RECT r{};
   GetWindowRect(hwnd, &r);
-  baseX = r.left;
-  baseY = r.top;
-  baseWidth = float(r.right - r.left);
-  baseHeight = float(r.bottom - r.top);
-  SetWindowPos(hwnd, nullptr, baseX, baseY, int(baseWidth), int(baseHeight),
+  openClose.SetRest(r);
+  SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                SWP_FRAMECHANGED | SWP_NOZORDER | SWP_NOACTIVATE);
   if (!renderer.RT()) renderer.CreateRenderTarget(hwnd);
   LayoutRoot();
@@ -278,50 +238,14 @@ void UiWindowImpl::Hide() {
 }
 
 void UiWindowImpl::StartWindowOpenAnimation() {
-  if (!hwnd) return;
-  windowAnimating = true;
-  windowClosing = false;
-  animProgress = 0;
-  slideHeld = false;
-  slideY = baseY + int(kOpenSlidePx);
-  SetWindowPos(hwnd, nullptr, baseX, slideY, int(baseWidth), int(baseHeight), SWP_NOZORDER | SWP_NOACTIVATE);
-  SetAlpha(hwnd, 0);
-  ShowWindow(hwnd, SW_SHOWNOACTIVATE);
-  animStartCounter = Counter();
-  KillTimer(hwnd, kOpenAnimTimer);
-  if (SetTimer(hwnd, kOpenAnimTimer, kFrameMs, nullptr)) {
-    PostMessageW(hwnd, WM_TIMER, kOpenAnimTimer, 0);
-    return;
-  }
-  windowAnimating = false;
-  SetAlpha(hwnd, 255);
-  SetWindowPos(hwnd, nullptr, baseX, baseY, int(baseWidth), int(baseHeight), SWP_NOZORDER | SWP_NOACTIVATE);
-  ShowOwnedPopups(hwnd, TRUE);
-  if (!noActivate) SetForegroundWindow(hwnd);
-  EndOpenAnimation();
+  if (hwnd && !openClose.StartOpen(hwnd)) FinishOpenAnimation();
 }
 
 void UiWindowImpl::TickOpenAnimation() {
-  animProgress = ElapsedMs(animStartCounter) / kWindowAnimMs;
-  const bool done = animProgress >= 1;
-  if (done) {
-    animProgress = 1;
-    windowAnimating = false;
-    KillTimer(hwnd, kOpenAnimTimer);
-  }
-  // A window moved during its slide (by the user or a program) stays where it was put; only the
-  // fade goes on. Pulling it back to where the slide started would undo the move.
-  RECT now{};
-  if (GetWindowRect(hwnd, &now) && (now.left != baseX || now.top != slideY)) {
-    baseX = now.left;
-    baseY = now.top;
-    slideHeld = true;
-  }
-  const float e = EaseOutCubic(animProgress);
-  SetAlpha(hwnd, BYTE(int(255 * e)));
-  slideY = baseY + (slideHeld ? 0 : int(kOpenSlidePx * (1 - e)));
-  SetWindowPos(hwnd, nullptr, baseX, slideY, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  if (!done) return;
+  if (openClose.TickOpen(hwnd)) FinishOpenAnimation();
+}
+
+void UiWindowImpl::FinishOpenAnimation() {
   ShowOwnedPopups(hwnd, TRUE);
   if (!noActivate) SetForegroundWindow(hwnd);
   EndOpenAnimation();
@@ -339,38 +263,11 @@ void UiWindowImpl::EndOpenAnimation() {
 }
 
 void UiWindowImpl::StartWindowCloseAnimation() {
-  if (!hwnd) return;
-  windowClosing = true;
-  windowAnimating = true;
-  animProgress = 0;
-  RECT r{};
-  GetWindowRect(hwnd, &r);
-  baseWidth = float(r.right - r.left);
-  baseHeight = float(r.bottom - r.top);
-  closeX = r.left;
-  closeY = r.top;
-  animStartCounter = Counter();
-  KillTimer(hwnd, kCloseAnimTimer);
-  if (SetTimer(hwnd, kCloseAnimTimer, kFrameMs, nullptr)) return;
-  windowClosing = windowAnimating = false;
-  DestroyWindow(hwnd);
+  if (hwnd && !openClose.StartClose(hwnd)) DestroyWindow(hwnd);
 }
 
 void UiWindowImpl::TickCloseAnimation() {
-  const float p = ElapsedMs(animStartCounter) / kWindowAnimMs;
-  animProgress = p;
-  if (p >= 1) {
-    KillTimer(hwnd, kCloseAnimTimer);
-    windowClosing = windowAnimating = false;
-    DestroyWindow(hwnd);  // the object is gone after this
-    return;
-  }
-  const float up = 1.02f - 1.0f, down = 0.88f - 1.02f;
-  const float s = p < 0.18f ? 1 + EaseOutCubic(p / 0.18f) * up : 1.02f + EaseInCubic((p - 0.18f) / 0.82f) * down;
-  const float f = Clamp01((p - 0.4f) / 0.6f);
-  SetAlpha(hwnd, BYTE(int(255 * (1 - f))));
-  SetWindowScaleAtCenter(hwnd, baseWidth / 2 + float(closeX), baseHeight / 2 + float(closeY), baseWidth, baseHeight,
-                         s);
+  if (openClose.TickClose(hwnd)) DestroyWindow(hwnd);  // the object is gone after this
 }
 
 void UiWindowImpl::SetWindowRect(int x, int y, int width, int height) {
@@ -514,8 +411,7 @@ void UiWindowImpl::ForgetWidget(Widget* widget) {
   forget(focusedWidget);
   forget(hoveredWidget);
   forget(pressedWidget);
-  if (tooltipWidget && IsInSubtree(tooltipWidget, widget)) tooltipVisible = false;
-  forget(tooltipWidget);
+  tooltip.Forget(widget);
   if (activeDialog && IsInSubtree(activeDialog, widget)) activeDialog = nullptr;
 }
 

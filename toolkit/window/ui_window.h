@@ -1,17 +1,19 @@
 // ui::UiWindowImpl, the toolkit's top-level window: one Win32 window of the class "UiBexa_Window",
 // one renderer drawing into it, one widget tree (a share of its root), and the state that input,
-// painting, toasts, tooltips and menus need.
+// painting and menus need. Its toast (window_toast.h), hover tooltip (window_tooltip.h) and open
+// and close animation (window_open_close_animation.h) are small machines of their own that it
+// holds and drives from its timers.
 //
 // The class is split over files by concern: creation, frame, geometry and life cycle
 // (ui_window.cpp); the window procedure, timers, size changes and invoke-sync (ui_window_proc.cpp);
 // the paint cycle (ui_window_paint.cpp); input, focus, keys and shortcuts (ui_window_input.cpp);
-// what the window does for particular widget kinds (ui_window_hooks.cpp); toasts
-// (ui_window_toast.cpp); screenshots (ui_window_screenshot.cpp).
+// what the window does for particular widget kinds (ui_window_hooks.cpp); screenshots
+// (ui_window_screenshot.cpp).
 //
 // Ownership: the context's window registry owns every registered window; the Win32 window's
 // destruction removes the object from the registry, which deletes it. The widget pointers below
-// (focused, hovered, pressed, tooltip) are not owning: they point into the tree held by `root` and
-// are cleared when the root is replaced or a widget is forgotten (ForgetWidget).
+// (focused, hovered, pressed, and the tooltip's) are not owning: they point into the tree held by
+// `root` and are cleared when the root is replaced or a widget is forgotten (ForgetWidget).
 //
 // Threads: everything runs on the thread that created the window, except InvokeSyncOn, the one
 // entry meant for other threads.
@@ -20,6 +22,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,12 +31,27 @@
 
 #include "toolkit/api/ui_export.h"
 #include "toolkit/render/renderer.h"
+#include "toolkit/window/window_open_close_animation.h"
+#include "toolkit/window/window_toast.h"
+#include "toolkit/window/window_tooltip.h"
 
 namespace ui {
 
 class Widget;
 class ContextMenu;
 class DialogWidget;
+
+// How UiWindowImpl::Create makes the Win32 window.
+struct WindowCreateOptions {
+  // The top-left corner in DIPs; INT_MIN in either centres the window on the primary screen.
+  int x = INT_MIN;
+  int y = INT_MIN;
+  bool borderless = false;   // the toolkit draws the frame: title bars, border, resize edges
+  bool resizable = true;
+  bool acceptFiles = false;  // files dropped on the window reach `onDrop`
+  bool noActivate = false;   // a tool window that never takes the foreground or the taskbar
+  bool noLayered = false;    // starts opaque instead of fully transparent until shown
+};
 
 class BEXA_API UiWindowImpl {
  public:
@@ -52,9 +70,8 @@ class BEXA_API UiWindowImpl {
   ~UiWindowImpl();
 
   // ---- Creation, frame and geometry (ui_window.cpp) ----
-  // x or y INT_MIN centres the window on the primary screen. Sizes and x, y are DIPs.
-  bool Create(const wchar_t* title, int width, int height, bool borderless, bool resizable, bool acceptFiles,
-              int x, int y, bool noActivate);
+  // Sizes in DIPs.
+  bool Create(const wchar_t* title, int width, int height, const WindowCreateOptions& options = {});
   // R, G, B, A bytes, straight alpha, rows top-down.
   void SetIconFromPixels(const uint8_t* pixels, int width, int height);
   void Show();
@@ -136,9 +153,9 @@ class BEXA_API UiWindowImpl {
   void ShowMenu(std::shared_ptr<ContextMenu> menu, float x, float y);
   void CloseMenu();
 
-  // ---- Toasts, debug highlight and screenshots (ui_window_toast.cpp, ui_window_screenshot.cpp) ----
+  // ---- Toast, debug highlight and screenshots (ui_window_paint.cpp, ui_window_screenshot.cpp) ----
+  // Position and icon are the flat interface's UiToastPosition and UiToastIcon.
   void ShowToast(const std::wstring& text, int durationMs, int position, int icon);
-  void DrawToast(Renderer& r);
   void SetDebugHighlight(const char* widgetId);
   // Writes the last painted frame as a PNG file: 0, or a negative step code (see the source).
   int Screenshot(const wchar_t* path);
@@ -152,7 +169,6 @@ class BEXA_API UiWindowImpl {
   std::function<void(float, float)> onRightClick;  // DIPs
   std::function<void(int)> onMenu;
   DialogWidget* activeDialog = nullptr;  // kept alive by the tree
-  bool noLayered = false;
 
  private:
   friend class UiWindowTestAccess;
@@ -180,6 +196,8 @@ class BEXA_API UiWindowImpl {
   // Timer ticks.
   void TickOpenAnimation();
   void TickCloseAnimation();
+  // What follows the open animation, whether it ran or could not start.
+  void FinishOpenAnimation();
   void EndOpenAnimation();
   void TickWidgetAnimations();
   void TickTooltip();
@@ -188,14 +206,10 @@ class BEXA_API UiWindowImpl {
 
   // Paint parts.
   void DrawDebugHighlight(Renderer& r);
-  void DrawTooltip(Renderer& r);
-  // The toast's box in DIPs for a text of that width in a target of that size.
-  D2D1_RECT_F ToastBox(float textWidth, D2D1_SIZE_F size) const;
   void KeepFrameCopy();
   D2D1_SIZE_F TargetSizeDips() const;
 
   // Input parts.
-  void HideTooltip();
   void PressWidget(Widget* hit, float x, float y);
   // Calls `callback` with a copy kept alive during the call; false when the window died in it.
   bool RunCallback(const std::function<void()>& callback);
@@ -242,31 +256,14 @@ class BEXA_API UiWindowImpl {
   Widget* hoveredWidget = nullptr;
   Widget* pressedWidget = nullptr;
   std::shared_ptr<ContextMenu> activeMenu;
-  std::wstring toastText;
-  float toastProgress = 0;
-  int32_t toastPosition = 0;
-  int32_t toastState = 0;
-  int32_t toastIcon = 0;
-  UINT_PTR toastTimer = 0;
-  int32_t toastDurationMs = 2000;
-  int32_t toastHoldMs = 0;
+  WindowToast toast;
+  WindowTooltip tooltip;
+  WindowOpenCloseAnimation openClose;
   bool caretTimerOn = false;
   bool animTimerOn = false;
-  Widget* tooltipWidget = nullptr;
-  bool tooltipVisible = false;
-  UINT_PTR tooltipTimer = 0;
-  bool windowAnimating = false;
-  bool windowClosing = false;
-  float animProgress = 0;
-  int64_t animStartCounter = 0;
-  float baseWidth = 0, baseHeight = 0;
-  int32_t baseX = 0, baseY = 0;
-  int32_t slideY = 0;       // where the open slide last put the window's top
-  bool slideHeld = false;  // moved from outside during the open slide: it slides no more
-  int32_t closeX = 0, closeY = 0;
   std::string debugHighlightId;
 
-  // A size change that arrived during a window animation, applied when the animation ends.
+  // A size change that arrived during the open or close animation, applied when the animation ends.
   bool pendingSize = false;
   WPARAM pendingSizeKind = 0;
   uint32_t pendingWidth = 0, pendingHeight = 0;

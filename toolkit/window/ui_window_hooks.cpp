@@ -29,6 +29,7 @@
 #include "toolkit/widgets/text_area.h"
 #include "toolkit/widgets/text_input.h"
 #include "toolkit/widgets/toggle.h"
+#include "toolkit/window/context_menu.h"
 #include "toolkit/window/image_view.h"
 #include "toolkit/window/image_view_plus.h"
 #include "toolkit/window/ui_window.h"
@@ -107,9 +108,22 @@ bool OnSplitterBar(const SplitterWidget& s, float x, float y) {
 
 }  // namespace
 
-// Menu bars get the window handle during the title-bar wiring walk.
+// Menu bars get the window as their host during the title-bar wiring walk: a point of the bar
+// becomes a screen pixel at the window's scale, and the menus post their commands to the window.
+// The tree may outlive the window; a bar left behind opens nothing.
 void UiWindowImpl::HookWireMenuBar(Widget* w) {
-  if (auto* bar = dynamic_cast<MenuBarWidget*>(w)) bar->SetHwnd(hwnd);
+  auto* bar = dynamic_cast<MenuBarWidget*>(w);
+  if (!bar) return;
+  MenuBarHost host;
+  host.openMenu = [this, life = std::weak_ptr<char>(lifeToken)](ContextMenu& menu, float x, float y) {
+    if (life.expired() || !hwnd) return false;
+    POINT p{int(dpiScale * x), int(dpiScale * y)};
+    ClientToScreen(hwnd, &p);
+    return menu.ShowPopup(hwnd, p.x, p.y);
+  };
+  host.closeMenu = [](ContextMenu& menu) { menu.Close(); };
+  host.isMenuOpen = [](const ContextMenu& menu) { return menu.IsVisible(); };
+  bar->SetHost(std::move(host));
 }
 
 // Text editors stop editing and custom widgets lose key focus; the focused widget stays focused.

@@ -33,15 +33,6 @@ int ModifiersNow() {
 
 }  // namespace
 
-void UiWindowImpl::HideTooltip() {
-  tooltipVisible = false;
-  tooltipWidget = nullptr;
-  if (tooltipTimer) {
-    if (hwnd) KillTimer(hwnd, kTooltipTimer);
-    tooltipTimer = 0;
-  }
-}
-
 void UiWindowImpl::OnMouseMove(float px, float py) {
   const float x = px / dpiScale, y = py / dpiScale;
   const std::weak_ptr<char> life = lifeToken;
@@ -62,8 +53,7 @@ void UiWindowImpl::OnMouseMove(float px, float py) {
       }
       if (hit) hit->hovered = true;
       hoveredWidget = hit;
-      HideTooltip();
-      if (hit && !hit->tooltip.empty() && hwnd) tooltipTimer = SetTimer(hwnd, kTooltipTimer, kTooltipDelayMs, nullptr);
+      tooltip.Hover(hwnd, hit);
     }
     if (hit) {
       const auto hold = Hold(hit);
@@ -84,17 +74,12 @@ void UiWindowImpl::OnMouseMove(float px, float py) {
 }
 
 void UiWindowImpl::TickTooltip() {
-  KillTimer(hwnd, kTooltipTimer);
-  tooltipTimer = 0;
-  if (!hoveredWidget || hoveredWidget->tooltip.empty() || tooltipVisible) return;
-  tooltipVisible = true;
-  tooltipWidget = hoveredWidget;
-  Invalidate();
+  if (tooltip.Tick(hoveredWidget)) Invalidate();
 }
 
 void UiWindowImpl::OnMouseDown(float px, float py) {
   const float x = px / dpiScale, y = py / dpiScale;
-  HideTooltip();
+  tooltip.Hide();
   if (activeMenu) CloseMenu();
   if (!root) return;
   ShowFocusRing() = false;

@@ -1,5 +1,6 @@
-// What the source files of ui::UiWindowImpl share and nobody else needs: the toolkit's private
-// messages, the window timer ids, the class name and the whole-tree walk.
+// What the source files of ui::UiWindowImpl and its parts (toast, tooltip, open and close
+// animation) share and nobody else needs: the toolkit's private messages, the window timer ids,
+// the class name, the layered window's alpha and the whole-tree walk.
 #pragma once
 
 #include <windows.h>
@@ -22,6 +23,8 @@ inline constexpr UINT_PTR kToastTimer = 0xCA15;
 
 inline constexpr UINT kTooltipDelayMs = 500;
 inline constexpr UINT kFrameMs = 16;
+
+inline void SetWindowAlpha(HWND hwnd, BYTE alpha) { SetLayeredWindowAttributes(hwnd, 0, alpha, LWA_ALPHA); }
 
 // The record a thread hands to the window's thread with kMsgInvokeSync; it lives on the sender's
 // stack until SendMessageW returns. `tag` tells our record from a stray message of that number.

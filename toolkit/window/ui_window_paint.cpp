@@ -1,5 +1,6 @@
 // The paint cycle of ui::UiWindowImpl: one frame of the tree, its overlays, the debug highlight,
-// the tooltip, the custom frame's border and the toast; and the widget-animation timer.
+// the tooltip, the custom frame's border and the toast; the toast's timer; and the
+// widget-animation timer.
 #include "toolkit/render/theme.h"
 #include "toolkit/widgets/animation.h"
 #include "toolkit/window/ui_window.h"
@@ -13,7 +14,7 @@ void UiWindowImpl::Invalidate() {
 
 void UiWindowImpl::OnPaint() {
   if (!renderer.RT()) return;
-  if (windowAnimating) {
+  if (openClose.Running()) {
     // The animations move and fade the frame painted before they started.
     ValidateRect(hwnd, nullptr);
     return;
@@ -27,12 +28,12 @@ void UiWindowImpl::OnPaint() {
     root->DrawOverlays(renderer);
   }
   DrawDebugHighlight(renderer);
-  DrawTooltip(renderer);
+  tooltip.Draw(renderer, TargetSizeDips());
   if (borderless && !maximized) {
     const D2D1_SIZE_F size = TargetSizeDips();
     renderer.DrawRect(D2D1::RectF(0, 0, size.width, size.height), theme::kWindowBorder(), 1);
   }
-  DrawToast(renderer);
+  toast.Draw(renderer);
   KeepFrameCopy();
   if (renderer.EndDraw() == HRESULT(D2DERR_RECREATE_TARGET)) {
     lastFrame.Reset();
@@ -57,44 +58,14 @@ void UiWindowImpl::SetDebugHighlight(const char* widgetId) {
   Invalidate();
 }
 
-namespace {
-
-// Measured with a fresh layout each frame; when DirectWrite cannot lay the text out the width
-// stays the per-character estimate.
-float TooltipTextWidth(IDWriteFactory* factory, const std::wstring& text) {
-  float width = float(text.size()) * 12 * 0.65f;
-  if (!factory) return width;
-  Microsoft::WRL::ComPtr<IDWriteTextFormat> format;
-  Microsoft::WRL::ComPtr<IDWriteTextLayout> layout;
-  if (FAILED(factory->CreateTextFormat(L"Segoe UI", nullptr, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_FONT_STYLE_NORMAL,
-                                       DWRITE_FONT_STRETCH_NORMAL, 12, L"", &format)) ||
-      FAILED(factory->CreateTextLayout(text.c_str(), UINT32(text.size()), format.Get(), 1000, 100, &layout)))
-    return width;
-  DWRITE_TEXT_METRICS metrics{};
-  if (SUCCEEDED(layout->GetMetrics(&metrics))) width = metrics.width;
-  return width;
+void UiWindowImpl::ShowToast(const std::wstring& text, int durationMs, int position, int icon) {
+  toast.Show(hwnd, text, durationMs, position, icon);
+  Invalidate();
 }
 
-}  // namespace
-
-void UiWindowImpl::DrawTooltip(Renderer& r) {
-  if (!tooltipVisible || !tooltipWidget || tooltipWidget->tooltip.empty()) return;
-  const std::wstring& text = tooltipWidget->tooltip;
-  const D2D1_RECT_F wr = tooltipWidget->rect;
-  const float boxW = TooltipTextWidth(r.DWFactory(), text) + 20, boxH = 12 + 10 + 4;
-  const D2D1_SIZE_F size = TargetSizeDips();
-  float x = (wr.left + wr.right) / 2 - boxW / 2, y = wr.bottom + 4;
-  if (x + boxW > size.width - 4) x = size.width - 4 - boxW;
-  if (x < 4) x = 4;
-  if (y + boxH > size.height - 4) y = wr.top - boxH - 4;
-  const bool dark = theme::IsDark();
-  const D2D1_COLOR_F fill = dark ? D2D1::ColorF(0.15f, 0.15f, 0.18f, 0.95f) : D2D1::ColorF(0.98f, 0.98f, 0.98f, 0.97f);
-  const D2D1_COLOR_F line = dark ? D2D1::ColorF(0.3f, 0.3f, 0.35f, 0.8f) : D2D1::ColorF(0.7f, 0.7f, 0.72f, 0.8f);
-  const D2D1_RECT_F box = D2D1::RectF(x, y, x + boxW, y + boxH);
-  r.FillRoundedRect(box, 4, 4, fill);
-  r.DrawRoundedRect(box, 4, 4, line, 0.5f);
-  r.DrawTextW(text, D2D1::RectF(x, y + 5, x + boxW, y + boxH - 5), theme::kBtnText(), 12, DWRITE_TEXT_ALIGNMENT_CENTER,
-              DWRITE_FONT_WEIGHT_NORMAL, DWRITE_PARAGRAPH_ALIGNMENT_CENTER, false);
+void UiWindowImpl::TickToast() {
+  toast.Tick();
+  Invalidate();
 }
 
 void UiWindowImpl::UpdateToggleAnimTimer() {

@@ -122,7 +122,7 @@ void UiWindowImpl::OnDestroyMessage() {
 
 void UiWindowImpl::OnSizeMessage(WPARAM wParam, LPARAM lParam) {
   const uint32_t width = LOWORD(lParam), height = HIWORD(lParam);
-  if (!windowAnimating) {
+  if (!openClose.Running()) {
     ApplySize(wParam, width, height);
     return;
   }
@@ -242,11 +242,11 @@ bool UiWindowImpl::OnTimerMessage(WPARAM timerId) {
     case kWidgetAnimTimer: TickWidgetAnimations(); return true;
     case kToastTimer: TickToast(); return true;
     case kOpenAnimTimer:
-      if (!windowAnimating || windowClosing) return false;
+      if (openClose.CurrentPhase() != WindowOpenCloseAnimation::Phase::Opening) return false;
       TickOpenAnimation();
       return true;
     case kCloseAnimTimer:
-      if (!windowAnimating || !windowClosing) return false;
+      if (openClose.CurrentPhase() != WindowOpenCloseAnimation::Phase::Closing) return false;
       TickCloseAnimation();
       return true;
     default: return false;
@@ -266,8 +266,7 @@ void UiWindowImpl::OnWheelMessage(WPARAM wParam, LPARAM lParam) {
 void UiWindowImpl::OnMouseLeaveMessage() {
   if (hoveredWidget) hoveredWidget->hovered = false;
   hoveredWidget = nullptr;
-  tooltipVisible = false;
-  tooltipWidget = nullptr;
+  tooltip.Hide();
   Invalidate();
 }
 

@@ -8,7 +8,6 @@
 #include <wrl/client.h>
 
 #include <array>
-#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,8 +26,8 @@ class TestWindow {
     ui::Context* ctx = ui::GetContext();
     if (!ctx->Init()) return;
     auto window = std::make_unique<ui::UiWindowImpl>();
-    window->noLayered = true;
-    if (!window->Create(L"api test", width, height, true, true, false, INT_MIN, INT_MIN, true)) return;
+    const ui::WindowCreateOptions options{.borderless = true, .noActivate = true, .noLayered = true};
+    if (!window->Create(L"api test", width, height, options)) return;
     if (prepared) window->PrepareRT();
     impl_ = window.get();
     id_ = ctx->RegisterWindow(std::move(window));

@@ -80,8 +80,9 @@ class ApiWindowTest : public ::testing::Test {
   ui::UiWindowImpl* MakeWindow(std::shared_ptr<ui::Widget>& rootSlot) {
     rootSlot = std::make_shared<ui::Widget>();
     auto window = std::make_unique<ui::UiWindowImpl>();
-    window->noLayered = true;
-    if (!window->Create(L"api", 320, 240, true, false, false, 20, 20, true)) return nullptr;
+    const ui::WindowCreateOptions options{
+        .x = 20, .y = 20, .borderless = true, .resizable = false, .noActivate = true, .noLayered = true};
+    if (!window->Create(L"api", 320, 240, options)) return nullptr;
     ui::UiWindowImpl* w = window.get();
     w->id = ctx->RegisterWindow(std::move(window));
     return w;

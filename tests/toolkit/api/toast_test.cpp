@@ -11,10 +11,10 @@ namespace ui {
 
 class UiWindowTestAccess {
  public:
-  static int State(const UiWindowImpl& w) { return w.toastState; }
-  static const std::wstring& Text(const UiWindowImpl& w) { return w.toastText; }
-  static int Position(const UiWindowImpl& w) { return w.toastPosition; }
-  static int Icon(const UiWindowImpl& w) { return w.toastIcon; }
+  static WindowToast::Phase State(const UiWindowImpl& w) { return w.toast.CurrentPhase(); }
+  static const std::wstring& Text(const UiWindowImpl& w) { return w.toast.Text(); }
+  static int Position(const UiWindowImpl& w) { return w.toast.Position(); }
+  static int Icon(const UiWindowImpl& w) { return w.toast.Icon(); }
 };
 
 }  // namespace ui
@@ -23,6 +23,7 @@ namespace {
 
 using namespace apitest;
 using Access = ui::UiWindowTestAccess;
+using Phase = ui::WindowToast::Phase;
 
 constexpr UINT_PTR kToastTimer = 0xCA15;
 constexpr int kTickMs = 16;  // what each tick adds to the time a toast has been held
@@ -35,9 +36,9 @@ void Tick(HWND h) { SendMessageW(h, WM_TIMER, kToastTimer, 0); }
 int HeldTicks(uint64_t window) {
   const HWND h = ui_window_hwnd(window);
   const ui::UiWindowImpl& w = *Impl(window);
-  for (int i = 0; i < 100 && Access::State(w) == 1; ++i) Tick(h);
+  for (int i = 0; i < 100 && Access::State(w) == Phase::Entering; ++i) Tick(h);
   int held = 0;
-  while (Access::State(w) == 2 && held < 10000) {
+  while (Access::State(w) == Phase::Holding && held < 10000) {
     Tick(h);
     ++held;
   }
@@ -74,7 +75,7 @@ TEST_F(ToastTest, PositionAndIconReachTheWindow) {
     ui_toast_ex(window, L"x", 100, c.position, c.icon);
     EXPECT_EQ(Access::Position(w), c.wantPosition);
     EXPECT_EQ(Access::Icon(w), c.wantIcon);
-    EXPECT_EQ(Access::State(w), 1) << "a new toast starts over at once";
+    EXPECT_EQ(Access::State(w), Phase::Entering) << "a new toast starts over at once";
   }
   ui_toast_at(window, L"at", 100, UI_TOAST_BOTTOM);
   EXPECT_EQ(Access::Position(w), 2);
@@ -90,7 +91,7 @@ TEST_F(ToastTest, NullTextChangesNothing) {
   ui_toast(window, nullptr, 100);
   ui_toast_at(window, nullptr, 100, 1);
   ui_toast_ex(window, nullptr, 100, 1, 1);
-  EXPECT_EQ(Access::State(w), 0);
+  EXPECT_EQ(Access::State(w), Phase::Hidden);
   ui_toast(window, L"kept", 100);
   ui_toast_ex(window, nullptr, 100, 2, 2);
   EXPECT_EQ(Access::Text(w), L"kept");

@@ -141,8 +141,7 @@ class MarkupWindowTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(ctx->Init());
     auto window = std::make_unique<UiWindowImpl>();
-    window->noLayered = true;
-    ASSERT_TRUE(window->Create(L"markup", 320, 200, true, true, false, 30, 30, false));
+    ASSERT_TRUE(window->Create(L"markup", 320, 200, {.x = 30, .y = 30, .borderless = true, .noLayered = true}));
     w = window.get();
     w->id = ctx->RegisterWindow(std::move(window));
   }

@@ -219,8 +219,7 @@ class ContextMenuTest : public ::testing::Test {
     ASSERT_TRUE(ctx->Init());
     ui::ContextMenu::SetAutoClose(false);
     auto window = std::make_unique<ui::UiWindowImpl>();
-    window->noLayered = true;
-    ASSERT_TRUE(window->Create(L"owner", 500, 400, true, true, false, 60, 60, false));
+    ASSERT_TRUE(window->Create(L"owner", 500, 400, {.x = 60, .y = 60, .borderless = true, .noLayered = true}));
     w = window.get();
     w->id = ctx->RegisterWindow(std::move(window));
     owner = w->Handle();

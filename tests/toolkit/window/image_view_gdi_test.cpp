@@ -139,8 +139,7 @@ class ImageViewGdiTest : public ::testing::Test {
     view->height = 200;
     root->AddChild(view);
     auto window = std::make_unique<ui::UiWindowImpl>();
-    window->noLayered = true;
-    ASSERT_TRUE(window->Create(L"gdi view", 400, 300, true, true, false, 30, 30, false));
+    ASSERT_TRUE(window->Create(L"gdi view", 400, 300, {.x = 30, .y = 30, .borderless = true, .noLayered = true}));
     w = window.get();
     w->id = ctx->RegisterWindow(std::move(window));
     hwnd = w->Handle();

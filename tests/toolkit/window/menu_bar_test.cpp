@@ -1,11 +1,13 @@
-// ui::MenuBarWidget: title cells, hit testing at the edges, drawing, and its menus opened, switched
-// and closed through a real window's presses and moves.
+// ui::MenuBarWidget: title cells, hit testing at the edges, drawing, what it asks of its host, and
+// its menus opened, switched and closed through a real window's presses and moves.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "tests/toolkit/widgets/draw_check.h"
 #include "toolkit/render/theme.h"
@@ -91,6 +93,63 @@ TEST(MenuBarDraw, OpenTitleIsAccentHoveredTitleIsHoverAndTheBottomLineIsTheDivid
   EXPECT_GT(dark, 20);
 }
 
+// What the bar asks of its host, with no window at all: the menu opens at the title cell's
+// bottom-left corner in DIPs, the open menu is closed before the next opens, and a menu the host
+// reports closed leaves no title open.
+TEST(MenuBarHost, OpensAtTheCellCornerInDipsClosesTheOneItLeavesAndForgetsOneClosedElsewhere) {
+  auto bar = std::make_shared<ui::MenuBarWidget>();
+  const auto file = MenuWith(1), edit = MenuWith(2);
+  bar->AddMenu(L"File", file);
+  bar->AddMenu(L"Edit", edit);
+  bar->rect = D2D1::RectF(10, 40, 400, 70);
+  bar->DoLayout();
+  struct Call {
+    const ui::ContextMenu* menu;
+    bool open;
+    float x, y;
+  };
+  std::vector<Call> calls;
+  std::set<const ui::ContextMenu*> shown;
+  ui::MenuBarHost host;
+  host.openMenu = [&](ui::ContextMenu& menu, float x, float y) {
+    calls.push_back({&menu, true, x, y});
+    shown.insert(&menu);
+    return true;
+  };
+  host.closeMenu = [&](ui::ContextMenu& menu) {
+    calls.push_back({&menu, false, 0, 0});
+    shown.erase(&menu);
+  };
+  host.isMenuOpen = [&](const ui::ContextMenu& menu) { return shown.count(&menu) > 0; };
+  EXPECT_EQ(bar->SetHost(host), bar);
+  ASSERT_TRUE(bar->HasHost());
+  auto at = [](float x, float y) {
+    ui::MouseEvent e{};
+    e.x = x;
+    e.y = y;
+    return e;
+  };
+
+  EXPECT_TRUE(bar->OnMouseDown(at(bar->menus[0].x + 5, 50)));
+  bar->OnMouseMove(at(bar->menus[1].x + 5, 50));
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].menu, file.get());
+  EXPECT_TRUE(calls[0].open);
+  EXPECT_FLOAT_EQ(calls[0].x, 14);
+  EXPECT_FLOAT_EQ(calls[0].y, 70);
+  EXPECT_EQ(calls[1].menu, file.get());
+  EXPECT_FALSE(calls[1].open);
+  EXPECT_EQ(calls[2].menu, edit.get());
+  EXPECT_TRUE(calls[2].open);
+  EXPECT_FLOAT_EQ(calls[2].x, bar->menus[1].x);
+  EXPECT_EQ(bar->openIndex, 1);
+
+  shown.clear();  // a command was chosen: the menu closed by itself
+  bar->OnMouseMove(at(bar->menus[0].x + 5, 50));
+  EXPECT_EQ(bar->openIndex, -1);
+  EXPECT_EQ(calls.size(), 3u);
+}
+
 class MenuBarWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -109,8 +168,7 @@ class MenuBarWindowTest : public ::testing::Test {
     bar->AddMenu(L"Edit", edit);
     bar->AddMenu(L"Help", nullptr);
     auto window = std::make_unique<ui::UiWindowImpl>();
-    window->noLayered = true;
-    ASSERT_TRUE(window->Create(L"menus", 400, 300, true, true, false, 70, 70, false));
+    ASSERT_TRUE(window->Create(L"menus", 400, 300, {.x = 70, .y = 70, .borderless = true, .noLayered = true}));
     w = window.get();
     w->id = ctx->RegisterWindow(std::move(window));
     hwnd = w->Handle();
@@ -144,10 +202,11 @@ class MenuBarWindowTest : public ::testing::Test {
 
 TEST_F(MenuBarWindowTest, PressOpensBelowTheTitleMoveSwitchesAndASecondPressCloses) {
   Show();
-  ASSERT_EQ(bar->ownerHwnd, hwnd);
+  ASSERT_TRUE(bar->HasHost());
   Click(Mid(0), 25);
   EXPECT_EQ(bar->openIndex, 0);
   ASSERT_TRUE(file->IsVisible());
+  EXPECT_EQ(file->OwnerWindow(), hwnd);
   RECT popup{};
   GetWindowRect(file->PopupWindow(), &popup);
   POINT corner{int(bar->menus[0].x), 40};  // the cell's bottom-left corner at 96 DPI
@@ -180,8 +239,8 @@ TEST_F(MenuBarWindowTest, TitleWithoutMenuOnlyHighlightsAndMovingOffItOpensTheNe
   EXPECT_TRUE(file->IsVisible());
 }
 
-TEST_F(MenuBarWindowTest, WithoutTheWindowHandleTheBarOpensNothing) {
-  bar->SetHwnd(nullptr);
+TEST_F(MenuBarWindowTest, WithoutItsWindowTheBarOpensNothing) {
+  ASSERT_FALSE(bar->HasHost());
   w->PrepareRT();
   w->ShowImmediate();
   // Not set as the window's root: nobody gave the bar a window.
@@ -195,22 +254,26 @@ TEST_F(MenuBarWindowTest, WithoutTheWindowHandleTheBarOpensNothing) {
   EXPECT_FALSE(file->IsVisible());
 }
 
-// The bar learns from the menu that its popup could not be made (here: an owner window that no
-// longer exists), and leaves no title open.
+// The bar learns from its host that the popup could not be made (here: a host whose menus belong
+// to a window that no longer exists), and leaves no title open.
 TEST_F(MenuBarWindowTest, APopupThatCannotBeMadeLeavesNoTitleOpen) {
   Show();
   const HWND gone = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                     GetModuleHandleW(nullptr), nullptr);
   DestroyWindow(gone);
-  bar->SetHwnd(gone);
+  ui::MenuBarHost lost;
+  lost.openMenu = [gone](ui::ContextMenu& menu, float x, float y) { return menu.ShowPopup(gone, int(x), int(y)); };
+  lost.closeMenu = [](ui::ContextMenu& menu) { menu.Close(); };
+  lost.isMenuOpen = [](const ui::ContextMenu& menu) { return menu.IsVisible(); };
+  bar->SetHost(lost);
   ui::MouseEvent e{};
   e.x = Mid(0);
   e.y = 25;
   EXPECT_TRUE(bar->OnMouseDown(e));
   EXPECT_FALSE(file->IsVisible());
   EXPECT_EQ(bar->openIndex, -1);
-  bar->SetHwnd(hwnd);
-  Click(Mid(0), 25);  // with its window again, the title opens
+  w->SetRoot(root);   // the window is the bar's host again
+  Click(Mid(0), 25);  // and the title opens
   EXPECT_EQ(bar->openIndex, 0);
   EXPECT_TRUE(file->IsVisible());
 }

@@ -34,8 +34,7 @@ class WindowCursorTest : public ::testing::Test {
     GetCursorPos(&saved);
     root = std::make_shared<ui::Widget>();
     auto window = std::make_unique<ui::UiWindowImpl>();
-    window->noLayered = true;
-    ASSERT_TRUE(window->Create(L"cursor", 400, 300, true, true, false, 80, 80, false));
+    ASSERT_TRUE(window->Create(L"cursor", 400, 300, {.x = 80, .y = 80, .borderless = true, .noLayered = true}));
     w = window.get();
     w->id = ctx->RegisterWindow(std::move(window));
     hwnd = w->Handle();

@@ -91,8 +91,7 @@ class WindowHooksTest : public ::testing::Test {
     ui::SetAnimationTickSource(&TestClock);
     root = std::make_shared<ui::Widget>();
     auto window = std::make_unique<ui::UiWindowImpl>();
-    window->noLayered = true;
-    ASSERT_TRUE(window->Create(L"hooks", 400, 300, true, true, false, 50, 50, false));
+    ASSERT_TRUE(window->Create(L"hooks", 400, 300, {.x = 50, .y = 50, .borderless = true, .noLayered = true}));
     w = window.get();
     w->id = ctx->RegisterWindow(std::move(window));
     hwnd = w->Handle();
@@ -709,8 +708,8 @@ TEST_F(WindowHooksTest, SettingTheRootGivesMenuBarsTheWindowButNotInsideTitleBar
   auto inTitle = std::make_shared<ui::MenuBarWidget>();
   title->AddCustomWidget(inTitle);
   Show();
-  EXPECT_EQ(bar->ownerHwnd, hwnd);
-  EXPECT_EQ(inTitle->ownerHwnd, nullptr);
+  EXPECT_TRUE(bar->HasHost());
+  EXPECT_FALSE(inTitle->HasHost());
 }
 
 }  // namespace

@@ -43,8 +43,7 @@ class WindowImageViewHooksTest : public ::testing::Test {
     ASSERT_TRUE(ctx->Init());
     root = std::make_shared<ui::Widget>();
     auto window = std::make_unique<ui::UiWindowImpl>();
-    window->noLayered = true;
-    ASSERT_TRUE(window->Create(L"views", 400, 300, true, true, false, 40, 40, false));
+    ASSERT_TRUE(window->Create(L"views", 400, 300, {.x = 40, .y = 40, .borderless = true, .noLayered = true}));
     w = window.get();
     w->id = ctx->RegisterWindow(std::move(window));
     hwnd = w->Handle();

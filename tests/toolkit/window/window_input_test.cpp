@@ -113,8 +113,9 @@ class WindowInputTest : public ::testing::Test {
     ASSERT_TRUE(ctx->Init());
     root = std::make_shared<ui::Widget>();
     auto window = std::make_unique<ui::UiWindowImpl>();
-    window->noLayered = true;
-    ASSERT_TRUE(window->Create(L"input", 400, 300, true, true, true, 30, 30, false));
+    const ui::WindowCreateOptions options{
+        .x = 30, .y = 30, .borderless = true, .acceptFiles = true, .noLayered = true};
+    ASSERT_TRUE(window->Create(L"input", 400, 300, options));
     w = window.get();
     w->id = ctx->RegisterWindow(std::move(window));
     hwnd = w->Handle();
@@ -373,8 +374,9 @@ TEST_F(WindowInputTest, CallbacksMayDestroyTheirOwnWindow) {
     auto top = std::make_shared<ui::Widget>();
     auto button = Place(top, 50, 50, 100, 40);
     auto window = std::make_unique<ui::UiWindowImpl>();
-    window->noLayered = true;
-    ASSERT_TRUE(window->Create(L"doomed", 300, 200, true, true, true, 30, 30, false));
+    const ui::WindowCreateOptions options{
+        .x = 30, .y = 30, .borderless = true, .acceptFiles = true, .noLayered = true};
+    ASSERT_TRUE(window->Create(L"doomed", 300, 200, options));
     ui::UiWindowImpl* doomed = window.get();
     const HWND h = doomed->Handle();
     doomed->id = ctx->RegisterWindow(std::move(window));

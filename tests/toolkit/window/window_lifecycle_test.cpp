@@ -119,8 +119,9 @@ class WindowTest : public ::testing::Test {
   // A registered window, created hidden like the flat interface does it.
   ui::UiWindowImpl* Open(int width, int height, bool borderless = true, bool layered = false) {
     auto window = std::make_unique<ui::UiWindowImpl>();
-    window->noLayered = !layered;
-    if (!window->Create(L"test", width, height, borderless, true, true, 40, 40, false)) return nullptr;
+    const ui::WindowCreateOptions options{
+        .x = 40, .y = 40, .borderless = borderless, .acceptFiles = true, .noLayered = !layered};
+    if (!window->Create(L"test", width, height, options)) return nullptr;
     ui::UiWindowImpl* raw = window.get();
     raw->id = ctx->RegisterWindow(std::move(window));
     return raw;
@@ -373,7 +374,7 @@ TEST_F(WindowTest, GeometryInPixelsAndDips) {
 TEST_F(WindowTest, CentredWhenAPositionIsMissing) {
   for (const auto& pos : {std::make_pair(INT_MIN, 10), std::make_pair(10, INT_MIN)}) {
     ui::UiWindowImpl w;
-    ASSERT_TRUE(w.Create(L"c", 300, 200, true, true, false, pos.first, pos.second, false));
+    ASSERT_TRUE(w.Create(L"c", 300, 200, {.x = pos.first, .y = pos.second, .borderless = true}));
     RECT r{};
     GetWindowRect(w.Handle(), &r);
     EXPECT_EQ(r.left, (GetSystemMetrics(SM_CXSCREEN) - 300) / 2);

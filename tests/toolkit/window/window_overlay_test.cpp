@@ -19,6 +19,7 @@
 namespace {
 
 using Access = ui::UiWindowTestAccess;
+using Phase = ui::WindowToast::Phase;
 constexpr UINT_PTR kToastTimer = 0xCA15, kTooltipTimer = 9999;
 
 std::shared_ptr<ui::Widget> Place(const std::shared_ptr<ui::Widget>& parent, float x, float y, float w, float h) {
@@ -57,8 +58,7 @@ class WindowOverlayTest : public ::testing::Test {
     ASSERT_TRUE(ctx->Init());
     root = std::make_shared<ui::Widget>();
     auto window = std::make_unique<ui::UiWindowImpl>();
-    window->noLayered = true;
-    ASSERT_TRUE(window->Create(L"overlay", 400, 600, true, true, false, 20, 20, false));
+    ASSERT_TRUE(window->Create(L"overlay", 400, 600, {.x = 20, .y = 20, .borderless = true, .noLayered = true}));
     w = window.get();
     w->id = ctx->RegisterWindow(std::move(window));
     hwnd = w->Handle();
@@ -96,23 +96,23 @@ TEST_F(WindowOverlayTest, ToastLifeInTicks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.durationMs);
     w->ShowToast(L"Saved", c.durationMs, 0, 1);
-    EXPECT_EQ(Access::ToastState(*w), 1);
-    EXPECT_NE(Access::ToastTimer(*w), 0u);
+    EXPECT_EQ(Access::ToastPhase(*w), Phase::Entering);
+    EXPECT_TRUE(Access::ToastTimerRunning(*w));
     Tick(kToastTimer, 12);
-    EXPECT_EQ(Access::ToastState(*w), 1);
+    EXPECT_EQ(Access::ToastPhase(*w), Phase::Entering);
     Tick(kToastTimer);
-    EXPECT_EQ(Access::ToastState(*w), 2);
+    EXPECT_EQ(Access::ToastPhase(*w), Phase::Holding);
     Tick(kToastTimer, c.holdTicks - 1);
-    EXPECT_EQ(Access::ToastState(*w), 2);
+    EXPECT_EQ(Access::ToastPhase(*w), Phase::Holding);
     Tick(kToastTimer);
-    EXPECT_EQ(Access::ToastState(*w), 3);
+    EXPECT_EQ(Access::ToastPhase(*w), Phase::Leaving);
     Tick(kToastTimer, 16);
-    EXPECT_EQ(Access::ToastState(*w), 3);
+    EXPECT_EQ(Access::ToastPhase(*w), Phase::Leaving);
     EXPECT_GT(Access::ToastProgress(*w), 0);
     Tick(kToastTimer);
-    EXPECT_EQ(Access::ToastState(*w), 0);
+    EXPECT_EQ(Access::ToastPhase(*w), Phase::Hidden);
     EXPECT_TRUE(Access::ToastText(*w).empty());
-    EXPECT_EQ(Access::ToastTimer(*w), 0u);
+    EXPECT_FALSE(Access::ToastTimerRunning(*w));
   }
 }
 
@@ -120,9 +120,9 @@ TEST_F(WindowOverlayTest, NewToastReplacesTheHoldingOne) {
   Show();
   w->ShowToast(L"First", 2000, 2, 0);
   Tick(kToastTimer, 20);
-  ASSERT_EQ(Access::ToastState(*w), 2);
+  ASSERT_EQ(Access::ToastPhase(*w), Phase::Holding);
   w->ShowToast(L"Second", 2000, 2, 0);
-  EXPECT_EQ(Access::ToastState(*w), 1);
+  EXPECT_EQ(Access::ToastPhase(*w), Phase::Entering);
   EXPECT_EQ(Access::ToastProgress(*w), 0);
   EXPECT_EQ(Access::ToastText(*w), L"Second");
 }
@@ -166,9 +166,9 @@ TEST_F(WindowOverlayTest, TooltipAfterRestingOnAWidget) {
   auto neighbour = Place(root, 200, 100, 60, 30);
   Show();
   SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(110, 110));
-  EXPECT_NE(Access::TooltipTimer(*w), 0u);
+  EXPECT_TRUE(Access::TooltipTimerRunning(*w));
   SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(210, 110));  // moved on before the timer fired
-  EXPECT_EQ(Access::TooltipTimer(*w), 0u);
+  EXPECT_FALSE(Access::TooltipTimerRunning(*w));
   Tick(kTooltipTimer);
   EXPECT_FALSE(Access::TooltipVisible(*w));
 

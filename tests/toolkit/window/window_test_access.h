@@ -12,16 +12,16 @@ namespace ui {
 
 class UiWindowTestAccess {
  public:
-  static int ToastState(const UiWindowImpl& w) { return w.toastState; }
-  static float ToastProgress(const UiWindowImpl& w) { return w.toastProgress; }
-  static const std::wstring& ToastText(const UiWindowImpl& w) { return w.toastText; }
-  static UINT_PTR ToastTimer(const UiWindowImpl& w) { return w.toastTimer; }
+  static WindowToast::Phase ToastPhase(const UiWindowImpl& w) { return w.toast.CurrentPhase(); }
+  static float ToastProgress(const UiWindowImpl& w) { return w.toast.Progress(); }
+  static const std::wstring& ToastText(const UiWindowImpl& w) { return w.toast.Text(); }
+  static bool ToastTimerRunning(const UiWindowImpl& w) { return w.toast.TimerRunning(); }
   static D2D1_RECT_F ToastBox(const UiWindowImpl& w, float textWidth, float width, float height) {
-    return w.ToastBox(textWidth, D2D1::SizeF(width, height));
+    return w.toast.Box(textWidth, D2D1::SizeF(width, height));
   }
-  static void SetToastProgress(UiWindowImpl& w, float p) { w.toastProgress = p; }
-  static bool TooltipVisible(const UiWindowImpl& w) { return w.tooltipVisible; }
-  static UINT_PTR TooltipTimer(const UiWindowImpl& w) { return w.tooltipTimer; }
+  static void SetToastProgress(UiWindowImpl& w, float p) { w.toast.progress = p; }
+  static bool TooltipVisible(const UiWindowImpl& w) { return w.tooltip.Visible(); }
+  static bool TooltipTimerRunning(const UiWindowImpl& w) { return w.tooltip.TimerRunning(); }
   static bool AnimTimerOn(const UiWindowImpl& w) { return w.animTimerOn; }
   static bool CaretTimerOn(const UiWindowImpl& w) { return w.caretTimerOn; }
   static Widget* PressedWidget(const UiWindowImpl& w) { return w.pressedWidget; }

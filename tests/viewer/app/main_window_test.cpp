@@ -513,8 +513,8 @@ TEST(WindowPlacementTest, WorkspaceRectanglesMoveByTheWorkAreaOffset) {
 namespace ui {
 class UiWindowTestAccess {
  public:
-  static const std::wstring& ToastText(const UiWindowImpl& w) { return w.toastText; }
-  static int ToastIcon(const UiWindowImpl& w) { return w.toastIcon; }
+  static const std::wstring& ToastText(const UiWindowImpl& w) { return w.toast.Text(); }
+  static int ToastIcon(const UiWindowImpl& w) { return w.toast.Icon(); }
 };
 }  // namespace ui
 

@@ -36,8 +36,8 @@ namespace ui {
 // Reads a window's toast, as the toolkit's own toast tests do.
 class UiWindowTestAccess {
  public:
-  static const std::wstring& Text(const UiWindowImpl& w) { return w.toastText; }
-  static int Icon(const UiWindowImpl& w) { return w.toastIcon; }
+  static const std::wstring& Text(const UiWindowImpl& w) { return w.toast.Text(); }
+  static int Icon(const UiWindowImpl& w) { return w.toast.Icon(); }
 };
 
 }  // namespace ui

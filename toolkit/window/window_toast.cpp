@@ -1,8 +1,9 @@
-// Toasts of ui::UiWindowImpl: a short message in a dark rounded box that slides in at the top, the
-// centre or the bottom, holds, and slides back out fading. One per window; a new one replaces it.
+// ui::WindowToast: the phases in frame ticks, the box's travel and its drawing.
+#include "toolkit/window/window_toast.h"
+
 #include <cmath>
 
-#include "toolkit/window/ui_window.h"
+#include "toolkit/render/renderer.h"
 #include "toolkit/window/ui_window_internal.h"
 
 namespace ui {
@@ -38,80 +39,78 @@ void DrawToastIcon(Renderer& r, int icon, float left, float top, float o) {
 
 }  // namespace
 
-void UiWindowImpl::ShowToast(const std::wstring& text, int durationMs, int position, int iconKind) {
-  toastText = text;
-  toastPosition = position;
-  toastIcon = iconKind;
-  toastProgress = 0;
-  toastState = 1;
-  if (toastTimer && hwnd) KillTimer(hwnd, kToastTimer);
-  toastTimer = hwnd ? SetTimer(hwnd, kToastTimer, kFrameMs, nullptr) : 0;
-  toastDurationMs = durationMs;
-  toastHoldMs = 0;
-  Invalidate();
+WindowToast::WindowToast() : timer(kToastTimer) {}
+
+void WindowToast::Show(HWND window, const std::wstring& message, int duration, int where, int iconKind) {
+  text = message;
+  position = where;
+  icon = iconKind;
+  progress = 0;
+  phase = Phase::Entering;
+  timer.Start(window, kFrameMs);
+  durationMs = duration;
+  heldMs = 0;
 }
 
-void UiWindowImpl::TickToast() {
-  switch (toastState) {
-    case 1:
-      toastProgress += 0.08f;
-      if (toastProgress >= 1) {
-        toastProgress = 1;
-        toastState = 2;
-        toastHoldMs = 0;
+void WindowToast::Tick() {
+  switch (phase) {
+    case Phase::Entering:
+      progress += 0.08f;
+      if (progress >= 1) {
+        progress = 1;
+        phase = Phase::Holding;
+        heldMs = 0;
       }
       break;
-    case 2:
-      toastHoldMs += int32_t(kFrameMs);  // the nominal period, not the measured time
-      if (toastHoldMs >= toastDurationMs) {
-        toastState = 3;
-        toastProgress = 1;
+    case Phase::Holding:
+      heldMs += int32_t(kFrameMs);  // the nominal period, not the measured time
+      if (heldMs >= durationMs) {
+        phase = Phase::Leaving;
+        progress = 1;
       }
       break;
-    case 3:
-      toastProgress -= 0.06f;
-      if (toastProgress <= 0) {
-        toastProgress = 0;
-        toastState = 0;
-        toastText.clear();
-        if (hwnd) KillTimer(hwnd, kToastTimer);
-        toastTimer = 0;
+    case Phase::Leaving:
+      progress -= 0.06f;
+      if (progress <= 0) {
+        progress = 0;
+        phase = Phase::Hidden;
+        text.clear();
+        timer.Stop();
       }
       break;
-    default: break;
+    case Phase::Hidden: break;
   }
-  Invalidate();
 }
 
-D2D1_RECT_F UiWindowImpl::ToastBox(float textWidth, D2D1_SIZE_F size) const {
-  const float boxW = textWidth + (toastIcon > 0 ? kIconSpace : 0) + 2 * kPadX;
+D2D1_RECT_F WindowToast::Box(float textWidth, D2D1_SIZE_F size) const {
+  const float boxW = textWidth + (icon > 0 ? kIconSpace : 0) + 2 * kPadX;
   float rest, travel;
-  if (toastPosition == 0) {
+  if (position == 0) {
     rest = 50;
     travel = -(60 + kBoxH);  // comes down from above the window
-  } else if (toastPosition == 1) {
+  } else if (position == 1) {
     rest = (size.height - kBoxH) / 2;
     travel = 0;
   } else {
     rest = size.height - kBoxH - 60;
     travel = 60 + kBoxH;  // comes up from below the window
   }
-  const float e = 1 - std::pow(1 - toastProgress, 3.0f);
+  const float e = 1 - std::pow(1 - progress, 3.0f);
   const float top = (1 - e) * travel + rest;
   return D2D1::RectF(size.width / 2 - boxW / 2, top, size.width / 2 + boxW / 2, top + kBoxH);
 }
 
-void UiWindowImpl::DrawToast(Renderer& r) {
-  if (toastText.empty() || toastState == 0 || !r.RT()) return;
+void WindowToast::Draw(Renderer& r) const {
+  if (text.empty() || phase == Phase::Hidden || !r.RT()) return;
   const D2D1_SIZE_F size = r.RT()->GetSize();
-  const float textW = r.MeasureTextWidth(toastText, kFontSize, r.DefaultFontFamily(), DWRITE_FONT_WEIGHT_NORMAL);
-  const float iconSpace = toastIcon > 0 ? kIconSpace : 0;
-  const D2D1_RECT_F box = ToastBox(textW, size);
+  const float textW = r.MeasureTextWidth(text, kFontSize, r.DefaultFontFamily(), DWRITE_FONT_WEIGHT_NORMAL);
+  const float iconSpace = icon > 0 ? kIconSpace : 0;
+  const D2D1_RECT_F box = Box(textW, size);
   const float top = box.top;
-  const float o = toastState == 3 ? toastProgress : 1;
+  const float o = phase == Phase::Leaving ? progress : 1;
   r.FillRoundedRect(box, 8, 8, D2D1::ColorF(0.15f, 0.15f, 0.18f, 0.92f * o));
-  if (toastIcon > 0) DrawToastIcon(r, toastIcon, box.left + kPadX, top + 9, o);
-  r.DrawTextW(toastText, D2D1::RectF(box.left + kPadX + iconSpace, box.top, box.right - kPadX, box.bottom),
+  if (icon > 0) DrawToastIcon(r, icon, box.left + kPadX, top + 9, o);
+  r.DrawTextW(text, D2D1::RectF(box.left + kPadX + iconSpace, box.top, box.right - kPadX, box.bottom),
               D2D1::ColorF(0.95f, 0.95f, 0.97f, o), kFontSize, DWRITE_TEXT_ALIGNMENT_CENTER, DWRITE_FONT_WEIGHT_NORMAL,
               DWRITE_PARAGRAPH_ALIGNMENT_CENTER, false);
 }
