@@ -98,14 +98,20 @@ struct Viewer {
   // with the image) and returns when it is presented.
   bool wait_first_frame(int width, double* handedOver = nullptr) {
     const double give_up = now_ms() + 60000;
+    // A preview shown through the tiled display reports the full size as the view's width.
+    auto shown = [&] {
+      return ui_image_raw_width(view) == width || (g_large_image->imageWidth() == width && ui_image_width(view) > 0);
+    };
     while (now_ms() < give_up) {
       MSG msg;
-      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      // Looked at after every message: work queued behind the hand-over is not the first frame's.
+      bool seen = shown();
+      while (!seen && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
+        seen = shown();
       }
-      // A preview shown through the tiled display reports the full size as the view's width.
-      if (ui_image_raw_width(view) == width || (g_large_image->imageWidth() == width && ui_image_width(view) > 0)) {
+      if (seen) {
         if (handedOver) *handedOver = now_ms();
         UpdateWindow(g_main.hwnd);
         return true;
@@ -182,13 +188,16 @@ void bench_step(Viewer& viewer, const std::vector<std::wstring>& files, int widt
     g_file_list.next();
     load_current();
     const double give_up = now_ms() + 60000;
+    auto shown = [] { return decode_path_record().ok && std::string(decode_path_record().method) != "bg-pending"; };
     while (now_ms() < give_up) {
       MSG msg;
-      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      bool seen = shown();
+      while (!seen && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
+        seen = shown();
       }
-      if (decode_path_record().ok && std::string(decode_path_record().method) != "bg-pending") break;
+      if (seen) break;
       MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
     }
     UpdateWindow(g_main.hwnd);
