@@ -198,6 +198,7 @@ class BEXA_API ImageViewWidget : public Widget {
   std::unique_ptr<Renderer::AnimatedPlayer> gifPlayer;
   int gifFrame = 0;
   UINT_PTR animTimerId = 0;  // 0 = no timer
+  uint64_t gifFrameDueMs = 0;  // on ui::AnimationTickCount's clock: when the shown frame's delay ends
 
  private:
   // Rotation by `rotation` degrees about the image centre, in DIPs; quarter turns are exact.
@@ -208,6 +209,8 @@ class BEXA_API ImageViewWidget : public Widget {
   bool StartCropDrag(const MouseEvent& e);
   void StepCropDrag(const MouseEvent& e);
   void ArmFrameTimer(int frame);
+  void SetFrameTimer(uint64_t delayMs);
+  void OnFrameTimer();
 };
 
 }  // namespace ui
