@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/mouse_input.h"
+#include "tests/support/toolkit_window.h"
 #include "tests/toolkit/widgets/draw_check.h"
 #include "toolkit/render/theme.h"
 #include "toolkit/widgets/menu_bar.h"
@@ -91,12 +93,11 @@ TEST(MenuBarDraw, OpenTitleIsAccentHoveredTitleIsHoverAndTheBottomLineIsTheDivid
   EXPECT_GT(dark, 20);
 }
 
-class MenuBarWindowTest : public ::testing::Test {
+class MenuBarWindowTest : public testsupport::ToolkitWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(ctx->Init());
+    ToolkitWindowTest::SetUp();
     ui::ContextMenu::SetAutoClose(false);
-    root = std::make_shared<ui::Widget>();
     bar = std::make_shared<ui::MenuBarWidget>();
     bar->absolute = true;
     bar->anchorLeft = 0;
@@ -108,38 +109,21 @@ class MenuBarWindowTest : public ::testing::Test {
     bar->AddMenu(L"File", file);
     bar->AddMenu(L"Edit", edit);
     bar->AddMenu(L"Help", nullptr);
-    auto window = std::make_unique<ui::UiWindowImpl>();
-    window->noLayered = true;
-    ASSERT_TRUE(window->Create(L"menus", 400, 300, true, true, false, 70, 70, false));
-    w = window.get();
-    w->id = ctx->RegisterWindow(std::move(window));
-    hwnd = w->Handle();
+    WindowOptions options;
+    options.title = L"menus";
+    options.x = options.y = 70;
+    ASSERT_TRUE(Open(options));
   }
   void TearDown() override {
     ui::ContextMenu::SetAutoClose(true);
-    ctx->Shutdown();
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
-  }
-  void Show() {
-    w->SetRoot(root);
-    w->PrepareRT();
-    w->ShowImmediate();
+    ToolkitWindowTest::TearDown();
   }
   float Mid(int i) const { return bar->menus[size_t(i)].x + bar->menus[size_t(i)].width / 2; }
-  void Click(float x, float y) {
-    SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(int(x), int(y)));
-    SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(int(x), int(y)));
-  }
-  void Move(float x, float y) { SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(int(x), int(y))); }
+  void Click(float x, float y) { testsupport::SendClick(hwnd, int(x), int(y)); }
+  void Move(float x, float y) { testsupport::SendMove(hwnd, int(x), int(y)); }
 
-  ui::Context* ctx = ui::GetContext();
-  std::shared_ptr<ui::Widget> root;
   std::shared_ptr<ui::MenuBarWidget> bar;
   std::shared_ptr<ui::ContextMenu> file, edit;
-  ui::UiWindowImpl* w = nullptr;
-  HWND hwnd = nullptr;
 };
 
 TEST_F(MenuBarWindowTest, PressOpensBelowTheTitleMoveSwitchesAndASecondPressCloses) {

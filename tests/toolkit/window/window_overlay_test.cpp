@@ -11,6 +11,9 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/fixtures.h"
+#include "tests/support/mouse_input.h"
+#include "tests/support/toolkit_window.h"
 #include "toolkit/widgets/widget.h"
 #include "toolkit/window/ui_context.h"
 #include "toolkit/window/ui_window.h"
@@ -51,40 +54,27 @@ std::array<int, 4> PngPixel(const std::wstring& path, UINT x, UINT y) {
   return {px[0], px[1], px[2], px[3]};
 }
 
-class WindowOverlayTest : public ::testing::Test {
+class WindowOverlayTest : public testsupport::ToolkitWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(ctx->Init());
-    root = std::make_shared<ui::Widget>();
-    auto window = std::make_unique<ui::UiWindowImpl>();
-    window->noLayered = true;
-    ASSERT_TRUE(window->Create(L"overlay", 400, 600, true, true, false, 20, 20, false));
-    w = window.get();
-    w->id = ctx->RegisterWindow(std::move(window));
-    hwnd = w->Handle();
-  }
-  void TearDown() override { ctx->Shutdown(); }
-  void Show() {
-    w->SetRoot(root);
-    w->PrepareRT();
-    w->ShowImmediate();
+    ToolkitWindowTest::SetUp();
+    WindowOptions options;
+    options.title = L"overlay";
+    options.height = 600;
+    options.x = options.y = 20;
+    ASSERT_TRUE(Open(options));
   }
   void Tick(UINT_PTR id, int times = 1) {
     for (int i = 0; i < times; ++i) SendMessageW(hwnd, WM_TIMER, id, 0);
   }
   std::wstring Shot(const wchar_t* name) {
-    wchar_t dir[MAX_PATH];
-    GetTempPathW(MAX_PATH, dir);
-    const std::wstring path = std::wstring(dir) + name;
+    const std::wstring path = dir.Path() + L"\\" + name;
     w->OnPaint();
     EXPECT_EQ(w->Screenshot(path.c_str()), 0);
     return path;
   }
 
-  ui::Context* ctx = ui::GetContext();
-  std::shared_ptr<ui::Widget> root;
-  ui::UiWindowImpl* w = nullptr;
-  HWND hwnd = nullptr;
+  testsupport::TempDir dir;
 };
 
 // Appearing 13 ticks, holding duration / 16 ticks rounded up, disappearing 17 ticks.
@@ -165,22 +155,22 @@ TEST_F(WindowOverlayTest, TooltipAfterRestingOnAWidget) {
   tipped->tooltip = L"Rotate";
   auto neighbour = Place(root, 200, 100, 60, 30);
   Show();
-  SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(110, 110));
+  testsupport::SendMove(hwnd, 110, 110);
   EXPECT_NE(Access::TooltipTimer(*w), 0u);
-  SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(210, 110));  // moved on before the timer fired
+  testsupport::SendMove(hwnd, 210, 110);  // moved on before the timer fired
   EXPECT_EQ(Access::TooltipTimer(*w), 0u);
   Tick(kTooltipTimer);
   EXPECT_FALSE(Access::TooltipVisible(*w));
 
-  SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(110, 110));
+  testsupport::SendMove(hwnd, 110, 110);
   Tick(kTooltipTimer);
   EXPECT_TRUE(Access::TooltipVisible(*w));
   // Drawn centred under the widget: the light theme's near-white box 4 DIPs below it.
   const std::wstring shot = Shot(L"window_tooltip.png");
   EXPECT_GT(PngPixel(shot, 130, 130 + 4 + 13)[2], 230);
   EXPECT_LT(PngPixel(shot, 130, 130 + 4 + 40)[2], 40);  // the box ends 26 DIPs down
-  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(110, 110));  // a press hides it
-  SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(110, 110));
+  testsupport::SendDown(hwnd, 110, 110);  // a press hides it
+  testsupport::SendUp(hwnd, 110, 110);
   EXPECT_FALSE(Access::TooltipVisible(*w));
 }
 
