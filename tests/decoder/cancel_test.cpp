@@ -17,7 +17,10 @@ namespace {
 class CancelAtFirstEval {
  public:
   explicit CancelAtFirstEval(int* cancel) : cancel_(cancel) {
+    // The image class makes its signals when first used; no image may have been made yet.
+    gpointer imageClass = g_type_class_ref(VIPS_TYPE_IMAGE);
     signal_ = g_signal_lookup("eval", VIPS_TYPE_IMAGE);
+    g_type_class_unref(imageClass);
     hook_ = g_signal_add_emission_hook(signal_, 0, &OnEval, this, nullptr);
   }
   ~CancelAtFirstEval() { g_signal_remove_emission_hook(signal_, hook_); }

@@ -304,7 +304,7 @@ TEST_F(ButtonDrawTest, TextColourByStyleStateAndOverride) {
     Draw(*b);
     const D2D1_COLOR_F filled = Over(c.fill, kBackdrop);
     const Bgr ink = InkOf(ToBgr(filled));
-    EXPECT_TRUE(Near(ink, ToBgr(Over(filled, c.ink)), 6)) << Str(ink) << " want " << Str(ToBgr(Over(filled, c.ink)));
+    EXPECT_TRUE(Near(ink, ToBgr(Over(c.ink, filled)), 6)) << Str(ink) << " want " << Str(ToBgr(Over(c.ink, filled)));
   }
 }
 
