@@ -1,11 +1,9 @@
-// The cancel value is read while a decode runs: set from another thread shortly after the start,
-// it ends the decode with a failure and leaves nothing behind.
+// The cancel value is read while a decode runs: set once the decoder is provably midway through
+// making the pixels, it ends the decode with a failure and leaves nothing behind.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <atomic>
-#include <chrono>
-#include <thread>
 
 #include "tests/decoder/decoder_test_util.h"
 #include "tests/support/fixtures.h"
@@ -13,24 +11,50 @@
 
 namespace {
 
+// For its lifetime, sets `*cancel` at the first "eval" signal of any image, from whatever thread
+// libvips reports progress on. An emission hook runs before the handlers of the same emission,
+// so the decoder's own handler already sees the value.
+class CancelAtFirstEval {
+ public:
+  explicit CancelAtFirstEval(int* cancel) : cancel_(cancel) {
+    // The image class makes its signals when first used; no image may have been made yet.
+    gpointer imageClass = g_type_class_ref(VIPS_TYPE_IMAGE);
+    signal_ = g_signal_lookup("eval", VIPS_TYPE_IMAGE);
+    g_type_class_unref(imageClass);
+    hook_ = g_signal_add_emission_hook(signal_, 0, &OnEval, this, nullptr);
+  }
+  ~CancelAtFirstEval() { g_signal_remove_emission_hook(signal_, hook_); }
+  CancelAtFirstEval(const CancelAtFirstEval&) = delete;
+  CancelAtFirstEval& operator=(const CancelAtFirstEval&) = delete;
+  bool Fired() const { return fired_.load(); }
+
+ private:
+  static gboolean OnEval(GSignalInvocationHint*, guint, const GValue*, gpointer data) {
+    auto* self = static_cast<CancelAtFirstEval*>(data);
+    if (!self->fired_.exchange(true)) __atomic_store_n(self->cancel_, 1, __ATOMIC_SEQ_CST);
+    return TRUE;  // stays connected until the destructor removes it
+  }
+
+  int* cancel_;
+  guint signal_ = 0;
+  gulong hook_ = 0;
+  std::atomic<bool> fired_{false};
+};
+
 class CancelTest : public ::testing::Test {
  protected:
   void SetUp() override { dectest::EnsureVips(); }
 
-  // Decodes with a cancel value that another thread sets once the decode has begun; returns the
-  // decode's result code. The decode must report "cancelled" and hold nothing.
+  // Decodes with a cancel value that is set at the first progress report of libvips' rendering
+  // (its "eval" signal, which the decoder asks for whenever it is given a cancel value): by then
+  // the decoder has opened the file and is computing pixels, and it cannot have returned yet.
+  // The decode must report "cancelled" and hold nothing.
   void ExpectCancelled(const std::wstring& path, int (*decode)(const wchar_t*, DecodeResult*, const int*)) {
     int cancel = 0;
-    std::atomic<bool> started{false};
-    std::thread canceller([&] {
-      while (!started.load()) std::this_thread::yield();
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
-      __atomic_store_n(&cancel, 1, __ATOMIC_RELAXED);
-    });
+    CancelAtFirstEval hook(&cancel);
     dectest::Result r;
-    started = true;
     const int ok = decode(path.c_str(), &r, &cancel);
-    canceller.join();
+    EXPECT_TRUE(hook.Fired()) << "the decode rendered nothing through libvips";
     EXPECT_EQ(ok, 0);
     EXPECT_STREQ(r->decoderName, "cancelled");
     EXPECT_EQ(r->pixels, nullptr);

@@ -142,10 +142,17 @@ TEST(ViewerProcesses, ViewerThatIgnoresCloseIsTerminated) {
 }
 
 TEST(ViewerProcesses, UnknownProcessIsLeftAlone) {
+  // A visible window of this process: a close aimed at this process would reach it.
+  HWND mine = CreateWindowExW(0, L"STATIC", L"mine", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(mine, nullptr);
   // Process ids are multiples of 4; this one names no process.
   close_process_gracefully(0x7FFFFFFC, 100);
   close_process_gracefully(GetCurrentProcessId(), 100);
-  SUCCEED();  // still running
+  MSG msg;
+  EXPECT_FALSE(PeekMessageW(&msg, mine, WM_CLOSE, WM_CLOSE, PM_REMOVE)) << "this process was asked to close";
+  EXPECT_TRUE(IsWindow(mine));
+  DestroyWindow(mine);
 }
 
 TEST(LaunchInstaller, OpensAPathWithSpacesAsOneProgram) {

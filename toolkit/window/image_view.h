@@ -180,6 +180,7 @@ class BEXA_API ImageViewWidget : public Widget, public ZoomPan, public CropBox {
   std::unique_ptr<Renderer::AnimatedPlayer> gifPlayer;
   int gifFrame = 0;
   UINT_PTR animTimerId = 0;  // 0 = no timer
+  uint64_t gifFrameDueMs = 0;  // on ui::AnimationTickCount's clock: when the shown frame's delay ends
 
  private:
   // The view rectangle and the displayed image size, for ZoomPan's arithmetic.
@@ -190,6 +191,8 @@ class BEXA_API ImageViewWidget : public Widget, public ZoomPan, public CropBox {
   void StartPanDrag(const MouseEvent& e);
   void StepCropDrag(const MouseEvent& e);
   void ArmFrameTimer(int frame);
+  void SetFrameTimer(uint64_t delayMs);
+  void OnFrameTimer();
 };
 
 }  // namespace ui

@@ -1,12 +1,17 @@
 // ui::ImageViewWidget GIF playback. Each playing view owns one thread timer (SetTimer with no
-// window), re-armed at every frame with that frame's own delay. Windows hands out the timer id and
-// calls the procedure from the UI thread's message loop; the procedure finds its view through a map
-// from timer id to view that only the UI thread touches, and a view erases its entry whenever it
-// kills its timer, its destructor included, so a late timer never reaches a destroyed view.
+// window), re-armed at every frame with that frame's own delay. The delay is counted on the
+// toolkit's animation clock (ui::AnimationTickCount, which tests step by hand): the timer only
+// wakes the view, which moves on once that clock says the frame's time is up and otherwise sleeps
+// for the rest of it. Windows hands out the timer id and calls the procedure from the UI thread's
+// message loop; the procedure finds its view through a map from timer id to view that only the
+// UI thread touches, and a view erases its entry whenever it kills its timer, its destructor
+// included, so a late timer never reaches a destroyed view.
 #include "toolkit/window/image_view.h"
 
 #include <cwchar>
 #include <unordered_map>
+
+#include "toolkit/widgets/animation.h"
 
 namespace ui {
 
@@ -37,10 +42,29 @@ void ImageViewWidget::StartAnimation() {
   ArmFrameTimer(0);
 }
 
-// A timer that cannot be set leaves the animation standing on its current frame.
 void ImageViewWidget::ArmFrameTimer(int frame) {
-  animTimerId = SetTimer(nullptr, 0, UINT(gifPlayer->DelayMs(frame)), AnimTimerProc);
+  const int delay = gifPlayer->DelayMs(frame);
+  gifFrameDueMs = AnimationTickCount() + uint64_t(delay > 0 ? delay : 0);
+  SetFrameTimer(uint64_t(delay > 0 ? delay : 0));
+}
+
+// A timer that cannot be set leaves the animation standing on its current frame.
+void ImageViewWidget::SetFrameTimer(uint64_t delayMs) {
+  const UINT ms = UINT(delayMs < USER_TIMER_MAXIMUM ? delayMs : USER_TIMER_MAXIMUM);
+  animTimerId = SetTimer(nullptr, 0, ms, AnimTimerProc);
   if (animTimerId != 0) AnimTimerMap()[animTimerId] = this;
+}
+
+// The system timer and the animation clock need not agree: woken before the frame's time is up,
+// the view sleeps for the rest of it.
+void ImageViewWidget::OnFrameTimer() {
+  const uint64_t now = AnimationTickCount();
+  if (now >= gifFrameDueMs) {
+    AdvanceFrame();
+    return;
+  }
+  StopAnimation();
+  SetFrameTimer(gifFrameDueMs - now);
 }
 
 void ImageViewWidget::StopAnimation() {
@@ -53,7 +77,7 @@ void ImageViewWidget::StopAnimation() {
 void CALLBACK ImageViewWidget::AnimTimerProc(HWND, UINT, UINT_PTR id, DWORD) {
   auto& map = AnimTimerMap();
   const auto it = map.find(id);
-  if (it != map.end()) it->second->AdvanceFrame();
+  if (it != map.end()) it->second->OnFrameTimer();
 }
 
 // Every frame is composed by the player and copied into the one bitmap the view holds.

@@ -1,12 +1,10 @@
 // What the tests of the flat interface share: a fixture that initialises the toolkit through
-// bexa-ui.dll and shuts it down after each test, a window descriptor, a message pump that waits
-// for a condition, widgets made by the test program and handed to the toolkit as programs do, and
+// bexa-ui.dll and shuts it down after each test, a window descriptor, the shared message pump,
+// widgets made by the test program and handed to the toolkit as programs do, and
 // reading back a window's last frame.
 #pragma once
 
 #include <windows.h>
-#include <wincodec.h>
-#include <wrl/client.h>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fixtures.h"
+#include "tests/support/pump.h"
+#include "tests/support/screenshots.h"
 #include "toolkit/api/ui_api.h"
 #include "toolkit/widgets/widget.h"
 #include "toolkit/window/context_menu.h"
@@ -25,32 +26,8 @@ namespace apitest {
 
 inline constexpr UINT kMenuChosen = WM_APP + 100;
 
-// Pumps the thread's messages until `done` or the limit; WM_QUIT is put back for the test to see.
-template <class Pred>
-bool PumpUntil(Pred done, DWORD limitMs = 5000) {
-  const ULONGLONG end = GetTickCount64() + limitMs;
-  MSG msg;
-  while (!done()) {
-    if (GetTickCount64() > end) return false;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        PostQuitMessage(int(msg.wParam));
-        return done();
-      }
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-  return true;
-}
-
-inline bool TakeQuit(int* code) {
-  MSG msg;
-  if (!PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) return false;
-  *code = int(msg.wParam);
-  return true;
-}
+using testsupport::PumpUntil;
+using testsupport::TakeQuit;
 
 // A borderless, non-layered window at a fixed place: its outer size is its client size and it is
 // drawn at full opacity from the first frame. It never takes the foreground, which the display
@@ -102,37 +79,20 @@ struct Png {
   }
 };
 
-inline std::wstring TempPath(const wchar_t* name) {
-  wchar_t dir[MAX_PATH];
-  GetTempPathW(MAX_PATH, dir);
-  return std::wstring(dir) + name;
-}
-
-// The window's last painted frame. Set TALVO_TEST_PNG_DIR to keep a copy.
+// The window's last painted frame, through a file in a temporary folder of its own. Set
+// TALVO_TEST_PNG_DIR to keep a copy.
 inline bool Frame(uint64_t window, Png& out, const wchar_t* name = L"bexa_api_frame.png") {
-  using Microsoft::WRL::ComPtr;
   ui::UiWindowImpl* w = Impl(window);
   if (!w) return false;
-  std::wstring path = TempPath(name);
-  if (const char* keep = getenv("TALVO_TEST_PNG_DIR")) {
-    wchar_t dir[MAX_PATH];
-    MultiByteToWideChar(CP_UTF8, 0, keep, -1, dir, MAX_PATH);
-    path = std::wstring(dir) + L"\\" + name;
-  }
+  testsupport::TempDir dir;
+  std::wstring path = testsupport::RequestedScreenshotPath(name);
+  if (path.empty()) path = dir.Path() + L"\\" + name;
   if (w->Screenshot(path.c_str()) != 0) return false;
-  IWICImagingFactory* wic = ui::GetContext()->WICFactory();
-  ComPtr<IWICBitmapDecoder> decoder;
-  ComPtr<IWICBitmapFrameDecode> frame;
-  ComPtr<IWICFormatConverter> converter;
-  if (FAILED(wic->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
-                                            &decoder)) ||
-      FAILED(decoder->GetFrame(0, &frame)) || FAILED(wic->CreateFormatConverter(&converter)) ||
-      FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0,
-                                   WICBitmapPaletteTypeCustom)) ||
-      FAILED(converter->GetSize(&out.width, &out.height)))
-    return false;
-  out.bgra.resize(size_t(out.width) * out.height * 4);
-  return SUCCEEDED(converter->CopyPixels(nullptr, out.width * 4, UINT(out.bgra.size()), out.bgra.data()));
+  int width = 0, height = 0;
+  out.bgra = testsupport::ReadPngBgra(path, &width, &height);
+  out.width = UINT(width);
+  out.height = UINT(height);
+  return !out.bgra.empty();
 }
 
 // Initialised before each test and shut down after it; menus stay open whatever else the display
@@ -146,9 +106,7 @@ class ApiTest : public ::testing::Test {
   void TearDown() override {
     ui_shutdown();
     ui::ContextMenu::SetAutoClose(true);
-    int code;
-    while (TakeQuit(&code)) {
-    }
+    testsupport::DrainQuit();
   }
 
   uint64_t Open(UiWindowDesc d = Desc()) {

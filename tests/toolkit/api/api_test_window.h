@@ -4,14 +4,18 @@
 #pragma once
 
 #include <windows.h>
-#include <wincodec.h>
-#include <wrl/client.h>
 
 #include <array>
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/support/fixtures.h"
+#include "tests/support/mouse_input.h"
+#include "tests/support/pump.h"
+#include "tests/support/screenshots.h"
+#include "tests/support/toolkit_window.h"
 #include "toolkit/window/ui_context.h"
 #include "toolkit/window/ui_window.h"
 #include "toolkit/widgets/widget.h"
@@ -23,24 +27,23 @@ namespace apitest {
 class TestWindow {
  public:
   explicit TestWindow(bool prepared, int width = 400, int height = 300) {
-    ui::Context* ctx = ui::GetContext();
-    if (!ctx->Init()) return;
-    auto window = std::make_unique<ui::UiWindowImpl>();
-    const ui::WindowCreateOptions options{.borderless = true, .noActivate = true, .noLayered = true};
-    if (!window->Create(L"api test", width, height, options)) return;
-    if (prepared) window->PrepareRT();
-    impl_ = window.get();
-    id_ = ctx->RegisterWindow(std::move(window));
-    impl_->id = id_;
+    if (!ui::GetContext()->Init()) return;
+    testsupport::WindowOptions options;
+    options.title = L"api test";
+    options.width = width;
+    options.height = height;
+    options.x = options.y = INT_MIN;
+    options.noActivate = true;
+    impl_ = testsupport::CreateToolkitWindow(options);
+    if (!impl_) return;
+    if (prepared) impl_->PrepareRT();
+    id_ = impl_->id;
   }
   // Shuts the toolkit down as a program does before it exits: graphics objects still alive when
   // the DLL unloads would be released inside the loader lock, where Wine's Direct3D hangs.
   ~TestWindow() {
     ui::GetContext()->Shutdown();
-    // A window destroyed outside a shutdown may have posted WM_QUIT; nothing later may find it.
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
+    testsupport::DrainQuit();
   }
   TestWindow(const TestWindow&) = delete;
   TestWindow& operator=(const TestWindow&) = delete;
@@ -63,36 +66,22 @@ struct Frame {
   }
 };
 
-// Writes the window's last frame as a PNG into the temp folder under `name` and reads it back.
+// Writes the window's last frame as a PNG under `name` into a temporary folder of its own (or
+// TALVO_TEST_PNG_DIR, when set) and reads it back.
 inline bool Screenshot(const TestWindow& window, const wchar_t* name, Frame& out) {
-  wchar_t dir[MAX_PATH];
-  GetTempPathW(MAX_PATH, dir);
-  const std::wstring path = std::wstring(dir) + name;
+  testsupport::TempDir dir;
+  std::wstring path = testsupport::RequestedScreenshotPath(name);
+  if (path.empty()) path = dir.Path() + L"\\" + name;
   if (window.impl()->Screenshot(path.c_str()) != 0) return false;
-  Microsoft::WRL::ComPtr<IWICImagingFactory> wic;
-  Microsoft::WRL::ComPtr<IWICBitmapDecoder> decoder;
-  Microsoft::WRL::ComPtr<IWICBitmapFrameDecode> frame;
-  Microsoft::WRL::ComPtr<IWICFormatConverter> converter;
-  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&wic))) ||
-      FAILED(wic->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
-                                            &decoder)) ||
-      FAILED(decoder->GetFrame(0, &frame)) || FAILED(wic->CreateFormatConverter(&converter)) ||
-      FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0,
-                                   WICBitmapPaletteTypeCustom)) ||
-      FAILED(converter->GetSize(&out.width, &out.height)))
-    return false;
-  out.bgra.resize(size_t(out.width) * out.height * 4);
-  return SUCCEEDED(converter->CopyPixels(nullptr, out.width * 4, UINT(out.bgra.size()), out.bgra.data()));
+  int width = 0, height = 0;
+  out.bgra = testsupport::ReadPngBgra(path, &width, &height);
+  out.width = UINT(width);
+  out.height = UINT(height);
+  return !out.bgra.empty();
 }
 
 inline ui::Widget* Raw(uint64_t handle) { return ui::GetContext()->handles.LookupRaw(handle); }
 
-inline ui::MouseEvent At(float x, float y) {
-  ui::MouseEvent e;
-  e.x = x;
-  e.y = y;
-  e.leftButton = true;
-  return e;
-}
+using testsupport::At;
 
 }  // namespace apitest

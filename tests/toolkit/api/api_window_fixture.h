@@ -4,8 +4,6 @@
 #pragma once
 
 #include <windows.h>
-#include <wincodec.h>
-#include <wrl/client.h>
 
 #include <gtest/gtest.h>
 
@@ -15,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/colors.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/toolkit_window.h"
 #include "toolkit/api/ui_api.h"
 #include "toolkit/widgets/widget.h"
 #include "toolkit/window/ui_context.h"
@@ -33,66 +33,43 @@ struct Picture {
 
 inline Picture ReadPng(const std::wstring& path) {
   Picture pic;
-  Microsoft::WRL::ComPtr<IWICImagingFactory> factory;
-  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory))))
-    return pic;
-  Microsoft::WRL::ComPtr<IWICBitmapDecoder> decoder;
-  Microsoft::WRL::ComPtr<IWICBitmapFrameDecode> frame;
-  Microsoft::WRL::ComPtr<IWICFormatConverter> converter;
-  if (FAILED(factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
-                                                &decoder)) ||
-      FAILED(decoder->GetFrame(0, &frame)) || FAILED(factory->CreateFormatConverter(&converter)) ||
-      FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0,
-                                   WICBitmapPaletteTypeCustom)))
-    return pic;
-  UINT w = 0, h = 0;
-  converter->GetSize(&w, &h);
-  std::vector<uint8_t> bits(size_t(w) * h * 4);
-  if (FAILED(converter->CopyPixels(nullptr, w * 4, UINT(bits.size()), bits.data()))) return pic;
-  pic.width = int(w);
-  pic.height = int(h);
-  pic.bgra = std::move(bits);
+  pic.bgra = testsupport::ReadPngBgra(path, &pic.width, &pic.height);
   return pic;
 }
 
+// A pixel of a Picture against red, green and blue values.
 inline bool Near(const uint8_t* px, int r, int g, int b, int tolerance = 3) {
-  return std::abs(px[2] - r) <= tolerance && std::abs(px[1] - g) <= tolerance && std::abs(px[0] - b) <= tolerance;
+  return testsupport::Near(testsupport::Bgr{px[0], px[1], px[2]}, testsupport::Bgr{b, g, r}, tolerance);
 }
 
 inline bool Near(const uint8_t* px, const UiColor& c, int tolerance = 3) {
   return Near(px, int(c.r * 255 + 0.5f), int(c.g * 255 + 0.5f), int(c.b * 255 + 0.5f), tolerance);
 }
 
-class ApiWindowTest : public ::testing::Test {
+class ApiWindowTest : public testsupport::ToolkitWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(ctx->Init());
+    ToolkitWindowTest::SetUp();
     win = MakeWindow(root);
     ASSERT_NE(win, nullptr);
-  }
-  void TearDown() override {
-    ctx->Shutdown();
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
+    w = win;
+    hwnd = win->Handle();
   }
 
+  // Another window of the same kind, with a fresh plain root in `rootSlot`.
   ui::UiWindowImpl* MakeWindow(std::shared_ptr<ui::Widget>& rootSlot) {
     rootSlot = std::make_shared<ui::Widget>();
-    auto window = std::make_unique<ui::UiWindowImpl>();
-    const ui::WindowCreateOptions options{
-        .x = 20, .y = 20, .borderless = true, .resizable = false, .noActivate = true, .noLayered = true};
-    if (!window->Create(L"api", 320, 240, options)) return nullptr;
-    ui::UiWindowImpl* w = window.get();
-    w->id = ctx->RegisterWindow(std::move(window));
-    return w;
+    WindowOptions options;
+    options.title = L"api";
+    options.width = 320;
+    options.height = 240;
+    options.resizable = false;
+    options.x = options.y = 20;
+    options.noActivate = true;
+    return testsupport::CreateToolkitWindow(options);
   }
 
-  static void Show(ui::UiWindowImpl* w, const std::shared_ptr<ui::Widget>& r) {
-    w->SetRoot(r);
-    w->PrepareRT();
-    w->ShowImmediate();
-  }
+  static void Show(ui::UiWindowImpl* w, const std::shared_ptr<ui::Widget>& r) { testsupport::ShowToolkitWindow(w, r); }
   void Show() { Show(win, root); }
 
   // Runs the paint the window asked for, if any, then reads the frame it shows.
@@ -120,11 +97,7 @@ class ApiWindowTest : public ::testing::Test {
     return handle;
   }
 
-  LPARAM ClientPoint(float x, float y) const { return MAKELPARAM(Px(x), Px(y)); }
-
-  ui::Context* ctx = ui::GetContext();
-  std::shared_ptr<ui::Widget> root;
-  ui::UiWindowImpl* win = nullptr;
+  ui::UiWindowImpl* win = nullptr;  // the fixture's window, as `w`
   testsupport::TempDir dir;
   int shots = 0;
 };

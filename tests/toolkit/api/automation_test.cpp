@@ -608,7 +608,8 @@ TEST_F(AutomationTest, ScreenshotsShowTheFrameAndTheHighlight) {
   const uint64_t window = Show(root);
   const UiRect r = ui_widget_get_rect(box);
   const int left = int(r.left), midY = int((r.top + r.bottom) / 2), midX = int((r.left + r.right) / 2);
-  const std::wstring path = TempPath(L"bexa_automation_shot.png");
+  testsupport::TempDir dir;
+  const std::wstring path = dir.Path() + L"\\bexa_automation_shot.png";
 
   struct Case {
     const char* highlight;
@@ -635,7 +636,6 @@ TEST_F(AutomationTest, ScreenshotsShowTheFrameAndTheHighlight) {
   EXPECT_EQ(ui_debug_screenshot(window, nullptr), -1);
   const uint64_t bare = Open();
   EXPECT_EQ(ui_debug_screenshot(bare, path.c_str()), -1);  // no root
-  DeleteFileW(path.c_str());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/mouse_input.h"
 #include "tests/toolkit/api/api_window_fixture.h"
 #include "toolkit/api/ui_api.h"
 #include "toolkit/widgets/label.h"
@@ -92,9 +93,9 @@ class CustomWidgetTest : public ApiWindowTest {
 TEST_F(CustomWidgetTest, MouseCallbacksGetHandlePositionAndButtonFlag) {
   const uint64_t handle = MakeRecorded(40, 30, 100, 80);
   Show();
-  Send(WM_LBUTTONDOWN, MK_LBUTTON, ClientPoint(60, 50));
-  Send(WM_MOUSEMOVE, MK_LBUTTON, ClientPoint(200, 150));  // dragged outside, still its moves
-  Send(WM_LBUTTONUP, 0, ClientPoint(200, 150));
+  testsupport::SendDown(hwnd, Px(60), Px(50));
+  testsupport::SendMove(hwnd, Px(200), Px(150), true);  // dragged outside, still its moves
+  testsupport::SendUp(hwnd, Px(200), Px(150));
   ASSERT_EQ(Kinds(), (std::vector<std::string>{"down", "move", "up"}));
   for (const Event& e : rec.events) EXPECT_EQ(e.widget, handle);
   EXPECT_FLOAT_EQ(rec.events[0].x, 60);
@@ -140,10 +141,7 @@ TEST_F(CustomWidgetTest, WheelOnlyInsideWithItsDelta) {
   const uint64_t handle = MakeRecorded(40, 30, 100, 80);
   Show();
   ui::Widget* widget = ctx->handles.LookupRaw(handle);
-  ui::MouseEvent e;
-  e.x = 300;
-  e.y = 200;
-  e.wheelDelta = 120;
+  ui::MouseEvent e = testsupport::HoverAt(300, 200, 120);
   EXPECT_FALSE(widget->OnMouseWheel(e));  // outside
   EXPECT_TRUE(rec.events.empty());
   e.x = 50;
@@ -165,8 +163,8 @@ TEST_F(CustomWidgetTest, KeysReachOnlyAFocusedWidgetWithTheFlagSet) {
   Send(WM_KEYDOWN, 'A', 0);  // not focused yet
   EXPECT_TRUE(rec.events.empty());
 
-  Send(WM_LBUTTONDOWN, MK_LBUTTON, ClientPoint(60, 50));
-  Send(WM_LBUTTONUP, 0, ClientPoint(60, 50));
+  testsupport::SendDown(hwnd, Px(60), Px(50));
+  testsupport::SendUp(hwnd, Px(60), Px(50));
   rec.events.clear();
   Send(WM_KEYDOWN, VK_LEFT, 0);
   Send(WM_CHAR, L'\x00e9', 0);

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/fixtures.h"
 #include "tests/toolkit/api/api_test_window.h"
 #include "toolkit/api/ui_api.h"
 #include "toolkit/window/image_view.h"
@@ -398,14 +399,9 @@ TEST(ImageApiContent, LoadFileLeavesTiledModeAndUndecodableFilesLeaveItEmpty) {
   TestWindow window(true);
   ASSERT_NE(window.id(), 0u);
   const uint64_t view = ui_image_view();
-  wchar_t dir[MAX_PATH];
-  GetTempPathW(MAX_PATH, dir);
-  const std::wstring bad = std::wstring(dir) + L"image_api_not_an_image.png";
-  HANDLE f = CreateFileW(bad.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(f, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  WriteFile(f, "garbage", 7, &written, nullptr);
-  CloseHandle(f);
+  testsupport::TempDir dir;
+  const std::wstring bad = dir.Write(L"image_api_not_an_image.png", {'g', 'a', 'r', 'b', 'a', 'g', 'e'});
+  ASSERT_FALSE(bad.empty());
 
   ui_image_set_tiled(view, window.id(), 1000, 1000, 256);
   ui_image_load_file(view, window.id(), nullptr);  // null path: nothing
@@ -413,7 +409,6 @@ TEST(ImageApiContent, LoadFileLeavesTiledModeAndUndecodableFilesLeaveItEmpty) {
   ui_image_load_file(view, window.id(), bad.c_str());
   EXPECT_EQ(ui_image_is_tiled(view), 0);
   EXPECT_EQ(ui_image_width(view), 0);
-  DeleteFileW(bad.c_str());
 }
 
 namespace {

@@ -297,6 +297,15 @@ TEST(WidgetsApiProperties, UnknownHandlesGiveNeutralValues) {
   ui_widget_destroy(stale);
   for (uint64_t h : {uint64_t(0), stale, uint64_t(0xFFFFFFFFFFull)}) {
     SCOPED_TRACE(h);
+    // Setters and registrations on nothing do nothing: the getters below still give the
+    // neutral values.
+    ui_widget_set_size(h, 1, 1);
+    ui_widget_set_visible(h, 1);
+    ui_label_set_bold(h, 1);
+    ui_widget_on_click(h, OnClick, nullptr);
+    ui_checkbox_on_changed(h, OnBool, nullptr);
+    ui_slider_on_changed(h, OnFloat, nullptr);
+    ui_dialog_hide(h, h);
     EXPECT_EQ(ui_widget_get_visible(h), 0);
     EXPECT_EQ(ui_widget_get_enabled(h), 0);
     EXPECT_EQ(ui_widget_get_opacity(h), 1.0f);
@@ -312,13 +321,6 @@ TEST(WidgetsApiProperties, UnknownHandlesGiveNeutralValues) {
     EXPECT_EQ(ui_progress_get_value(h), 0.0f);
     EXPECT_EQ(ui_tab_get_active(h), 0);
     EXPECT_EQ(ui_widget_find_by_id(h, ""), 0u);
-    // Setters and registrations on nothing do nothing and do not fail.
-    ui_widget_set_size(h, 1, 1);
-    ui_label_set_bold(h, 1);
-    ui_widget_on_click(h, OnClick, nullptr);
-    ui_checkbox_on_changed(h, OnBool, nullptr);
-    ui_slider_on_changed(h, OnFloat, nullptr);
-    ui_dialog_hide(h, h);
   }
 }
 

@@ -10,6 +10,9 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/mouse_input.h"
+#include "tests/support/screenshots.h"
+#include "tests/support/toolkit_window.h"
 #include "tests/toolkit/markup/markup_test_support.h"
 #include "toolkit/render/theme.h"
 #include "toolkit/widgets/button.h"
@@ -136,36 +139,27 @@ TEST(MarkupFacade, LanguageTablesTranslateTheTree) {
 }
 
 // A real window around a built tree, driven through its own message paths.
-class MarkupWindowTest : public ::testing::Test {
+class MarkupWindowTest : public testsupport::ToolkitWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(ctx->Init());
-    auto window = std::make_unique<UiWindowImpl>();
-    ASSERT_TRUE(window->Create(L"markup", 320, 200, {.x = 30, .y = 30, .borderless = true, .noLayered = true}));
-    w = window.get();
-    w->id = ctx->RegisterWindow(std::move(window));
+    ToolkitWindowTest::SetUp();
+    WindowOptions options;
+    options.title = L"markup";
+    options.width = 320;
+    options.height = 200;
+    options.x = options.y = 30;
+    ASSERT_TRUE(Open(options));
   }
-  void TearDown() override {
-    ctx->Shutdown();
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
-  }
-  void Show(const std::shared_ptr<Widget>& root) {
-    w->SetRoot(root);
-    w->PrepareRT();
-    w->ShowImmediate();
+  void Show(const std::shared_ptr<Widget>& tree) {
+    testsupport::ShowToolkitWindow(w, tree);
     w->LayoutRoot();
   }
   // At the left end of the widget, where a check box has its box.
   void Click(const Widget* target) {
     const int x = int((target->rect.left + 10) * w->DpiScale());
     const int y = int((target->rect.top + target->rect.bottom) / 2 * w->DpiScale());
-    SendMessageW(w->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-    SendMessageW(w->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    testsupport::SendClick(hwnd, x, y);
   }
-  Context* ctx = GetContext();
-  UiWindowImpl* w = nullptr;
 };
 
 TEST_F(MarkupWindowTest, TreeOutlivesItsFacadeAndStillReachesHandlers) {
@@ -219,8 +213,8 @@ TEST_F(MarkupWindowTest, ScreenshotShowsTheBuiltColoursAndSizes) {
   EXPECT_FLOAT_EQ(blue->rect.bottom - blue->rect.top, 40);
 
   testsupport::TempDir dir;
-  std::wstring shot = dir.Path() + L"\\markup.png";
-  if (const wchar_t* keep = _wgetenv(L"TALVO_TEST_PNG_DIR")) shot = std::wstring(keep) + L"\\markup_window.png";
+  std::wstring shot = testsupport::RequestedScreenshotPath(L"markup_window.png");
+  if (shot.empty()) shot = dir.Path() + L"\\markup.png";
   ASSERT_EQ(w->Screenshot(shot.c_str()), 0);
   const std::string dump = markuptest::Dump(m.Root().get());
   EXPECT_NE(dump.find("\"text\": \"Markup window\""), std::string::npos) << dump;

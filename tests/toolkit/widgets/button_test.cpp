@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/mouse_input.h"
 #include "tests/toolkit/widgets/control_pixels.h"
 #include "toolkit/render/renderer.h"
 #include "toolkit/render/theme.h"
@@ -32,13 +33,7 @@ D2D1_COLOR_F Grey(int n, float a = 1) { return theme::Rgba(n, n, n, a); }
 D2D1_COLOR_F White(float a) { return theme::Rgba(255, 255, 255, a); }
 D2D1_COLOR_F Black(float a) { return theme::Rgba(0, 0, 0, a); }
 
-ui::MouseEvent At(float x, float y) {
-  ui::MouseEvent e;
-  e.x = x;
-  e.y = y;
-  e.leftButton = true;
-  return e;
-}
+using testsupport::At;
 
 TEST(ButtonTest, StartsFocusableWithItsDefaults) {
   ButtonWidget b(L"OK");
@@ -235,12 +230,12 @@ TEST_F(ButtonDrawTest, FillOutlineAndBottomShadeByStyleThemeAndState) {
     b->hovered = c.hovered;
     b->pressed = c.pressed;
     Draw(*b);
-    const D2D1_COLOR_F filled = Over(kBackdrop, c.fill);
+    const D2D1_COLOR_F filled = Over(c.fill, kBackdrop);
     ExpectPixel(58, 20, filled, "inside");
-    ExpectPixel(58, 8, c.outline ? Over(filled, *c.outline) : filled, "top edge");
-    ExpectPixel(8, 24, c.outline ? Over(filled, *c.outline) : filled, "left edge");
-    ExpectPixel(58, 40, c.outline ? Over(kBackdrop, *c.outline) : kBackdrop, "under the bottom edge");
-    ExpectPixel(58, 39, c.shade ? Over(filled, *c.shade) : filled, "bottom line");
+    ExpectPixel(58, 8, c.outline ? Over(*c.outline, filled) : filled, "top edge");
+    ExpectPixel(8, 24, c.outline ? Over(*c.outline, filled) : filled, "left edge");
+    ExpectPixel(58, 40, c.outline ? Over(*c.outline, kBackdrop) : kBackdrop, "under the bottom edge");
+    ExpectPixel(58, 39, c.shade ? Over(*c.shade, filled) : filled, "bottom line");
     ExpectPixel(58, 4, kBackdrop, "above");
   }
 }
@@ -274,7 +269,7 @@ TEST_F(ButtonDrawTest, CustomBackgroundDarkensWithTheStateOverTheStyle) {
   b->SetCustomBgColor({1, 0, 0, 0.5f});
   b->pressed = true;
   Draw(*b);
-  ExpectPixel(58, 20, Over(Over(kBackdrop, Grey(249, 0.95f)), {0.8f, 0, 0, 0.5f}), "inside");
+  ExpectPixel(58, 20, Over({0.8f, 0, 0, 0.5f}, Over(Grey(249, 0.95f), kBackdrop)), "inside");
 }
 
 TEST_F(ButtonDrawTest, TextColourByStyleStateAndOverride) {
@@ -307,9 +302,9 @@ TEST_F(ButtonDrawTest, TextColourByStyleStateAndOverride) {
     b->pressed = c.pressed;
     if (c.own) b->SetTextColor({1, 0, 0, 1});
     Draw(*b);
-    const D2D1_COLOR_F filled = Over(kBackdrop, c.fill);
+    const D2D1_COLOR_F filled = Over(c.fill, kBackdrop);
     const Bgr ink = InkOf(ToBgr(filled));
-    EXPECT_TRUE(Near(ink, ToBgr(Over(filled, c.ink)), 6)) << Str(ink) << " want " << Str(ToBgr(Over(filled, c.ink)));
+    EXPECT_TRUE(Near(ink, ToBgr(Over(c.ink, filled)), 6)) << Str(ink) << " want " << Str(ToBgr(Over(c.ink, filled)));
   }
 }
 

@@ -8,9 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include "tests/support/screenshots.h"
 #include "tests/toolkit/widgets/state_control_support.h"
 
-using statetest::At;
+using statetest::HoverAt;
 using statetest::TestClock;
 using ui::CheckBoxWidget;
 
@@ -179,9 +180,9 @@ TEST(CheckBoxTest, ReleaseTogglesOnlyInsideTheBoxAndEstimatedLabel) {
   bool expected = false;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
-    EXPECT_EQ(box.OnMouseMove(At(c.x, c.y)), c.inside);
+    EXPECT_EQ(box.OnMouseMove(HoverAt(c.x, c.y)), c.inside);
     EXPECT_EQ(box.hovered, c.inside);
-    EXPECT_EQ(box.OnMouseUp(At(c.x, c.y)), c.inside);
+    EXPECT_EQ(box.OnMouseUp(HoverAt(c.x, c.y)), c.inside);
     if (c.inside) expected = !expected;
     EXPECT_EQ(box.Checked(), expected);
   }
@@ -194,7 +195,7 @@ TEST(CheckBoxTest, PressAloneAndSettersNeverCallBack) {
   box.rect = {0, 0, 100, 32};
   int calls = 0;
   box.onToggle = [&](bool) { ++calls; };
-  EXPECT_FALSE(box.OnMouseDown(At(5, 5)));
+  EXPECT_FALSE(box.OnMouseDown(HoverAt(5, 5)));
   box.SetChecked(true);
   box.SetCheckedImmediate(false);
   EXPECT_EQ(calls, 0);
@@ -269,7 +270,7 @@ TEST_F(CheckBoxDrawTest, AnimatedCheckDrawsTheHalfWayBlendAt100Ms) {
   Draw(*box);
   const D2D1_COLOR_F accent = theme::kAccent();
   EXPECT_TRUE(Shows(14, 26, {accent.r * 0.875f, accent.g * 0.875f, accent.b * 0.875f, 0.8775f}));
-  off.SavePng(L"check_box_half.png");
+  off.SavePng(testsupport::ScreenshotPath(L"check_box_half.png"));
 }
 
 }  // namespace

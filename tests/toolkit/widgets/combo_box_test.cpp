@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/colors.h"
+#include "tests/support/mouse_input.h"
 #include "tests/support/offscreen.h"
+#include "tests/support/screenshots.h"
 #include "toolkit/render/renderer.h"
 #include "toolkit/render/theme.h"
 
@@ -20,31 +23,12 @@ using ui::ComboBoxWidget;
 
 namespace {
 
-using Bgr = std::array<int, 3>;
+using testsupport::Bgr;
+using testsupport::ToBgr;
+using testsupport::Over;
+using testsupport::Near;
 
-Bgr ToBgr(const D2D1_COLOR_F& c) {
-  return {int(std::lround(c.b * 255)), int(std::lround(c.g * 255)), int(std::lround(c.r * 255))};
-}
-
-// `over` drawn with its alpha on an opaque `under`.
-Bgr Blend(const D2D1_COLOR_F& under, const D2D1_COLOR_F& over) {
-  const float a = over.a;
-  return ToBgr(D2D1_COLOR_F{under.r * (1 - a) + over.r * a, under.g * (1 - a) + over.g * a,
-                            under.b * (1 - a) + over.b * a, 1});
-}
-
-bool Near(const Bgr& a, const Bgr& b, int tolerance = 2) {
-  for (int i = 0; i < 3; ++i)
-    if (std::abs(a[i] - b[i]) > tolerance) return false;
-  return true;
-}
-
-ui::MouseEvent At(float x, float y) {
-  ui::MouseEvent e;
-  e.x = x;
-  e.y = y;
-  return e;
-}
+using testsupport::HoverAt;
 
 std::vector<std::wstring> Items(int n) {
   std::vector<std::wstring> items;
@@ -161,15 +145,15 @@ TEST_F(ComboBoxTest, CutListReachesOnlyTheRowsItShows) {
 
 TEST_F(ComboBoxTest, PressOpensAndAReleaseOnTheBoxLeavesItOpen) {
   auto box = Make(4);
-  EXPECT_FALSE(box->OnMouseDown(At(5, 50)));  // outside the box
+  EXPECT_FALSE(box->OnMouseDown(HoverAt(5, 50)));  // outside the box
   EXPECT_FALSE(box->IsOpen());
-  EXPECT_TRUE(box->OnMouseDown(At(50, 50)));
+  EXPECT_TRUE(box->OnMouseDown(HoverAt(50, 50)));
   EXPECT_TRUE(box->IsOpen());
-  EXPECT_FALSE(box->OnMouseUp(At(50, 50)));
+  EXPECT_FALSE(box->OnMouseUp(HoverAt(50, 50)));
   EXPECT_TRUE(box->IsOpen());
   EXPECT_EQ(box->SelectedIndex(), 0);
   // A second press on the box does not toggle it closed by itself.
-  EXPECT_TRUE(box->OnMouseDown(At(50, 50)));
+  EXPECT_TRUE(box->OnMouseDown(HoverAt(50, 50)));
   EXPECT_TRUE(box->IsOpen());
   EXPECT_TRUE(calls.empty());
 }
@@ -190,7 +174,7 @@ TEST_F(ComboBoxTest, MovesTrackTheListRowOnlyWhileOpen) {
   for (const Step& s : steps) {
     SCOPED_TRACE(testing::Message() << "open " << s.open << " at " << s.x << ", " << s.y);
     box->open = s.open;
-    EXPECT_EQ(box->OnMouseMove(At(s.x, s.y)), s.result);
+    EXPECT_EQ(box->OnMouseMove(HoverAt(s.x, s.y)), s.result);
     EXPECT_EQ(box->hovered, s.hovered);
     EXPECT_EQ(box->hoverIndex, s.hoverIndex);
   }
@@ -198,17 +182,17 @@ TEST_F(ComboBoxTest, MovesTrackTheListRowOnlyWhileOpen) {
 
 TEST_F(ComboBoxTest, PressDragOntoARowAndReleaseSelectsIt) {
   auto box = Make(4);
-  box->OnMouseDown(At(50, 50));
-  box->OnMouseMove(At(50, 74 + 2 * 28 + 5));
-  EXPECT_TRUE(box->OnMouseUp(At(50, 74 + 2 * 28 + 5)));
+  box->OnMouseDown(HoverAt(50, 50));
+  box->OnMouseMove(HoverAt(50, 74 + 2 * 28 + 5));
+  EXPECT_TRUE(box->OnMouseUp(HoverAt(50, 74 + 2 * 28 + 5)));
   EXPECT_FALSE(box->IsOpen());
   EXPECT_EQ(box->SelectedIndex(), 2);
   EXPECT_EQ(calls, std::vector<int>{2});
   EXPECT_EQ(box->hoverIndex, -1);
 
   // Opening again and releasing at once picks nothing: the old hover row is gone.
-  box->OnMouseDown(At(50, 50));
-  EXPECT_FALSE(box->OnMouseUp(At(50, 50)));
+  box->OnMouseDown(HoverAt(50, 50));
+  EXPECT_FALSE(box->OnMouseUp(HoverAt(50, 50)));
   EXPECT_TRUE(box->IsOpen());
   EXPECT_EQ(calls.size(), 1u);
 }
@@ -216,9 +200,9 @@ TEST_F(ComboBoxTest, PressDragOntoARowAndReleaseSelectsIt) {
 TEST_F(ComboBoxTest, ReleaseWithoutCallbackStillSelects) {
   auto box = Make(3);
   box->onSelectionChanged = nullptr;
-  box->OnMouseDown(At(50, 50));
-  box->OnMouseMove(At(50, 74 + 28 + 1));
-  EXPECT_TRUE(box->OnMouseUp(At(50, 74 + 28 + 1)));
+  box->OnMouseDown(HoverAt(50, 50));
+  box->OnMouseMove(HoverAt(50, 74 + 28 + 1));
+  EXPECT_TRUE(box->OnMouseUp(HoverAt(50, 74 + 28 + 1)));
   EXPECT_EQ(box->SelectedIndex(), 1);
 }
 
@@ -241,7 +225,7 @@ TEST_F(ComboBoxTest, WindowPressWhileOpen) {
     calls.clear();
     auto box = Make(4);
     box->SetSelectedIndex(1);
-    box->OnMouseDown(At(50, 50));
+    box->OnMouseDown(HoverAt(50, 50));
     box->hoverIndex = 3;
     EXPECT_EQ(box->PreviewPress(c.x, c.y), c.consumed);
     EXPECT_FALSE(box->IsOpen());
@@ -262,12 +246,12 @@ TEST_F(ComboBoxTest, ClosedBoxTakesNoWindowPress) {
 // An empty list has no rows: a press where the list would be is outside it and only closes.
 TEST_F(ComboBoxTest, EmptyListOpensAndClosesWithoutSelecting) {
   auto box = Make(0);
-  EXPECT_TRUE(box->OnMouseDown(At(50, 50)));
+  EXPECT_TRUE(box->OnMouseDown(HoverAt(50, 50)));
   const D2D1_RECT_F d = box->DropdownRect();
   EXPECT_FLOAT_EQ(d.top, d.bottom);
-  box->OnMouseMove(At(50, 74));
+  box->OnMouseMove(HoverAt(50, 74));
   EXPECT_EQ(box->hoverIndex, -1);
-  EXPECT_FALSE(box->OnMouseUp(At(50, 74)));
+  EXPECT_FALSE(box->OnMouseUp(HoverAt(50, 74)));
   EXPECT_FALSE(box->PreviewPress(50, 74));
   EXPECT_FALSE(box->IsOpen());
   EXPECT_TRUE(calls.empty());
@@ -309,7 +293,7 @@ TEST_F(ComboBoxDrawTest, ClosedBoxShowsItsTextAndNoList) {
   auto box = Make(3);
   ui::Viewport() = D2D1::RectF(0, 0, 200, 240);
   Draw(*box);
-  const Bgr rest = Blend(kBackdrop, theme::Rgba(255, 255, 255, 0.95f));
+  const Bgr rest = ToBgr(Over(theme::Rgba(255, 255, 255, 0.95f), kBackdrop));
   EXPECT_TRUE(Near(Px(60, 44), rest));
   EXPECT_TRUE(Near(Px(5, 50), ToBgr(kBackdrop)));
   // Dark text pixels of "Item 0" between left + 10 and right - 28.
@@ -322,7 +306,7 @@ TEST_F(ComboBoxDrawTest, ClosedBoxShowsItsTextAndNoList) {
 
   box->hovered = true;
   Draw(*box);
-  EXPECT_TRUE(Near(Px(60, 44), Blend(kBackdrop, theme::Rgba(249, 249, 249, 0.97f))));
+  EXPECT_TRUE(Near(Px(60, 44), ToBgr(Over(theme::Rgba(249, 249, 249, 0.97f), kBackdrop))));
 
   // With nothing selected no text is drawn.
   box->selectedIndex = -1;
@@ -335,18 +319,18 @@ TEST_F(ComboBoxDrawTest, OpenListShowsRowsHoverAndSelectionPill) {
   auto box = Make(4);
   ui::Viewport() = D2D1::RectF(0, 0, 200, 240);
   box->SetSelectedIndex(1);
-  box->OnMouseDown(At(50, 50));
-  box->OnMouseMove(At(100, 74 + 2 * 28 + 10));  // hover row 2
+  box->OnMouseDown(HoverAt(50, 50));
+  box->OnMouseMove(HoverAt(100, 74 + 2 * 28 + 10));  // hover row 2
   ASSERT_EQ(box->hoverIndex, 2);
   Draw(*box);
-  off.SavePng(L"combo_box_open.png");
+  off.SavePng(testsupport::ScreenshotPath(L"combo_box_open.png"));
 
   EXPECT_TRUE(Near(Px(60, 44), ToBgr(theme::Rgba(255, 255, 255, 1))));  // open box background
   const Bgr white{255, 255, 255};
   // List background: row 0, right part clear of text.
   EXPECT_TRUE(Near(Px(150, 80), white));
   // Hover row filled from left + 4 to right - 4.
-  const Bgr hover = Blend(D2D1_COLOR_F{1, 1, 1, 1}, theme::Rgba(0, 0, 0, 0.04f));
+  const Bgr hover = ToBgr(Over(theme::Rgba(0, 0, 0, 0.04f), D2D1_COLOR_F{1, 1, 1, 1}));
   EXPECT_TRUE(Near(Px(150, 74 + 2 * 28 + 3), hover, 1));
   EXPECT_TRUE(Near(Px(150, 74 + 3 * 28 + 3), white, 1));
   // The pill of the selected row 1 at left + 5 .. left + 8, from y + 8 to y + 20.
@@ -364,7 +348,7 @@ TEST_F(ComboBoxDrawTest, OpenListShowsRowsHoverAndSelectionPill) {
 TEST_F(ComboBoxDrawTest, CutListIsClippedToTheViewport) {
   auto box = Make(8);
   ui::Viewport() = D2D1::RectF(0, 0, 200, 160);  // neither below (298) nor above fits
-  box->OnMouseDown(At(50, 50));
+  box->OnMouseDown(HoverAt(50, 50));
   Draw(*box);
   EXPECT_TRUE(Near(Px(150, 150), ToBgr(theme::Rgb(255, 255, 255))));
   // Rows past the viewport's bottom are clipped away: no text and no list below it.
@@ -376,10 +360,10 @@ TEST_F(ComboBoxDrawTest, DarkListColours) {
   theme::SetMode(theme::Dark);
   auto box = Make(2);
   ui::Viewport() = D2D1::RectF(0, 0, 200, 240);
-  box->OnMouseDown(At(50, 50));
+  box->OnMouseDown(HoverAt(50, 50));
   Draw(*box);
   EXPECT_TRUE(Near(Px(150, 80), ToBgr(theme::Rgb(43, 43, 43))));
-  EXPECT_TRUE(Near(Px(60, 44), Blend(kBackdrop, theme::Rgba(255, 255, 255, 0.03f))));
+  EXPECT_TRUE(Near(Px(60, 44), ToBgr(Over(theme::Rgba(255, 255, 255, 0.03f), kBackdrop))));
 }
 
 }  // namespace

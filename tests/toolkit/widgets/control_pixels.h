@@ -1,18 +1,15 @@
-// Pixel checks shared by the drawing tests of the simple controls: colours as 0..255 BGR triples,
-// a solid colour composed over what lies under it (straight alpha, as a solid brush draws), the
-// bounding box of the pixels a drawing changed, and a fixture that draws one widget tree over a
-// backdrop into an offscreen bitmap.
+// Pixel checks shared by the drawing tests of the simple controls, over the shared colour helpers
+// (tests/support/colors.h): the bounding box of the pixels a drawing changed, and a fixture that
+// draws one widget tree over a backdrop into an offscreen bitmap.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <cmath>
-#include <cstdlib>
 #include <ostream>
 #include <string>
 
+#include "tests/support/colors.h"
 #include "tests/support/offscreen.h"
 #include "toolkit/render/renderer.h"
 #include "toolkit/render/theme.h"
@@ -20,23 +17,10 @@
 
 namespace controltest {
 
-using Bgr = std::array<int, 3>;
-
-inline Bgr ToBgr(const D2D1_COLOR_F& c) {
-  return {int(std::lround(c.b * 255)), int(std::lround(c.g * 255)), int(std::lround(c.r * 255))};
-}
-
-inline bool Near(const Bgr& a, const Bgr& b, int tolerance = 2) {
-  for (int i = 0; i < 3; ++i)
-    if (std::abs(a[i] - b[i]) > tolerance) return false;
-  return true;
-}
-
-// `top` drawn over the opaque colour `under`.
-inline D2D1_COLOR_F Over(const D2D1_COLOR_F& under, const D2D1_COLOR_F& top) {
-  const float a = top.a;
-  return D2D1_COLOR_F{top.r * a + under.r * (1 - a), top.g * a + under.g * (1 - a), top.b * a + under.b * (1 - a), 1};
-}
+using testsupport::Bgr;
+using testsupport::Near;
+using testsupport::Over;  // `top` drawn over the opaque colour `under`
+using testsupport::ToBgr;
 
 struct Box {
   int left = 0, top = 0, right = -1, bottom = -1;  // inclusive; right < left when empty
@@ -45,10 +29,7 @@ struct Box {
   float CenterY() const { return (top + bottom) / 2.0f; }
 };
 
-// For failure messages: std::array takes no stream operator from this namespace.
-inline std::string Str(const Bgr& c) {
-  return "(b " + std::to_string(c[0]) + ", g " + std::to_string(c[1]) + ", r " + std::to_string(c[2]) + ")";
-}
+using testsupport::Str;
 
 inline std::ostream& operator<<(std::ostream& os, const Box& b) {
   return os << "[" << b.left << ", " << b.top << " .. " << b.right << ", " << b.bottom << "]";

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "tests/support/mouse_input.h"
 #include "tests/support/offscreen.h"
 #include "toolkit/render/renderer.h"
 
@@ -51,11 +52,8 @@ int OnChar(uint64_t h, wchar_t ch, void* user) {
   return log.result;
 }
 
-MouseEvent At(float x, float y, bool left = false, float wheel = 0) {
-  MouseEvent e;
-  e.x = x, e.y = y, e.leftButton = left, e.wheelDelta = wheel;
-  return e;
-}
+using testsupport::At;
+using testsupport::HoverAt;
 
 std::shared_ptr<CustomWidget> MakeCustom() {
   auto w = std::make_shared<CustomWidget>();
@@ -95,15 +93,15 @@ TEST(CustomWidgetTest, ToUiRectCopiesTheFourEdgesInOrder) {
 
 TEST(CustomWidgetTest, WithoutCallbacksEventsGetTheirDefaultResults) {
   auto w = MakeCustom();
-  EXPECT_TRUE(w->OnMouseDown(At(50, 40, true)));  // press inside: handled
+  EXPECT_TRUE(w->OnMouseDown(At(50, 40)));  // press inside: handled
   EXPECT_TRUE(w->keyFocus);
-  EXPECT_FALSE(w->OnMouseUp(At(50, 40)));         // release: not handled
-  EXPECT_TRUE(w->OnMouseMove(At(50, 40)));        // move: whether hovered
-  EXPECT_FALSE(w->OnMouseMove(At(5, 40)));
-  EXPECT_FALSE(w->OnMouseWheel(At(50, 40, false, 120)));
+  EXPECT_FALSE(w->OnMouseUp(HoverAt(50, 40)));         // release: not handled
+  EXPECT_TRUE(w->OnMouseMove(HoverAt(50, 40)));        // move: whether hovered
+  EXPECT_FALSE(w->OnMouseMove(HoverAt(5, 40)));
+  EXPECT_FALSE(w->OnMouseWheel(HoverAt(50, 40, 120)));
   EXPECT_FALSE(w->OnKeyDown(VK_LEFT));
   EXPECT_FALSE(w->OnKeyChar(L'a'));
-  EXPECT_FALSE(w->OnMouseDown(At(200, 40, true)));  // press outside: not handled, focus gone
+  EXPECT_FALSE(w->OnMouseDown(At(200, 40)));  // press outside: not handled, focus gone
   EXPECT_FALSE(w->keyFocus);
 }
 
@@ -120,7 +118,7 @@ TEST(CustomWidgetTest, MouseCallbacksReceiveTheirArgumentsAndDecideTheResult) {
     w->mouseUpFn = OnMouse, w->mouseUpUser = &up;
     w->wheelFn = OnWheel, w->wheelUser = &wheel;
 
-    EXPECT_EQ(w->OnMouseDown(At(30.5f, 45.25f, true)), answer != 0);
+    EXPECT_EQ(w->OnMouseDown(At(30.5f, 45.25f)), answer != 0);
     EXPECT_TRUE(w->keyFocus) << "a press inside takes key focus whatever the callback answers";
     EXPECT_EQ(down.calls, 1);
     EXPECT_EQ(down.handle, 0x1234567890ull);
@@ -128,17 +126,17 @@ TEST(CustomWidgetTest, MouseCallbacksReceiveTheirArgumentsAndDecideTheResult) {
     EXPECT_EQ(down.y, 45.25f);
     EXPECT_EQ(down.button, 1);
 
-    EXPECT_EQ(w->OnMouseMove(At(40, 50, true)), answer != 0);
+    EXPECT_EQ(w->OnMouseMove(At(40, 50)), answer != 0);
     EXPECT_EQ(move.button, 1);
     EXPECT_TRUE(w->hovered);
 
-    EXPECT_EQ(w->OnMouseWheel(At(60, 30, false, -240)), answer != 0);
+    EXPECT_EQ(w->OnMouseWheel(HoverAt(60, 30, -240)), answer != 0);
     EXPECT_EQ(wheel.calls, 1);
     EXPECT_EQ(wheel.delta, -240);
     EXPECT_EQ(wheel.x, 60);
 
     // The release reports button 0 although the left button was just released.
-    EXPECT_EQ(w->OnMouseUp(At(41, 51, true)), answer != 0);
+    EXPECT_EQ(w->OnMouseUp(At(41, 51)), answer != 0);
     EXPECT_EQ(up.calls, 1);
     EXPECT_EQ(up.button, 0);
     EXPECT_EQ(up.handle, 0x1234567890ull);
@@ -149,7 +147,7 @@ TEST(CustomWidgetTest, PressWithLeftButtonUnsetPassesZero) {
   auto w = MakeCustom();
   Log down;
   w->mouseDownFn = OnMouse, w->mouseDownUser = &down;
-  w->OnMouseDown(At(50, 40, false));
+  w->OnMouseDown(HoverAt(50, 40));
   EXPECT_EQ(down.button, 0);
 }
 
@@ -161,7 +159,7 @@ TEST(CustomWidgetTest, PressOutsideClearsKeyFocusWithoutCallingBack) {
   // The right and bottom edges are outside.
   for (auto p : {std::array<float, 2>{110, 40}, {50, 70}, {9.9f, 40}, {500, 500}}) {
     w->keyFocus = true;
-    EXPECT_FALSE(w->OnMouseDown(At(p[0], p[1], true)));
+    EXPECT_FALSE(w->OnMouseDown(At(p[0], p[1])));
     EXPECT_FALSE(w->keyFocus);
   }
   EXPECT_EQ(down.calls, 0);
@@ -172,14 +170,14 @@ TEST(CustomWidgetTest, MovesAndReleasesOutsideStillReachTheirCallbacks) {
   Log move, up;
   w->mouseMoveFn = OnMouse, w->mouseMoveUser = &move;
   w->mouseUpFn = OnMouse, w->mouseUpUser = &up;
-  w->OnMouseMove(At(50, 40));
+  w->OnMouseMove(HoverAt(50, 40));
   EXPECT_TRUE(w->hovered);
-  EXPECT_TRUE(w->OnMouseMove(At(300, -5)));  // the callback's answer, not the hover state
+  EXPECT_TRUE(w->OnMouseMove(HoverAt(300, -5)));  // the callback's answer, not the hover state
   EXPECT_FALSE(w->hovered);
   EXPECT_EQ(move.calls, 2);
   EXPECT_EQ(move.x, 300);
   EXPECT_EQ(move.y, -5);
-  EXPECT_TRUE(w->OnMouseUp(At(300, -5, true)));
+  EXPECT_TRUE(w->OnMouseUp(At(300, -5)));
   EXPECT_EQ(up.calls, 1);
   EXPECT_EQ(up.x, 300);
   EXPECT_EQ(up.button, 0);
@@ -189,7 +187,7 @@ TEST(CustomWidgetTest, WheelOutsideIsNotOffered) {
   auto w = MakeCustom();
   Log wheel;
   w->wheelFn = OnWheel, w->wheelUser = &wheel;
-  EXPECT_FALSE(w->OnMouseWheel(At(5, 40, false, 120)));
+  EXPECT_FALSE(w->OnMouseWheel(HoverAt(5, 40, 120)));
   EXPECT_EQ(wheel.calls, 0);
 }
 
@@ -217,7 +215,7 @@ TEST(CustomWidgetTest, KeysReachTheirCallbacksOnlyWithKeyFocus) {
   EXPECT_EQ(ch.calls, 2);
 
   // A press elsewhere ends key focus: keys stop reaching the callbacks.
-  w->OnMouseDown(At(0, 0, true));
+  w->OnMouseDown(At(0, 0));
   EXPECT_FALSE(w->OnKeyDown(VK_RETURN));
   EXPECT_EQ(key.calls, 2);
 }
@@ -230,11 +228,11 @@ TEST(CustomWidgetTest, NullCallbackGoesBackToTheDefaultResult) {
   w->mouseUpFn = OnMouse, w->mouseUpUser = &log;
   w->mouseUpFn = nullptr;
   log.result = 1;
-  EXPECT_FALSE(w->OnMouseUp(At(50, 40)));
+  EXPECT_FALSE(w->OnMouseUp(HoverAt(50, 40)));
   log.result = 0;
-  EXPECT_FALSE(w->OnMouseDown(At(50, 40, true)));
+  EXPECT_FALSE(w->OnMouseDown(At(50, 40)));
   w->mouseDownFn = nullptr;
-  EXPECT_TRUE(w->OnMouseDown(At(50, 40, true)));
+  EXPECT_TRUE(w->OnMouseDown(At(50, 40)));
   EXPECT_EQ(log.calls, 1);
 }
 

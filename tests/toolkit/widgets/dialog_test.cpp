@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/mouse_input.h"
 #include "tests/toolkit/widgets/draw_check.h"
 #include "toolkit/render/theme.h"
 
@@ -19,13 +20,7 @@ namespace {
 
 constexpr int kEnter = 13, kEscape = 27;
 
-MouseEvent At(float x, float y) {
-  MouseEvent e;
-  e.x = x;
-  e.y = y;
-  e.leftButton = true;
-  return e;
-}
+using testsupport::At;
 
 D2D1_POINT_2F Centre(const D2D_RECT_F& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 

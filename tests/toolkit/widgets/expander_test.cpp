@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "tests/support/mouse_input.h"
+#include "tests/support/test_clock.h"
 #include "tests/toolkit/widgets/draw_check.h"
 #include "toolkit/render/theme.h"
 #include "toolkit/widgets/animation.h"
@@ -20,16 +22,7 @@ using ui::Widget;
 
 namespace {
 
-uint64_t g_now = 0;
-uint64_t TestClock() { return g_now; }
-
-MouseEvent At(float x, float y) {
-  MouseEvent e;
-  e.x = x;
-  e.y = y;
-  e.leftButton = true;
-  return e;
-}
+using testsupport::At;
 
 // A child that records the events it gets and answers `result`.
 class Probe : public Widget {
@@ -51,15 +44,14 @@ class HintOnly : public Widget {
 
 class ExpanderTest : public ::testing::Test {
  protected:
+  testsupport::TestClock clock{10000};  // installed before SetUp, removed after TearDown
+
   void SetUp() override {
-    g_now = 10000;
-    ui::SetAnimationTickSource(TestClock);
     e = std::make_shared<ExpanderWidget>(L"Section");
     e->rect = D2D1::RectF(0, 0, 300, 200);
   }
-  void TearDown() override { ui::SetAnimationTickSource(nullptr); }
   void Step(uint64_t ms) {
-    g_now += ms;
+    clock.Advance(ms);
     e->UpdateAnimation();
   }
   std::shared_ptr<ExpanderWidget> e;

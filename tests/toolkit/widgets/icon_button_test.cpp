@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "tests/support/colors.h"
+#include "tests/support/mouse_input.h"
 #include "tests/support/offscreen.h"
 #include "toolkit/render/renderer.h"
 #include "toolkit/render/theme.h"
@@ -25,17 +27,9 @@ const char kRightHalfSvg[] = R"(<svg viewBox="0 0 24 24"><path d="M12 0H24V24H12
 const D2D1_COLOR_F kBackdrop{0.1f, 0.2f, 0.5f, 1};  // unlike every theme colour used here
 const D2D1_COLOR_F kRed{1, 0, 0, 1};
 
-using Bgr = std::array<int, 3>;
-
-Bgr ToBgr(const D2D1_COLOR_F& c) {
-  return {int(std::lround(c.b * 255)), int(std::lround(c.g * 255)), int(std::lround(c.r * 255))};
-}
-
-bool Near(const Bgr& a, const Bgr& b, int tolerance = 2) {
-  for (int i = 0; i < 3; ++i)
-    if (std::abs(a[i] - b[i]) > tolerance) return false;
-  return true;
-}
+using testsupport::Bgr;
+using testsupport::ToBgr;
+using testsupport::Near;
 
 std::shared_ptr<IconButtonWidget> MakeButton(const std::string& svg, bool ghost, D2D1_RECT_F rect) {
   auto button = std::make_shared<IconButtonWidget>(svg, ghost);
@@ -142,9 +136,7 @@ TEST(IconButtonTest, MouseHandlersFollowThePointerAndNeverClick) {
       {kDown, 41.9f, 41.9f, true, false, true}, {kUp, 30, 30, true, false, false},
   };
   for (const Step& s : steps) {
-    ui::MouseEvent e;
-    e.x = s.x;
-    e.y = s.y;
+    const ui::MouseEvent e = testsupport::HoverAt(s.x, s.y);
     const bool result = s.kind == kMove ? b->OnMouseMove(e) : s.kind == kDown ? b->OnMouseDown(e) : b->OnMouseUp(e);
     SCOPED_TRACE(testing::Message() << "kind " << s.kind << " at " << s.x << ", " << s.y);
     EXPECT_EQ(result, s.result);

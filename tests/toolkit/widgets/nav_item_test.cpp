@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "tests/support/colors.h"
+#include "tests/support/mouse_input.h"
 #include "tests/support/offscreen.h"
 #include "toolkit/render/renderer.h"
 #include "toolkit/render/theme.h"
@@ -22,11 +24,7 @@ namespace {
 const char kSquareSvg[] = R"(<svg viewBox="0 0 24 24"><path d="M0 0H24V24H0Z"/></svg>)";
 const char kLeftHalfSvg[] = R"(<svg viewBox="0 0 24 24"><path d="M0 0H12V24H0Z"/></svg>)";
 
-MouseEvent At(float x, float y) {
-  MouseEvent e;
-  e.x = x, e.y = y, e.leftButton = true;
-  return e;
-}
+using testsupport::At;
 
 TEST(NavItemTest, ConstructorStoresTextAndSvgAndSetsDefaults) {
   NavItemWidget item(L"General", kSquareSvg);
@@ -121,22 +119,10 @@ TEST(NavItemTest, ClickHandlerMayReplaceItself) {
 
 // ---- Drawing ----
 
-using Bgr = std::array<int, 3>;
-
-Bgr ToBgr(const D2D1_COLOR_F& c) {
-  return {int(std::lround(c.b * 255)), int(std::lround(c.g * 255)), int(std::lround(c.r * 255))};
-}
-
-Bgr Over(const D2D1_COLOR_F& c, const Bgr& under) {
-  auto mix = [&](float channel, int u) { return int(std::lround((channel * c.a + u / 255.0f * (1 - c.a)) * 255)); };
-  return {mix(c.b, under[0]), mix(c.g, under[1]), mix(c.r, under[2])};
-}
-
-bool Near(const Bgr& a, const Bgr& b, int tolerance = 2) {
-  for (int i = 0; i < 3; ++i)
-    if (std::abs(a[i] - b[i]) > tolerance) return false;
-  return true;
-}
+using testsupport::Bgr;
+using testsupport::ToBgr;
+using testsupport::Over;
+using testsupport::Near;
 
 class NavItemDrawTest : public ::testing::Test {
  protected:

@@ -13,7 +13,10 @@
 #include <memory>
 #include <vector>
 
+#include "tests/support/colors.h"
+#include "tests/support/mouse_input.h"
 #include "tests/support/offscreen.h"
+#include "tests/support/test_clock.h"
 #include "toolkit/render/renderer.h"
 #include "toolkit/render/theme.h"
 #include "toolkit/widgets/animation.h"
@@ -23,11 +26,7 @@ using ui::NumberBoxWidget;
 
 namespace {
 
-MouseEvent At(float x, float y, float wheel = 0) {
-  MouseEvent e;
-  e.x = x, e.y = y, e.wheelDelta = wheel, e.leftButton = true;
-  return e;
-}
+using testsupport::At;
 
 // A box at (10, 10)-(130, 42): text area x 21..102, up button (106, 10)-(130, 26), down button
 // (106, 26)-(130, 42). Every value change is recorded.
@@ -421,31 +420,18 @@ TEST(NumberBoxTest, MovesTrackTheHoveredStepButton) {
 
 // ---- Drawing ----
 
-using Bgr = std::array<int, 3>;
-
-Bgr Over(const D2D1_COLOR_F& c, const Bgr& under) {
-  auto mix = [&](float channel, int u) { return int(std::lround((channel * c.a + u / 255.0f * (1 - c.a)) * 255)); };
-  return {mix(c.b, under[0]), mix(c.g, under[1]), mix(c.r, under[2])};
-}
-
-bool Near(const Bgr& a, const Bgr& b, int tolerance = 2) {
-  for (int i = 0; i < 3; ++i)
-    if (std::abs(a[i] - b[i]) > tolerance) return false;
-  return true;
-}
-
-uint64_t g_tick = 0;
-uint64_t TestClock() { return g_tick; }
+using testsupport::Bgr;
+using testsupport::Over;
+using testsupport::Near;
 
 class NumberBoxDrawTest : public ::testing::Test {
  protected:
+  testsupport::TestClock clock{0};  // installed before SetUp, removed after TearDown
+
   void SetUp() override {
     ASSERT_TRUE(off.Ok());
-    g_tick = 0;
-    ui::SetAnimationTickSource(TestClock);
   }
   void TearDown() override {
-    ui::SetAnimationTickSource(nullptr);
     theme::SetMode(theme::Light);
   }
   void Draw(ui::Widget& w) {
@@ -545,7 +531,7 @@ TEST_F(NumberBoxDrawTest, PendingTextIsShownInsteadOfTheValue) {
   b->textEdited = true;
   b->editText = L"";
   b->caret = 0;
-  g_tick = 530;  // caret hidden
+  clock.Set(530);  // caret hidden
   Draw(*b);
   EXPECT_FALSE(AnyInk(21, 14, 100, 37, bg)) << "empty pending text, not 42";
   b->textEdited = false;
@@ -567,12 +553,12 @@ TEST_F(NumberBoxDrawTest, CaretBlinksOnEven530MsPeriods) {
     bool visible;
   } cases[] = {{0, true}, {529, true}, {530, false}, {1059, false}, {1060, true}, {530 * 7 + 1, false}};
   for (const Case& c : cases) {
-    g_tick = c.tick;
+    clock.Set(c.tick);
     Draw(*b);
     EXPECT_EQ(AnyInk(19, 18, 24, 34, bg), c.visible) << "tick " << c.tick;
   }
   // No caret while not editing, or without pending text.
-  g_tick = 0;
+  clock.Set(0);
   b->editing = false;
   Draw(*b);
   EXPECT_FALSE(AnyInk(19, 18, 24, 34, Over(theme::Rgba(255, 255, 255, 0.06f), backdrop)));
@@ -596,7 +582,7 @@ TEST_F(NumberBoxDrawTest, CaretStandsAfterTheMeasuredUnits) {
   for (int dx = -1; dx <= 1; ++dx) found |= Near(Px(x + dx, 17), accentOver, 10);
   EXPECT_TRUE(found);
   EXPECT_TRUE(Near(Px(21, 17), bg, 8)) << "not at the start of the text";
-  g_tick = 600;
+  clock.Set(600);
   Draw(*b);
   for (int dx = -1; dx <= 1; ++dx) EXPECT_TRUE(Near(Px(x + dx, 17), bg, 8)) << dx;
 }

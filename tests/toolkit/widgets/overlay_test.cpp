@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+#include "tests/support/mouse_input.h"
+#include "tests/support/test_clock.h"
 #include "tests/toolkit/widgets/draw_check.h"
 #include "toolkit/render/theme.h"
 #include "toolkit/widgets/animation.h"
@@ -21,15 +23,7 @@ namespace {
 
 constexpr D2D1_COLOR_F kWhite{1, 1, 1, 1};
 
-uint64_t g_now = 0;
-uint64_t TestClock() { return g_now; }
-
-MouseEvent At(float x, float y) {
-  MouseEvent e;
-  e.x = x;
-  e.y = y;
-  return e;
-}
+using testsupport::HoverAt;
 
 TEST(OverlayTest, StartsInactiveAndLetsPressesThrough) {
   auto root = std::make_shared<ui::Widget>();
@@ -66,10 +60,10 @@ TEST(OverlayTest, InputIsTakenOnlyWhileActiveAndBlocking) {
     o.dismissOnClick = c.dismissOnClick;
     o.SyncInputCaptureState();
     EXPECT_EQ(o.enabled, c.enabled);
-    EXPECT_EQ(o.OnMouseMove(At(1, 1)), c.move);
-    EXPECT_EQ(o.OnMouseUp(At(1, 1)), c.move);
-    EXPECT_EQ(o.OnMouseWheel(At(1, 1)), c.move);
-    EXPECT_EQ(o.OnMouseDown(At(1, 1)), c.down);
+    EXPECT_EQ(o.OnMouseMove(HoverAt(1, 1)), c.move);
+    EXPECT_EQ(o.OnMouseUp(HoverAt(1, 1)), c.move);
+    EXPECT_EQ(o.OnMouseWheel(HoverAt(1, 1)), c.move);
+    EXPECT_EQ(o.OnMouseDown(HoverAt(1, 1)), c.down);
     EXPECT_EQ(o.IsActive(), c.activeAfterDown);
     if (c.active && c.dismissOnClick) EXPECT_FALSE(o.enabled);  // dismissed: lets presses through again
   }
@@ -87,15 +81,14 @@ TEST(OverlayTest, SizeHintIsTheFixedSizeOrNothing) {
 
 class OverlayDrawTest : public ::testing::Test {
  protected:
+  testsupport::TestClock clock{5000};  // installed before SetUp, removed after TearDown
+
   void SetUp() override {
     ASSERT_TRUE(canvas.Ok());
-    g_now = 5000;
-    ui::SetAnimationTickSource(TestClock);
     overlay.rect = D2D1::RectF(0, 0, 400, 300);
     overlay.active = true;
   }
   void TearDown() override {
-    ui::SetAnimationTickSource(nullptr);
     theme::SetMode(theme::Light);
   }
   D2D1_COLOR_F Dimmed() const { return Over({0, 0, 0, 0.35f}, kWhite); }
@@ -163,9 +156,9 @@ TEST_F(OverlayDrawTest, SpinnerTurnsOncePer1200MsLedByTheLargestDot) {
     uint64_t ms;
     float phase;
   } steps[] = {{0, 0}, {300, 0.25f}, {600, 0.5f}, {1200 + 300, 0.25f}};
-  const uint64_t start = g_now;
+  const uint64_t start = clock.Now();
   for (const Step& s : steps) {
-    g_now = start + s.ms;
+    clock.Set(start + s.ms);
     ASSERT_TRUE(canvas.Render(overlay, kWhite));
     EXPECT_EQ(overlay.spinnerStart, start);
     const D2D1_POINT_2F p = leadAt(s.phase);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "tests/support/offscreen.h"
+#include "tests/support/screenshots.h"
 #include "tests/toolkit/widgets/state_control_support.h"
 
 using statetest::TestClock;
@@ -233,7 +234,7 @@ TEST_F(ProgressBarDrawTest, IndeterminateSegmentSweepsAcrossEvery1776Ms) {
 
   clock.Set(1776 * 3 + 888);  // phase 0.5: (left + 60, left + 140)
   Draw(*bar);
-  off.SavePng(L"progress_sweep.png");
+  off.SavePng(testsupport::ScreenshotPath(L"progress_sweep.png"));
   EXPECT_FALSE(Shows(79, 25, theme::kAccent()));
   EXPECT_TRUE(Shows(80, 25, theme::kAccent()));
   EXPECT_TRUE(Shows(159, 25, theme::kAccent()));

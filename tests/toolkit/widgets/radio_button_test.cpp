@@ -8,10 +8,11 @@
 #include <memory>
 #include <vector>
 
+#include "tests/support/screenshots.h"
 #include "tests/toolkit/widgets/state_control_support.h"
 #include "toolkit/widgets/layouts.h"
 
-using statetest::At;
+using statetest::HoverAt;
 using statetest::TestClock;
 using ui::RadioButtonWidget;
 
@@ -68,7 +69,7 @@ TEST_F(RadioGroupTest, SelectingClearsTheGroupAmongSiblingsOnly) {
 
 TEST_F(RadioGroupTest, ClickSelectsClearsAndCallsOnlyTheClickedButton) {
   a2->rect = {0, 0, 100, 32};
-  EXPECT_TRUE(a2->OnMouseUp(At(5, 5)));
+  EXPECT_TRUE(a2->OnMouseUp(HoverAt(5, 5)));
   EXPECT_TRUE(a2->Selected());
   EXPECT_FALSE(a1->Selected());
   EXPECT_FALSE(a3->Selected());
@@ -111,8 +112,8 @@ TEST(RadioButtonTest, ClickOnASelectedButtonCallsBackAgainAndChangesNothing) {
   radio->rect = {0, 0, 100, 32};
   std::vector<bool> calls;
   radio->onToggle = [&](bool v) { calls.push_back(v); };
-  EXPECT_TRUE(radio->OnMouseUp(At(3, 3)));
-  EXPECT_TRUE(radio->OnMouseUp(At(3, 3)));
+  EXPECT_TRUE(radio->OnMouseUp(HoverAt(3, 3)));
+  EXPECT_TRUE(radio->OnMouseUp(HoverAt(3, 3)));
   EXPECT_EQ(calls, (std::vector<bool>{true, true}));
   EXPECT_TRUE(radio->Selected());
   EXPECT_FALSE(radio->animating);
@@ -125,10 +126,10 @@ TEST(RadioButtonTest, HitAreaEndsAtTheEstimatedLabel) {
   EXPECT_FLOAT_EQ(radio.ContentRight_(), 72.4f);
   EXPECT_FLOAT_EQ(radio.SizeHint().width, 72.4f);
   EXPECT_EQ(radio.SizeHint().height, 32);
-  EXPECT_TRUE(radio.OnMouseMove(At(72.3f, 10)));
-  EXPECT_FALSE(radio.OnMouseMove(At(72.5f, 10)));
+  EXPECT_TRUE(radio.OnMouseMove(HoverAt(72.3f, 10)));
+  EXPECT_FALSE(radio.OnMouseMove(HoverAt(72.5f, 10)));
   EXPECT_FALSE(radio.hovered);
-  EXPECT_FALSE(radio.OnMouseUp(At(100, 10)));
+  EXPECT_FALSE(radio.OnMouseUp(HoverAt(100, 10)));
   EXPECT_FALSE(radio.Selected());
 }
 
@@ -186,7 +187,7 @@ TEST_F(RadioDrawTest, UnselectedCircleIsFaintAndSelectedNeedsVisibleProgress) {
   radio->progress = 0.5f;
   Draw(*radio);
   EXPECT_TRUE(Shows(28, 26, theme::kAccent()));  // past the partly grown dot
-  off.SavePng(L"radio_half.png");
+  off.SavePng(testsupport::ScreenshotPath(L"radio_half.png"));
 }
 
 }  // namespace

@@ -10,7 +10,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include "tests/support/colors.h"
+#include "tests/support/mouse_input.h"
 #include "tests/support/offscreen.h"
+#include "tests/support/screenshots.h"
 #include "toolkit/render/renderer.h"
 #include "toolkit/render/theme.h"
 
@@ -19,31 +22,12 @@ using ui::Widget;
 
 namespace {
 
-using Bgr = std::array<int, 3>;
+using testsupport::Bgr;
+using testsupport::ToBgr;
+using testsupport::Over;
+using testsupport::Near;
 
-Bgr ToBgr(const D2D1_COLOR_F& c) {
-  return {int(std::lround(c.b * 255)), int(std::lround(c.g * 255)), int(std::lround(c.r * 255))};
-}
-
-Bgr Blend(const D2D1_COLOR_F& under, const D2D1_COLOR_F& over) {
-  const float a = over.a;
-  return ToBgr(D2D1_COLOR_F{under.r * (1 - a) + over.r * a, under.g * (1 - a) + over.g * a,
-                            under.b * (1 - a) + over.b * a, 1});
-}
-
-bool Near(const Bgr& a, const Bgr& b, int tolerance = 2) {
-  for (int i = 0; i < 3; ++i)
-    if (std::abs(a[i] - b[i]) > tolerance) return false;
-  return true;
-}
-
-ui::MouseEvent At(float x, float y, float wheel = 0) {
-  ui::MouseEvent e;
-  e.x = x;
-  e.y = y;
-  e.wheelDelta = wheel;
-  return e;
-}
+using testsupport::HoverAt;
 
 // A child placed `bottom` DIPs below its parent's top, 10 high.
 std::shared_ptr<Widget> Reaching(Widget& parent, float bottom) {
@@ -198,12 +182,12 @@ TEST(ScrollViewTest, WheelScrollsThirtySixANotchWithinRange) {
     float delta, scroll;
   } steps[] = {{-120, 36}, {-120, 72}, {120, 36}, {240, 0}, {120, 0}, {-1200, 300}, {-120, 300}};
   for (const Step& s : steps) {
-    EXPECT_TRUE(v.view->OnMouseWheel(At(100, 100, s.delta))) << s.delta;  // handled even when clamped
+    EXPECT_TRUE(v.view->OnMouseWheel(HoverAt(100, 100, s.delta))) << s.delta;  // handled even when clamped
     EXPECT_FLOAT_EQ(v.view->ScrollY(), s.scroll) << s.delta;
     EXPECT_FLOAT_EQ(v.content->rect.top, 50 - s.scroll);
   }
-  EXPECT_FALSE(v.view->OnMouseWheel(At(100, 350, 120)));  // bottom edge is outside
-  EXPECT_FALSE(v.view->OnMouseWheel(At(19, 100, 120)));
+  EXPECT_FALSE(v.view->OnMouseWheel(HoverAt(100, 350, 120)));  // bottom edge is outside
+  EXPECT_FALSE(v.view->OnMouseWheel(HoverAt(19, 100, 120)));
   EXPECT_EQ(v.view->ScrollY(), 300);
 }
 
@@ -220,8 +204,8 @@ TEST(ScrollViewTest, NestedViewWithoutScrollbarLeavesTheWheelToItsParent) {
   outer.content->AddChild(inner);
   outer.view->DoLayout();
   ASSERT_FALSE(inner->NeedsScrollbar());
-  EXPECT_FALSE(inner->OnMouseWheel(At(100, 100, -120)));
-  EXPECT_TRUE(outer.view->OnMouseWheel(At(100, 100, -120)));
+  EXPECT_FALSE(inner->OnMouseWheel(HoverAt(100, 100, -120)));
+  EXPECT_TRUE(outer.view->OnMouseWheel(HoverAt(100, 100, -120)));
   EXPECT_FLOAT_EQ(outer.view->ScrollY(), 36);
   EXPECT_FLOAT_EQ(inner->rect.top, 50 + 20 - 36);
 }
@@ -247,7 +231,7 @@ TEST(ScrollViewTest, StripPressJumpsToCentreTheThumb) {
     View v;
     v.view->SetScrollY(c.scrollBefore);
     v.view->DoLayout();
-    EXPECT_EQ(v.view->OnMouseDown(At(c.x, c.y)), c.taken);
+    EXPECT_EQ(v.view->OnMouseDown(HoverAt(c.x, c.y)), c.taken);
     EXPECT_EQ(v.view->thumbDragging, c.taken);
     EXPECT_FLOAT_EQ(v.view->ScrollY(), c.scrollAfter);
     EXPECT_FLOAT_EQ(v.content->rect.top, 50 - c.scrollAfter);
@@ -260,36 +244,36 @@ TEST(ScrollViewTest, StripPressJumpsToCentreTheThumb) {
 
 TEST(ScrollViewTest, ViewWithoutScrollbarTakesNoPress) {
   View v(300, 300);
-  EXPECT_FALSE(v.view->OnMouseDown(At(210, 100)));
+  EXPECT_FALSE(v.view->OnMouseDown(HoverAt(210, 100)));
   EXPECT_FALSE(v.view->thumbDragging);
 }
 
 TEST(ScrollViewTest, DragMovesContentInProportionAndReleaseEnds) {
   View v;
-  ASSERT_TRUE(v.view->OnMouseDown(At(212, 100)));  // on the thumb (50..200)
+  ASSERT_TRUE(v.view->OnMouseDown(HoverAt(212, 100)));  // on the thumb (50..200)
   struct Step {
     float y, scroll;
   } steps[] = {{175, 150}, {130, 60}, {1000, 300}, {-500, 0}, {100, 0}};
   for (const Step& s : steps) {
     // Far outside the view too: the captured drag goes on.
-    EXPECT_TRUE(v.view->OnMouseMove(At(500, s.y))) << s.y;
+    EXPECT_TRUE(v.view->OnMouseMove(HoverAt(500, s.y))) << s.y;
     EXPECT_FLOAT_EQ(v.view->ScrollY(), s.scroll) << s.y;
     EXPECT_FLOAT_EQ(v.content->rect.top, 50 - s.scroll);
   }
   EXPECT_FALSE(v.view->hovered);
   EXPECT_EQ(v.view->ThumbWidth(), 9);
-  EXPECT_TRUE(v.view->OnMouseUp(At(500, 100)));
+  EXPECT_TRUE(v.view->OnMouseUp(HoverAt(500, 100)));
   EXPECT_FALSE(v.view->thumbDragging);
-  EXPECT_FALSE(v.view->OnMouseUp(At(500, 100)));
+  EXPECT_FALSE(v.view->OnMouseUp(HoverAt(500, 100)));
 }
 
 TEST(ScrollViewTest, ViewTooShortForItsThumbIgnoresDragAndJump) {
   View v(15, 100);  // thumb 20 high in a 15 high view
   ASSERT_TRUE(v.view->NeedsScrollbar());
-  EXPECT_TRUE(v.view->OnMouseDown(At(210, 64)));
+  EXPECT_TRUE(v.view->OnMouseDown(HoverAt(210, 64)));
   EXPECT_TRUE(v.view->thumbDragging);
   EXPECT_EQ(v.view->ScrollY(), 0);
-  EXPECT_TRUE(v.view->OnMouseMove(At(210, 200)));
+  EXPECT_TRUE(v.view->OnMouseMove(HoverAt(210, 200)));
   EXPECT_EQ(v.view->ScrollY(), 0);
 }
 
@@ -303,11 +287,11 @@ TEST(ScrollViewTest, HoverFollowsTheStrip) {
       {218, 60, true, false},  {210, 350, false, false},
   };
   for (const Step& s : steps) {
-    EXPECT_EQ(v.view->OnMouseMove(At(s.x, s.y)), s.result) << s.x << ", " << s.y;
+    EXPECT_EQ(v.view->OnMouseMove(HoverAt(s.x, s.y)), s.result) << s.x << ", " << s.y;
     EXPECT_EQ(v.view->thumbHover, s.thumbHover) << s.x << ", " << s.y;
   }
   View plain(300, 300);
-  EXPECT_TRUE(plain.view->OnMouseMove(At(210, 100)));
+  EXPECT_TRUE(plain.view->OnMouseMove(HoverAt(210, 100)));
   EXPECT_FALSE(plain.view->thumbHover);
 }
 
@@ -316,8 +300,8 @@ TEST(ScrollViewTest, WithoutContentNothingScrolls) {
   view.rect = D2D1::RectF(0, 0, 100, 100);
   view.DoLayout();
   EXPECT_EQ(view.contentHeight, 0);
-  EXPECT_FALSE(view.OnMouseWheel(At(50, 50, -120)));
-  EXPECT_FALSE(view.OnMouseDown(At(92, 50)));
+  EXPECT_FALSE(view.OnMouseWheel(HoverAt(50, 50, -120)));
+  EXPECT_FALSE(view.OnMouseDown(HoverAt(92, 50)));
   EXPECT_EQ(view.ThumbRect().bottom, 0);
 }
 
@@ -365,7 +349,7 @@ TEST_F(ScrollViewDrawTest, ThumbColourByStateInBothThemes) {
     v.view->thumbHover = c.hover;
     v.view->thumbDragging = c.dragging;
     Draw(*v.view);
-    const Bgr expected = c.dragging ? ToBgr(theme::kAccent()) : Blend(kGrey, c.thumb);
+    const Bgr expected = c.dragging ? ToBgr(theme::kAccent()) : ToBgr(Over(c.thumb, kGrey));
     EXPECT_TRUE(Near(Px(215, 120), expected));
     EXPECT_TRUE(Near(Px(215, 260), ToBgr(kGrey)));  // below the thumb: no track
     EXPECT_TRUE(Near(Px(205, 120), ToBgr(kGrey)));
@@ -386,18 +370,18 @@ TEST_F(ScrollViewDrawTest, ContentIsClippedAndTheThumbLiesOverIt) {
   v.view->SetScrollY(100);
   v.view->DoLayout();
   Draw(*v.view);
-  off.SavePng(L"scroll_view.png");
+  off.SavePng(testsupport::ScreenshotPath(L"scroll_view.png"));
   EXPECT_TRUE(Near(Px(60, 55), ToBgr(kRed)));
   EXPECT_TRUE(Near(Px(60, 345), ToBgr(kRed)));
   EXPECT_TRUE(Near(Px(60, 45), ToBgr(kBackdrop)));  // clipped above the view
   EXPECT_TRUE(Near(Px(60, 355), ToBgr(kBackdrop)));  // and below it
-  EXPECT_TRUE(Near(Px(215, 120), Blend(kWhite, theme::Rgba(0, 0, 0, 0.28f))));
+  EXPECT_TRUE(Near(Px(215, 120), ToBgr(Over(theme::Rgba(0, 0, 0, 0.28f), kWhite))));
 
   // Content drawn opaquely over the right edge does not hide the thumb.
   band->width = 200;
   v.view->DoLayout();
   Draw(*v.view);
-  EXPECT_TRUE(Near(Px(215, 120), Blend(kRed, theme::Rgba(0, 0, 0, 0.28f))));
+  EXPECT_TRUE(Near(Px(215, 120), ToBgr(Over(theme::Rgba(0, 0, 0, 0.28f), kRed))));
   EXPECT_TRUE(Near(Px(205, 120), ToBgr(kRed)));  // beside the thumb: the content
 
   v.view->visible = false;

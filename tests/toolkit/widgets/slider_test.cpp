@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "tests/support/mouse_input.h"
+#include "tests/support/test_clock.h"
 #include "tests/toolkit/widgets/control_pixels.h"
 #include "toolkit/render/theme.h"
 #include "toolkit/widgets/animation.h"
@@ -24,27 +26,8 @@ using ui::SliderWidget;
 
 namespace {
 
-uint64_t g_now = 0;
-uint64_t TestTicks() { return g_now; }
-
-// Installs the test clock for one test and puts the system clock back after it.
-class TestClock {
- public:
-  explicit TestClock(uint64_t start) {
-    g_now = start;
-    ui::SetAnimationTickSource(&TestTicks);
-  }
-  ~TestClock() { ui::SetAnimationTickSource(nullptr); }
-  void Advance(uint64_t ms) { g_now += ms; }
-};
-
-ui::MouseEvent At(float x, float y) {
-  ui::MouseEvent e;
-  e.x = x;
-  e.y = y;
-  e.leftButton = true;
-  return e;
-}
+using testsupport::At;
+using testsupport::TestClock;
 
 // 0..100 over 220 DIPs: the track runs from x 20 to 220 at y 33.
 std::shared_ptr<SliderWidget> MakeSlider(float value = 0) {
@@ -285,7 +268,7 @@ TEST_F(SliderDrawTest, TrackValuePartThumbAndDotInBothThemes) {
     theme::SetMode(dark ? theme::Dark : theme::Light);
     auto s = MakeSlider(50);  // thumb centre (120, 33)
     Draw(*s);
-    const D2D1_COLOR_F track = Over(kBackdrop, dark ? theme::Rgba(255, 255, 255, 0.54f) : theme::Rgba(0, 0, 0, 0.45f));
+    const D2D1_COLOR_F track = Over(dark ? theme::Rgba(255, 255, 255, 0.54f) : theme::Rgba(0, 0, 0, 0.45f), kBackdrop);
     const D2D1_COLOR_F thumb = dark ? theme::Rgb(69, 69, 69) : theme::Rgb(255, 255, 255);
     ExpectPixel(60, 33, theme::kAccent(), "value part");
     ExpectPixel(21, 32, theme::kAccent(), "value part at the track's start");
@@ -337,7 +320,7 @@ TEST_F(SliderDrawTest, EmptyRangeDrawsTheThumbAtTheLeftEnd) {
     s.rect = D2D1::RectF(10, 20, 230, 46);
     Draw(s);
     ExpectPixel(20, 33, theme::kAccent(), "dot at the track's start");
-    ExpectPixel(120, 33, Over(kBackdrop, theme::Rgba(0, 0, 0, 0.45f)), "track");
+    ExpectPixel(120, 33, Over(theme::Rgba(0, 0, 0, 0.45f), kBackdrop), "track");
   }
 }
 

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "tests/support/mouse_input.h"
+#include "tests/support/test_clock.h"
 #include "tests/toolkit/widgets/draw_check.h"
 #include "toolkit/render/theme.h"
 #include "toolkit/widgets/animation.h"
@@ -23,16 +25,7 @@ using ui::Widget;
 
 namespace {
 
-uint64_t g_now = 0;
-uint64_t TestClock() { return g_now; }
-
-MouseEvent At(float x, float y) {
-  MouseEvent e;
-  e.x = x;
-  e.y = y;
-  e.leftButton = true;
-  return e;
-}
+using testsupport::At;
 
 // Records what reaches it.
 class Probe : public Widget {
@@ -51,17 +44,16 @@ class Probe : public Widget {
 
 class SplitViewTest : public ::testing::Test {
  protected:
+  testsupport::TestClock clock{20000};  // installed before SetUp, removed after TearDown
+
   void SetUp() override {
-    g_now = 20000;
-    ui::SetAnimationTickSource(TestClock);
     view = std::make_shared<SplitViewWidget>();
     view->rect = D2D1::RectF(100, 10, 900, 610);
     view->SetPane(pane);
     view->SetContent(content);
   }
-  void TearDown() override { ui::SetAnimationTickSource(nullptr); }
   void Step(uint64_t ms) {
-    g_now += ms;
+    clock.Advance(ms);
     view->UpdateAnimation();
   }
   std::shared_ptr<SplitViewWidget> view;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 
+#include "tests/support/mouse_input.h"
 #include "tests/toolkit/widgets/draw_check.h"
 #include "toolkit/render/theme.h"
 
@@ -16,13 +17,7 @@ using ui::Widget;
 
 namespace {
 
-MouseEvent At(float x, float y) {
-  MouseEvent e;
-  e.x = x;
-  e.y = y;
-  e.leftButton = true;
-  return e;
-}
+using testsupport::At;
 
 void ExpectRect(const Widget& w, D2D_RECT_F want) {
   EXPECT_FLOAT_EQ(w.rect.left, want.left);

@@ -1,69 +1,22 @@
-// What the tests of the check box, radio button, toggle and progress bar share: a drivable
-// animation clock and an offscreen drawing fixture with colour helpers.
+// What the tests of the check box, radio button, toggle and progress bar share: the test clock,
+// hover events, and an offscreen drawing fixture over the shared colour helpers.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cmath>
-#include <cstdint>
-#include <cstdlib>
-
+#include "tests/support/colors.h"
+#include "tests/support/mouse_input.h"
 #include "tests/support/offscreen.h"
+#include "tests/support/test_clock.h"
 #include "toolkit/render/renderer.h"
 #include "toolkit/render/theme.h"
-#include "toolkit/widgets/animation.h"
 #include "toolkit/widgets/widget.h"
 
 namespace statetest {
 
-// Installs itself as the animation clock for its lifetime, starting at 1000 ms.
-class TestClock {
- public:
-  TestClock() {
-    Now() = 1000;
-    ui::SetAnimationTickSource(&Read);
-  }
-  ~TestClock() { ui::SetAnimationTickSource(nullptr); }
-  TestClock(const TestClock&) = delete;
-  TestClock& operator=(const TestClock&) = delete;
-  void Set(uint64_t ms) { Now() = ms; }
-  void Advance(uint64_t ms) { Now() += ms; }
-  static uint64_t& Now() {
-    static uint64_t now = 0;
-    return now;
-  }
-
- private:
-  static uint64_t Read() { return Now(); }
-};
-
-inline ui::MouseEvent At(float x, float y) {
-  ui::MouseEvent e;
-  e.x = x;
-  e.y = y;
-  return e;
-}
-
-using Bgr = std::array<int, 3>;
-
-// `c` over an opaque `under`, as the target stores it.
-inline Bgr Over(const D2D1_COLOR_F& c, const D2D1_COLOR_F& under) {
-  auto mix = [&](float top, float bottom) { return int(std::lround((top * c.a + bottom * (1 - c.a)) * 255)); };
-  return {mix(c.b, under.b), mix(c.g, under.g), mix(c.r, under.r)};
-}
-
-inline Bgr ToBgr(const D2D1_COLOR_F& c) { return Over(D2D1_COLOR_F{c.r, c.g, c.b, 1}, c); }
-
-inline bool Near(const Bgr& a, const Bgr& b, int tolerance = 3) {
-  for (int i = 0; i < 3; ++i)
-    if (std::abs(a[i] - b[i]) > tolerance) return false;
-  return true;
-}
-
-inline std::string Show(const Bgr& c) {
-  return "(b " + std::to_string(c[0]) + ", g " + std::to_string(c[1]) + ", r " + std::to_string(c[2]) + ")";
-}
+using testsupport::Bgr;
+using testsupport::HoverAt;
+using testsupport::TestClock;
 
 // A backdrop unlike every theme colour the controls use.
 inline constexpr D2D1_COLOR_F kBackdrop{0.3f, 0.6f, 0.2f, 1};
@@ -89,10 +42,8 @@ class DrawFixture : public ::testing::Test {
   }
   // Whether pixel (x, y) shows `c` drawn over the backdrop.
   ::testing::AssertionResult Shows(int x, int y, const D2D1_COLOR_F& c, int tolerance = 3) const {
-    const Bgr want = Over(c, kBackdrop), got = Px(x, y);
-    if (Near(got, want, tolerance)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel " << x << ", " << y << " is " << Show(got) << ", wanted "
-                                         << Show(want);
+    return testsupport::IsNear(Px(x, y), testsupport::ToBgr(testsupport::Over(c, kBackdrop)), tolerance)
+           << " at pixel " << x << ", " << y;
   }
 
   ui::Renderer r;

@@ -11,7 +11,10 @@
 #include <memory>
 #include <vector>
 
+#include "tests/support/colors.h"
+#include "tests/support/mouse_input.h"
 #include "tests/support/offscreen.h"
+#include "tests/support/screenshots.h"
 #include "toolkit/render/renderer.h"
 #include "toolkit/render/theme.h"
 
@@ -20,30 +23,12 @@ using ui::Widget;
 
 namespace {
 
-using Bgr = std::array<int, 3>;
+using testsupport::Bgr;
+using testsupport::ToBgr;
+using testsupport::Over;
+using testsupport::Near;
 
-Bgr ToBgr(const D2D1_COLOR_F& c) {
-  return {int(std::lround(c.b * 255)), int(std::lround(c.g * 255)), int(std::lround(c.r * 255))};
-}
-
-Bgr Blend(const D2D1_COLOR_F& under, const D2D1_COLOR_F& over) {
-  const float a = over.a;
-  return ToBgr(D2D1_COLOR_F{under.r * (1 - a) + over.r * a, under.g * (1 - a) + over.g * a,
-                            under.b * (1 - a) + over.b * a, 1});
-}
-
-bool Near(const Bgr& a, const Bgr& b, int tolerance = 2) {
-  for (int i = 0; i < 3; ++i)
-    if (std::abs(a[i] - b[i]) > tolerance) return false;
-  return true;
-}
-
-ui::MouseEvent At(float x, float y) {
-  ui::MouseEvent e;
-  e.x = x;
-  e.y = y;
-  return e;
-}
+using testsupport::HoverAt;
 
 // A page with one child, so a layout of the page shows in the child's rect.
 std::shared_ptr<Widget> Page() {
@@ -106,7 +91,7 @@ TEST(TabControlTest, TabWithoutContentHasAHeaderOnly) {
   EXPECT_EQ(f.tabs->tabs.size(), 4u);
   EXPECT_EQ(f.tabs->Children().size(), 3u);
   EXPECT_EQ(f.tabs->TabHitTest(10 + 3 * 120 + 5, 30), 3);
-  EXPECT_TRUE(f.tabs->OnMouseDown(At(10 + 3 * 120 + 5, 30)));
+  EXPECT_TRUE(f.tabs->OnMouseDown(HoverAt(10 + 3 * 120 + 5, 30)));
   EXPECT_EQ(f.tabs->ActiveIndex(), 3);
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(f.Visible(i));
 }
@@ -147,7 +132,7 @@ TEST(TabControlTest, SetActiveIndexShowsThePageWithoutLayingItOut) {
     EXPECT_EQ(f.tabs->ActiveIndex(), bad);
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(f.Visible(i)) << bad;
   }
-  EXPECT_TRUE(f.tabs->OnMouseDown(At(15, 30)));
+  EXPECT_TRUE(f.tabs->OnMouseDown(HoverAt(15, 30)));
   EXPECT_EQ(f.tabs->ActiveIndex(), 0);
   EXPECT_TRUE(f.Visible(0));
 }
@@ -172,7 +157,7 @@ TEST(TabControlTest, LayoutGivesEveryPageTheContentAreaAndLaysOutTheActiveOne) {
 
 TEST(TabControlTest, PressOnAnotherHeaderActivatesAndLaysItOutAtOnce) {
   ThreeTabs f;
-  EXPECT_TRUE(f.tabs->OnMouseDown(At(10 + 130, 40)));
+  EXPECT_TRUE(f.tabs->OnMouseDown(HoverAt(10 + 130, 40)));
   EXPECT_EQ(f.tabs->ActiveIndex(), 1);
   EXPECT_TRUE(f.Visible(1));
   EXPECT_FALSE(f.Visible(0));
@@ -183,7 +168,7 @@ TEST(TabControlTest, PressOnAnotherHeaderActivatesAndLaysItOutAtOnce) {
     float x, y;
   } ignored[] = {{10 + 130, 40}, {10 + 130, 100}, {10 + 380, 30}};  // active header, page, past the headers
   for (const Case& c : ignored) {
-    EXPECT_FALSE(f.tabs->OnMouseDown(At(c.x, c.y))) << c.x << ", " << c.y;
+    EXPECT_FALSE(f.tabs->OnMouseDown(HoverAt(c.x, c.y))) << c.x << ", " << c.y;
     EXPECT_EQ(f.tabs->ActiveIndex(), 1);
   }
 }
@@ -199,7 +184,7 @@ TEST(TabControlTest, MovesTrackTheHeaderUnderThePointer) {
       {10 + 130, 30, true, 1}, {500, 30, false, -1},     {5, 30, false, -1},
   };
   for (const Step& s : steps) {
-    EXPECT_EQ(f.tabs->OnMouseMove(At(s.x, s.y)), s.result) << s.x << ", " << s.y;
+    EXPECT_EQ(f.tabs->OnMouseMove(HoverAt(s.x, s.y)), s.result) << s.x << ", " << s.y;
     EXPECT_EQ(f.tabs->hovered, s.result);
     EXPECT_EQ(f.tabs->hoverTab, s.hoverTab) << s.x << ", " << s.y;
   }
@@ -247,12 +232,12 @@ TEST_F(TabControlDrawTest, StripHeadersAndClippedPage) {
   // A page reaching above its area is cut at the strip.
   page1->rect = D2D1::RectF(0, 10, 200, 120);
   Draw(*tabs);
-  off.SavePng(L"tab_control.png");
+  off.SavePng(testsupport::ScreenshotPath(L"tab_control.png"));
 
   const D2D1_COLOR_F strip = theme::kToolbarBg();
   EXPECT_TRUE(Near(Px(5, 5), ToBgr(strip)));                        // inactive header 0
   EXPECT_TRUE(Near(Px(125, 5), ToBgr(theme::kContentBg())));         // active header 1
-  EXPECT_TRUE(Near(Px(245, 5), Blend(strip, theme::kBtnHover())));  // hovered header 2
+  EXPECT_TRUE(Near(Px(245, 5), ToBgr(Over(theme::kBtnHover(), strip))));  // hovered header 2
   // Header 3 lies past the widget's right edge: no strip there, but its title is drawn.
   EXPECT_TRUE(Near(Px(365, 2), ToBgr(kBackdrop)));
   int fourth = 0;

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/colors.h"
 #include "tests/support/offscreen.h"
+#include "tests/support/screenshots.h"
 #include "tests/toolkit/widgets/text_edit_support.h"
 #include "toolkit/render/renderer.h"
 #include "toolkit/render/theme.h"
@@ -369,9 +371,7 @@ class TextAreaDrawTest : public ::testing::Test {
   float W(const std::wstring& s) { return r.MeasureTextWidth(s, 14, nullptr, DWRITE_FONT_WEIGHT_NORMAL); }
   bool NearColor(int x, int y, const D2D1_COLOR_F& c, int tolerance = 3) {
     const auto p = off.Pixel(x, y);
-    return std::abs(p[0] - int(std::lround(c.b * 255))) <= tolerance &&
-           std::abs(p[1] - int(std::lround(c.g * 255))) <= tolerance &&
-           std::abs(p[2] - int(std::lround(c.r * 255))) <= tolerance;
+    return testsupport::Near(testsupport::Bgr{p[0], p[1], p[2]}, testsupport::ToBgr(c), tolerance);
   }
 
   ui::Renderer r;
@@ -451,7 +451,7 @@ TEST_F(TextAreaDrawTest, SelectionHighlightsEachLineItCovers) {
   EXPECT_TRUE(NearColor(int(18 + W(L"abcdef")) + 3, y0, white));
   EXPECT_TRUE(NearColor(19, y1, accent));
   EXPECT_TRUE(NearColor(int(18 + W(L"x")) + 3, y1, white));
-  off.SavePng(L"text_area.png");
+  off.SavePng(testsupport::ScreenshotPath(L"text_area.png"));
 }
 
 TEST_F(TextAreaDrawTest, CaretThumbAndEmptyAreaPixels) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "tests/support/test_clock.h"
 #include "toolkit/widgets/animation.h"
 
 namespace texttest {
@@ -39,26 +40,7 @@ struct Shift : HeldKeys {
   Shift() : HeldKeys(false, true) {}
 };
 
-// A clock the tests move by hand; installed for its lifetime.
-class TestClock {
- public:
-  explicit TestClock(uint64_t start) {
-    Now() = start;
-    ui::SetAnimationTickSource(&Read);
-  }
-  ~TestClock() { ui::SetAnimationTickSource(nullptr); }
-  void Set(uint64_t t) { Now() = t; }
-  void Advance(uint64_t ms) { Now() += ms; }
-  TestClock(const TestClock&) = delete;
-  TestClock& operator=(const TestClock&) = delete;
-
- private:
-  static uint64_t& Now() {
-    static uint64_t now = 0;
-    return now;
-  }
-  static uint64_t Read() { return Now(); }
-};
+using testsupport::TestClock;  // the toolkit's clock, moved by hand
 
 // Serialises clipboard use across the test processes of one run.
 class ClipboardLock {

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/colors.h"
 #include "tests/support/offscreen.h"
+#include "tests/support/screenshots.h"
 #include "tests/toolkit/widgets/text_edit_support.h"
 #include "toolkit/render/renderer.h"
 #include "toolkit/render/theme.h"
@@ -450,9 +452,7 @@ class TextInputDrawTest : public ::testing::Test {
   float W(const std::wstring& s) { return r.MeasureTextWidth(s, 14, nullptr, DWRITE_FONT_WEIGHT_NORMAL); }
   bool NearColor(int x, int y, const D2D1_COLOR_F& c, int tolerance = 3) {
     const auto p = off.Pixel(x, y);
-    return std::abs(p[0] - int(std::lround(c.b * 255))) <= tolerance &&
-           std::abs(p[1] - int(std::lround(c.g * 255))) <= tolerance &&
-           std::abs(p[2] - int(std::lround(c.r * 255))) <= tolerance;
+    return testsupport::Near(testsupport::Bgr{p[0], p[1], p[2]}, testsupport::ToBgr(c), tolerance);
   }
 
   ui::Renderer r;
@@ -563,7 +563,7 @@ TEST_F(TextInputDrawTest, EditingBoxShowsCaretSelectionAndAccentLine) {
   EXPECT_TRUE(NearColor(23, 16, accent));
   EXPECT_TRUE(NearColor(int(selRight) - 2, 16, accent));
   EXPECT_TRUE(NearColor(int(selRight) + 3, 16, theme::Rgb(255, 255, 255)));
-  off.SavePng(L"text_input.png");
+  off.SavePng(testsupport::ScreenshotPath(L"text_input.png"));
 
   f.input->editing = false;
   Draw(*f.input);

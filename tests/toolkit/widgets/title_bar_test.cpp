@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "tests/support/colors.h"
 #include "tests/support/offscreen.h"
 #include "toolkit/render/renderer.h"
 #include "toolkit/render/theme.h"
@@ -22,18 +23,10 @@ using ui::Widget;
 
 namespace {
 
-using Bgr = std::array<int, 3>;
+using testsupport::Bgr;
+using testsupport::ToBgr;
+using testsupport::Near;
 using Point = std::pair<int, int>;
-
-Bgr ToBgr(const D2D1_COLOR_F& c) {
-  return {int(std::lround(c.b * 255)), int(std::lround(c.g * 255)), int(std::lround(c.r * 255))};
-}
-
-bool Near(const Bgr& a, const Bgr& b, int tolerance = 2) {
-  for (int i = 0; i < 3; ++i)
-    if (std::abs(a[i] - b[i]) > tolerance) return false;
-  return true;
-}
 
 std::shared_ptr<Widget> Sized(float w, float h) {
   auto widget = std::make_shared<Widget>();

@@ -8,9 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include "tests/support/screenshots.h"
 #include "tests/toolkit/widgets/state_control_support.h"
 
-using statetest::At;
+using statetest::HoverAt;
 using statetest::TestClock;
 using ui::ToggleWidget;
 
@@ -102,17 +103,17 @@ TEST_F(ToggleTest, ReleaseInsideFlipsAndReportsTheNewState) {
   toggle.rect = {10, 0, 200, 26};
   std::vector<bool> calls;
   toggle.onToggle = [&](bool on) { calls.push_back(on); };
-  EXPECT_FALSE(toggle.OnMouseUp(At(54, 10)));  // 10 + 44 is the first point outside
-  EXPECT_FALSE(toggle.OnMouseUp(At(30, 26)));
-  EXPECT_TRUE(toggle.OnMouseUp(At(53.9f, 10)));
+  EXPECT_FALSE(toggle.OnMouseUp(HoverAt(54, 10)));  // 10 + 44 is the first point outside
+  EXPECT_FALSE(toggle.OnMouseUp(HoverAt(30, 26)));
+  EXPECT_TRUE(toggle.OnMouseUp(HoverAt(53.9f, 10)));
   EXPECT_TRUE(toggle.On());
   EXPECT_TRUE(toggle.animating);
-  EXPECT_TRUE(toggle.OnMouseUp(At(10, 0)));
+  EXPECT_TRUE(toggle.OnMouseUp(HoverAt(10, 0)));
   EXPECT_FALSE(toggle.On());
   EXPECT_EQ(calls, (std::vector<bool>{true, false}));
-  EXPECT_TRUE(toggle.OnMouseMove(At(20, 10)));
+  EXPECT_TRUE(toggle.OnMouseMove(HoverAt(20, 10)));
   EXPECT_TRUE(toggle.hovered);
-  EXPECT_FALSE(toggle.OnMouseMove(At(60, 10)));
+  EXPECT_FALSE(toggle.OnMouseMove(HoverAt(60, 10)));
   EXPECT_FALSE(toggle.hovered);
 }
 
@@ -163,7 +164,7 @@ TEST_F(ToggleDrawTest, KnobSlidesAndTrackBlendsWithTheCachedColours) {
   Draw(*toggle);
   EXPECT_TRUE(Shows(42, 26, knobOn));
   EXPECT_TRUE(Shows(22, 26, trackOn));
-  off.SavePng(L"toggle_on.png");
+  off.SavePng(testsupport::ScreenshotPath(L"toggle_on.png"));
 
   // Half-way in time is 0.875 of the way eased: the knob centre at 22 + 20 x 0.875 = 39.5.
   toggle->on = true;

@@ -25,6 +25,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/mouse_input.h"
+#include "tests/support/pump.h"
+#include "tests/support/toolkit_window.h"
 #include "toolkit/render/theme.h"
 #include "toolkit/widgets/widget.h"
 #include "toolkit/window/ui_context.h"
@@ -213,43 +216,33 @@ TEST(ContextMenuMetrics, RowsHitTestWithSeparatorsAndMargins) {
 
 // ---- With windows ----
 
-class ContextMenuTest : public ::testing::Test {
+class ContextMenuTest : public testsupport::ToolkitWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(ctx->Init());
+    ToolkitWindowTest::SetUp();
     ui::ContextMenu::SetAutoClose(false);
-    auto window = std::make_unique<ui::UiWindowImpl>();
-    ASSERT_TRUE(window->Create(L"owner", 500, 400, {.x = 60, .y = 60, .borderless = true, .noLayered = true}));
-    w = window.get();
-    w->id = ctx->RegisterWindow(std::move(window));
-    owner = w->Handle();
-    w->SetRoot(std::make_shared<ui::Widget>());
-    w->PrepareRT();
-    w->ShowImmediate();
+    WindowOptions options;
+    options.title = L"owner";
+    options.width = 500;
+    options.height = 400;
+    options.x = options.y = 60;
+    ASSERT_TRUE(Open(options));
+    owner = hwnd;
+    Show();
     w->onMenu = [this](int id) { chosen.push_back(id); };
   }
   void TearDown() override {
     ui::ContextMenu::SetAutoClose(true);
-    ctx->Shutdown();
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
+    ToolkitWindowTest::TearDown();
   }
   // Delivers what is queued, WM_APP+100 to the owner included; bounded, never waits.
-  void Pump() {
-    MSG msg;
-    for (int i = 0; i < 500 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
+  void Pump() { testsupport::PumpOnce(nullptr, 500); }
   // Mouse messages in DIPs of the menu (96 DPI here).
   static void Move(const ui::ContextMenu& m, float x, float y) {
-    SendMessageW(m.PopupWindow(), WM_MOUSEMOVE, 0, MAKELPARAM(int(x), int(y)));
+    testsupport::SendMove(m.PopupWindow(), int(x), int(y));
   }
   static void Release(const ui::ContextMenu& m, float x, float y) {
-    SendMessageW(m.PopupWindow(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(int(x), int(y)));
-    SendMessageW(m.PopupWindow(), WM_LBUTTONUP, 0, MAKELPARAM(int(x), int(y)));
+    testsupport::SendClick(m.PopupWindow(), int(x), int(y));
   }
   static float RowMid(const ui::ContextMenu& m, int row) {
     const D2D_RECT_F r = m.ItemRect(row);
@@ -282,8 +275,6 @@ class ContextMenuTest : public ::testing::Test {
     ASSERT_TRUE(recent->IsVisible());
   }
 
-  ui::Context* ctx = ui::GetContext();
-  ui::UiWindowImpl* w = nullptr;
   HWND owner = nullptr;
   std::vector<int> chosen;
   MenuPtr top, exportMenu, recent;
@@ -327,7 +318,7 @@ TEST_F(ContextMenuTest, OpensAsANonActivatingTopmostPopupOwnedByTheWindow) {
   w->ShowMenu(top, 20, 20);
   const HWND second = top->PopupWindow();
   EXPECT_NE(KillTimer(second, 1), FALSE);  // the self-closing timer ran
-  SendMessageW(owner, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 300));
+  testsupport::SendDown(owner, 300, 300);
   EXPECT_FALSE(top->IsVisible());
   EXPECT_FALSE(IsWindow(second));
   Pump();

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/colors.h"
+#include "tests/support/mouse_input.h"
 #include "tests/support/offscreen.h"
 #include "toolkit/render/renderer.h"
 #include "toolkit/render/theme.h"
@@ -25,13 +27,7 @@ using ui::ImageViewWidget;
 
 namespace {
 
-ui::MouseEvent At(float x, float y) {
-  ui::MouseEvent e;
-  e.x = x;
-  e.y = y;
-  e.leftButton = true;
-  return e;
-}
+using testsupport::At;
 
 // A view over a tiled image of w x h pixels: an image for the geometry that needs no renderer.
 std::shared_ptr<ImageViewWidget> GeometryView(D2D1_RECT_F viewRect, int w, int h) {
@@ -396,12 +392,10 @@ Px ToPx(const D2D1_COLOR_F& c) {
 Px Halved(Px p) { return {p[0] / 2, p[1] / 2, p[2] / 2, 255}; }
 int Brightness(Px p) { return p[0] + p[1] + p[2]; }
 
+// Colour only: the alpha byte is left out.
 testing::AssertionResult Near(Px got, Px want, int tolerance = 2) {
-  for (int i = 0; i < 3; ++i)
-    if (std::abs(got[i] - want[i]) > tolerance)
-      return testing::AssertionFailure() << "got " << got[0] << " " << got[1] << " " << got[2] << ", want "
-                                         << want[0] << " " << want[1] << " " << want[2];
-  return testing::AssertionSuccess();
+  return testsupport::IsNear(testsupport::Bgr{got[0], got[1], got[2]}, testsupport::Bgr{want[0], want[1], want[2]},
+                             tolerance);
 }
 
 class ImageViewCropOverlay : public ::testing::Test {

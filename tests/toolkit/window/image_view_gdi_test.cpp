@@ -20,7 +20,11 @@ using std::min;
 #include <string>
 #include <vector>
 
+#include "tests/support/colors.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/mouse_input.h"
+#include "tests/support/pump.h"
+#include "tests/support/toolkit_window.h"
 #include "toolkit/render/theme.h"
 #include "toolkit/widgets/widget.h"
 #include "toolkit/window/image_view_gdi.h"
@@ -29,32 +33,27 @@ using std::min;
 
 namespace {
 
-struct Rgb {
-  int r, g, b;
-};
+using testsupport::Bgr;
 
-Rgb Background() {
+constexpr Bgr kRed{0, 0, 255}, kGreen{0, 255, 0}, kBlue{255, 0, 0}, kBlack{0, 0, 0};
+
+// The theme's background as GDI fills it: each channel truncated, not rounded.
+Bgr Background() {
   const D2D1_COLOR_F& c = theme::kContentBg();
-  return {int(255 * c.r) & 0xFF, int(255 * c.g) & 0xFF, int(255 * c.b) & 0xFF};
+  return {int(255 * c.b) & 0xFF, int(255 * c.g) & 0xFF, int(255 * c.r) & 0xFF};
 }
 
-bool Near(Rgb a, Rgb b, int tolerance) {
-  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
-
-::testing::AssertionResult IsColour(Rgb got, Rgb want, int tolerance = 0) {
-  if (Near(got, want, tolerance)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "got (" << got.r << "," << got.g << "," << got.b << ") want ("
-                                       << want.r << "," << want.g << "," << want.b << ")";
+::testing::AssertionResult IsColour(const Bgr& got, const Bgr& want, int tolerance = 0) {
+  return testsupport::IsNear(got, want, tolerance);
 }
 
 // Pixels of a window's client area, top-down BGRX.
 struct Capture {
   int width = 0, height = 0;
   std::vector<uint8_t> bgra;
-  Rgb At(int x, int y) const {
+  Bgr At(int x, int y) const {
     const uint8_t* p = &bgra[(size_t(y) * width + x) * 4];
-    return {p[2], p[1], p[0]};
+    return {p[0], p[1], p[2]};
   }
 };
 
@@ -120,7 +119,7 @@ std::vector<uint8_t> Solid(int w, int h, uint8_t b, uint8_t g, uint8_t r) {
   return px;
 }
 
-class ImageViewGdiTest : public ::testing::Test {
+class ImageViewGdiTest : public testsupport::ToolkitWindowTest {
  protected:
   static void SetUpTestSuite() {
     Gdiplus::GdiplusStartupInput input;
@@ -129,8 +128,7 @@ class ImageViewGdiTest : public ::testing::Test {
   static void TearDownTestSuite() { Gdiplus::GdiplusShutdown(gdiplusToken); }
 
   void SetUp() override {
-    ASSERT_TRUE(ctx->Init());
-    root = std::make_shared<ui::Widget>();
+    ToolkitWindowTest::SetUp();
     view = std::make_shared<ui::ImageViewGDIWidget>();
     view->absolute = true;
     view->anchorLeft = 20;
@@ -138,11 +136,10 @@ class ImageViewGdiTest : public ::testing::Test {
     view->width = 300;
     view->height = 200;
     root->AddChild(view);
-    auto window = std::make_unique<ui::UiWindowImpl>();
-    ASSERT_TRUE(window->Create(L"gdi view", 400, 300, {.x = 30, .y = 30, .borderless = true, .noLayered = true}));
-    w = window.get();
-    w->id = ctx->RegisterWindow(std::move(window));
-    hwnd = w->Handle();
+    WindowOptions options;
+    options.title = L"gdi view";
+    options.x = options.y = 30;
+    ASSERT_TRUE(Open(options));
     view->SetParentHwnd(hwnd);
   }
   void TearDown() override {
@@ -153,31 +150,16 @@ class ImageViewGdiTest : public ::testing::Test {
     }
     view.reset();
     root.reset();
-    ctx->Shutdown();
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
+    ToolkitWindowTest::TearDown();
   }
   void Show() {
-    w->SetRoot(root);
-    w->PrepareRT();
-    w->ShowImmediate();
+    ToolkitWindowTest::Show();
     w->OnPaint();
   }
-  static void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
+  static void Pump() { testsupport::PumpOnce(); }
   // Runs the message loop until the view has taken its load; a guard against hanging only.
   bool WaitLoaded() {
-    for (int i = 0; i < 2000 && view->IsLoading(); ++i) {
-      Pump();
-      Sleep(5);
-    }
-    return !view->IsLoading();
+    return testsupport::PumpUntil([this] { return !view->IsLoading(); }, 10000);
   }
   // Waits for the loader to finish without running the message loop.
   static bool WaitDone(const std::shared_ptr<ui::GdiImageLoad>& load) {
@@ -198,11 +180,7 @@ class ImageViewGdiTest : public ::testing::Test {
 
   static ULONG_PTR gdiplusToken;
   std::vector<std::shared_ptr<ui::GdiImageLoad>> loads;
-  ui::Context* ctx = ui::GetContext();
-  std::shared_ptr<ui::Widget> root;
   std::shared_ptr<ui::ImageViewGDIWidget> view;
-  ui::UiWindowImpl* w = nullptr;
-  HWND hwnd = nullptr;
 };
 ULONG_PTR ImageViewGdiTest::gdiplusToken = 0;
 
@@ -254,8 +232,8 @@ TEST_F(ImageViewGdiTest, FileLoadedOnTheLoaderIsShownFittedInTheViewsOwnWindow) 
       ASSERT_EQ(cap.width, 298);  // inside the border
       ASSERT_EQ(cap.height, 198);
       // The picture is 300 x 100 pixels from y = 49; above and below lies the background.
-      EXPECT_TRUE(IsColour(cap.At(20, 99), {255, 0, 0}, c.tolerance));
-      EXPECT_TRUE(IsColour(cap.At(278, 99), {0, 0, 255}, c.tolerance));
+      EXPECT_TRUE(IsColour(cap.At(20, 99), kRed, c.tolerance));
+      EXPECT_TRUE(IsColour(cap.At(278, 99), kBlue, c.tolerance));
       EXPECT_TRUE(IsColour(cap.At(149, 10), Background()));
       EXPECT_TRUE(IsColour(cap.At(149, 190), Background()));
     }
@@ -383,8 +361,8 @@ TEST_F(ImageViewGdiTest, LoadWithoutOwnerIsTakenAtTheNextLayoutAndShownOnceTheWi
   const Capture cap = CaptureClient(child);
   // Never enlarged: 120 x 80 at zoom 1 in the middle of 298 x 198.
   EXPECT_FLOAT_EQ(view->Zoom(), 1);
-  EXPECT_TRUE(IsColour(cap.At(149 - 30, 99), {255, 0, 0}));
-  EXPECT_TRUE(IsColour(cap.At(149 + 30, 99), {0, 0, 255}));
+  EXPECT_TRUE(IsColour(cap.At(149 - 30, 99), kRed));
+  EXPECT_TRUE(IsColour(cap.At(149 + 30, 99), kBlue));
   EXPECT_TRUE(IsColour(cap.At(20, 99), Background()));
 }
 
@@ -417,7 +395,7 @@ TEST_F(ImageViewGdiTest, ClippedPictureFillsOnlyTheUncoveredBands) {
   Show();
   HWND child = view->ChildHwnd();
   view->SetPixels(Solid(100, 100, 0, 255, 0).data(), 100, 100, 0);
-  const Rgb green{0, 255, 0};
+  const Bgr green = kGreen;
   struct Case {
     const char* name;
     float zoom, panX, panY;
@@ -446,11 +424,7 @@ TEST_F(ImageViewGdiTest, WheelZoomsAtTheCursorSnappingAtOneAndStoppingAtTheLimit
   Show();
   HWND child = view->ChildHwnd();
   view->SetPixels(Solid(100, 100, 0, 255, 0).data(), 100, 100, 0);
-  auto wheel = [&](int delta, int x, int y) {
-    POINT pt{x, y};
-    ClientToScreen(child, &pt);
-    SendMessageW(child, WM_MOUSEWHEEL, MAKEWPARAM(0, short(delta)), MAKELPARAM(pt.x, pt.y));
-  };
+  auto wheel = [&](int delta, int x, int y) { testsupport::SendWheel(child, x, y, delta); };
   struct Case {
     float from;
     int delta;
@@ -483,21 +457,21 @@ TEST_F(ImageViewGdiTest, WheelZoomsAtTheCursorSnappingAtOneAndStoppingAtTheLimit
 TEST_F(ImageViewGdiTest, DragPansWithoutLimitOnlyWithAPicture) {
   Show();
   HWND child = view->ChildHwnd();
-  SendMessageW(child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 50));
-  SendMessageW(child, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(90, 60));
-  SendMessageW(child, WM_LBUTTONUP, 0, MAKELPARAM(90, 60));
+  testsupport::SendDown(child, 50, 50);
+  testsupport::SendMove(child, 90, 60, true);
+  testsupport::SendUp(child, 90, 60);
   EXPECT_EQ(view->PanX(), 0);  // nothing to drag
 
   view->SetPixels(Solid(20, 20, 0, 255, 0).data(), 20, 20, 0);
   view->SetPan(5, 5);
-  SendMessageW(child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 50));
+  testsupport::SendDown(child, 50, 50);
   EXPECT_EQ(GetCapture(), child);
-  SendMessageW(child, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(2050, 40));
+  testsupport::SendMove(child, 2050, 40, true);
   EXPECT_FLOAT_EQ(view->PanX(), 2005);
   EXPECT_FLOAT_EQ(view->PanY(), -5);
-  SendMessageW(child, WM_LBUTTONUP, 0, MAKELPARAM(2050, 40));
+  testsupport::SendUp(child, 2050, 40);
   EXPECT_NE(GetCapture(), child);
-  SendMessageW(child, WM_MOUSEMOVE, 0, MAKELPARAM(0, 0));
+  testsupport::SendMove(child, 0, 0);
   EXPECT_FLOAT_EQ(view->PanX(), 2005);  // the drag ended
 }
 
@@ -513,7 +487,7 @@ TEST_F(ImageViewGdiTest, PixelRowsAreCopiedByStride) {
     int copiedPixels;
   };
   const Case cases[] = {{"wider", 200, 40}, {"packed", 0, 40}, {"negative", -4, 40}, {"narrower", 80, 20}};
-  const Rgb red{255, 0, 0}, blue{0, 0, 255}, zero{0, 0, 0};
+  const Bgr red = kRed, blue = kBlue, zero = kBlack;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const int rowBytes = c.stride > 0 ? c.stride : 160;
@@ -530,7 +504,7 @@ TEST_F(ImageViewGdiTest, PixelRowsAreCopiedByStride) {
     const int left = 149 - 20, top = 99 - 10;
     for (int r : {0, 1, 18, 19}) {
       SCOPED_TRACE(::testing::Message() << "row " << r);
-      const Rgb colour = r % 2 ? blue : red;
+      const Bgr colour = r % 2 ? blue : red;
       EXPECT_TRUE(IsColour(cap.At(left, top + r), colour));
       EXPECT_TRUE(IsColour(cap.At(left + c.copiedPixels - 1, top + r), colour));
       if (c.copiedPixels < 40) {

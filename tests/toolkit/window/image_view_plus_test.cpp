@@ -13,9 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/colors.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/gif_writer.h"
+#include "tests/support/mouse_input.h"
 #include "tests/support/offscreen.h"
+#include "tests/support/test_clock.h"
 #include "toolkit/render/theme.h"
 #include "toolkit/widgets/animation.h"
 
@@ -25,17 +28,7 @@ namespace {
 
 using Px = std::array<int, 4>;  // B, G, R, A
 
-ui::MouseEvent At(float x, float y, float wheel = 0) {
-  ui::MouseEvent e;
-  e.x = x;
-  e.y = y;
-  e.wheelDelta = wheel;
-  e.leftButton = true;
-  return e;
-}
-
-uint64_t g_now = 1000;
-uint64_t TestClock() { return g_now; }
+using testsupport::At;
 
 std::vector<uint8_t> Solid(int w, int h, Px c) {
   std::vector<uint8_t> px;
@@ -48,11 +41,7 @@ Px Bytes(const D2D1_COLOR_F& c) {
   return {b(c.b), b(c.g), b(c.r), 255};
 }
 
-bool Near(const Px& a, const Px& b, int tolerance = 2) {
-  for (int i = 0; i < 4; ++i)
-    if (std::abs(a[i] - b[i]) > tolerance) return false;
-  return true;
-}
+using testsupport::Near;
 
 class ImageViewPlusTest : public ::testing::Test {
  protected:
@@ -61,9 +50,7 @@ class ImageViewPlusTest : public ::testing::Test {
     view = std::make_shared<ImageViewPlusWidget>();
     view->rect = D2D1::RectF(0, 0, 800, 600);
     view->onViewport = [this](float, float, float) { ++viewportCalls; };
-    ui::SetAnimationTickSource(TestClock);
   }
-  void TearDown() override { ui::SetAnimationTickSource(nullptr); }
 
   void ShowPixels(int w, int h, Px c) {
     const std::vector<uint8_t> px = Solid(w, h, c);
@@ -81,6 +68,7 @@ class ImageViewPlusTest : public ::testing::Test {
   ui::Renderer renderer;
   testsupport::Offscreen screen{renderer, 60, 60};
   testsupport::TempDir dir;
+  testsupport::TestClock clock{1000};
   std::shared_ptr<ImageViewPlusWidget> view;
   int viewportCalls = 0;
 };
@@ -192,7 +180,7 @@ TEST_F(ImageViewPlusTest, AnimatedSourcesPlayOnOneTimerFedByTheClock) {
     f.delayCs = 10;
     gif.frames.push_back(f);
   }
-  g_now = 5000;
+  clock.Set(5000);
   ASSERT_TRUE(view->LoadFromFile(dir.Write(L"a.gif", testsupport::WriteGif(gif)), renderer));
   EXPECT_TRUE(view->IsAnimated());
   EXPECT_EQ(view->FrameCount(), 2);
@@ -201,10 +189,10 @@ TEST_F(ImageViewPlusTest, AnimatedSourcesPlayOnOneTimerFedByTheClock) {
   view->StartAnimation();
   EXPECT_EQ(view->animTimerId, timer) << "a second start leaves the one timer";
 
-  g_now += 60;
+  clock.Advance(60);
   view->OnAnimTick();
   EXPECT_EQ(view->CurrentFrame(), 0);
-  g_now += 60;
+  clock.Advance(60);
   view->OnAnimTick();
   EXPECT_EQ(view->CurrentFrame(), 1);
   view->StopAnimation();

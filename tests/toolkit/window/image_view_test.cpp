@@ -17,9 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/colors.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/gif_writer.h"
+#include "tests/support/mouse_input.h"
 #include "tests/support/offscreen.h"
+#include "tests/support/pump.h"
+#include "tests/support/test_clock.h"
 #include "toolkit/render/renderer.h"
 #include "toolkit/render/theme.h"
 
@@ -30,14 +34,7 @@ namespace {
 
 using Px = std::array<int, 4>;  // B, G, R, A
 
-ui::MouseEvent At(float x, float y, float wheel = 0, bool left = true) {
-  ui::MouseEvent e;
-  e.x = x;
-  e.y = y;
-  e.wheelDelta = wheel;
-  e.leftButton = left;
-  return e;
-}
+using testsupport::At;
 
 // A view of the given size at the origin showing a tiled image of w x h pixels: an image for the
 // viewing model without any bitmap (tiled mode needs no renderer).
@@ -404,10 +401,9 @@ Px ToPx(const D2D1_COLOR_F& c) {
   return {int(std::lround(c.b * 255)), int(std::lround(c.g * 255)), int(std::lround(c.r * 255)), 255};
 }
 
+// Colour only: the alpha byte is left out.
 bool Near(const Px& a, const Px& b, int tolerance) {
-  for (int i = 0; i < 3; ++i)
-    if (std::abs(a[i] - b[i]) > tolerance) return false;
-  return true;
+  return testsupport::Near(testsupport::Bgr{a[0], a[1], a[2]}, testsupport::Bgr{b[0], b[1], b[2]}, tolerance);
 }
 
 std::vector<uint8_t> Solid(int w, int h, Px c) {
@@ -591,9 +587,13 @@ TEST_F(ImageViewRender, UpdateRegionWritesOnlyRectanglesInsideTheBitmap) {
         EXPECT_EQ(Px({p[0], p[1], p[2], p[3]}), inPatch ? patch : base) << x << "," << y;
       }
   }
-  view->UpdateRegion(0, 0, nullptr, 1, 1, 0);  // no pixels: nothing, no crash
+  const auto before = ReadPixels(view->GetBitmap());
+  view->UpdateRegion(0, 0, nullptr, 1, 1, 0);  // no pixels: nothing changes
+  EXPECT_EQ(ReadPixels(view->GetBitmap()), before);
   ImageViewWidget empty;
-  empty.UpdateRegion(0, 0, px.data(), 1, 1, 0);
+  empty.UpdateRegion(0, 0, px.data(), 1, 1, 0);  // no bitmap: none is made for the patch
+  EXPECT_EQ(empty.GetBitmap(), nullptr);
+  EXPECT_FALSE(empty.HasImage());
 }
 
 TEST_F(ImageViewRender, CheckerboardLiesInTargetCoordinatesAndFollowsTheThemeMode) {
@@ -788,6 +788,7 @@ TEST_F(ImageViewFiles, StillsIconsAndSingleFramesAreNotAnimated) {
 }
 
 TEST_F(ImageViewFiles, TimerProcedureAdvancesFramesInOneBitmap) {
+  testsupport::TestClock clock;
   view->LoadFromFile(WriteAnimation(L"anim.gif", {5, 7}), renderer);
   ASSERT_TRUE(view->IsAnimated());
   EXPECT_EQ(view->FrameCount(), 2);
@@ -802,12 +803,14 @@ TEST_F(ImageViewFiles, TimerProcedureAdvancesFramesInOneBitmap) {
   const Px expected[] = {kGifBlue, kGifRed, kGifBlue};
   for (const Px& want : expected) {
     const UINT_PTR id = view->animTimerId;
+    clock.Advance(1000);  // past every frame's delay
     ImageViewWidget::AnimTimerProc(nullptr, WM_TIMER, id, 0);
     EXPECT_EQ(BitmapPixel(), want);
     EXPECT_EQ(view->GetBitmap(), shown);  // no bitmap per frame
     EXPECT_NE(view->animTimerId, 0u);
   }
   EXPECT_EQ(view->gifFrame, 1);
+  clock.Advance(1000);
   ImageViewWidget::AnimTimerProc(nullptr, WM_TIMER, view->animTimerId + 12345, 0);  // not ours
   EXPECT_EQ(view->gifFrame, 1);
 
@@ -831,31 +834,44 @@ TEST_F(ImageViewFiles, DestroyedViewLeavesNoTimerBehind) {
   }
   EXPECT_FALSE(KillTimer(nullptr, id));
   ImageViewWidget::AnimTimerProc(nullptr, WM_TIMER, id, 0);  // must find no view
-  // Pumping past the delay runs no procedure for it either.
+  // Pumping past the delay finds no timer message for it either.
+  int stale = 0;
   const ULONGLONG end = GetTickCount64() + 120;
   MSG msg;
   while (GetTickCount64() < end) {
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    Sleep(5);
-  }
-}
-
-TEST_F(ImageViewFiles, PlaybackRunsOnTheMessageLoopWithEachFramesOwnDelay) {
-  // 50 ms for frame 0, then 2 s for frame 1: in 600 ms exactly one frame change happens.
-  view->LoadFromFile(WriteAnimation(L"slow.gif", {5, 200}), renderer);
-  ASSERT_TRUE(view->IsAnimated());
-  std::vector<int> seen{view->gifFrame};
-  const ULONGLONG end = GetTickCount64() + 600;
-  MSG msg;
-  while (GetTickCount64() < end) {
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      stale += msg.message == WM_TIMER && msg.wParam == id;
       DispatchMessageW(&msg);
-      if (view->gifFrame != seen.back()) seen.push_back(view->gifFrame);
     }
     Sleep(5);
   }
-  EXPECT_EQ(seen, (std::vector<int>{0, 1}));
+  EXPECT_EQ(stale, 0);
+}
+
+TEST_F(ImageViewFiles, PlaybackRunsOnTheMessageLoopWithEachFramesOwnDelay) {
+  // 50 ms for frame 0, then 2 s for frame 1, counted on the test clock: the system timer only wakes
+  // the view, which moves on once the clock has passed the shown frame's delay.
+  testsupport::TestClock clock;
+  view->LoadFromFile(WriteAnimation(L"slow.gif", {5, 200}), renderer);
+  ASSERT_TRUE(view->IsAnimated());
+  ASSERT_EQ(view->gifFrame, 0);
+  clock.Advance(49);
+  ImageViewWidget::AnimTimerProc(nullptr, WM_TIMER, view->animTimerId, 0);  // woken early
+  EXPECT_EQ(view->gifFrame, 0);
+  ASSERT_NE(view->animTimerId, 0u) << "asleep for the rest of the delay";
+  clock.Advance(1);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return view->gifFrame != 0; }));
+  EXPECT_EQ(view->gifFrame, 1);
   EXPECT_EQ(BitmapPixel(), kGifBlue);
+
+  clock.Advance(1999);
+  testsupport::PumpFor(50);  // whatever timers fire, frame 1's two seconds are not up
+  ImageViewWidget::AnimTimerProc(nullptr, WM_TIMER, view->animTimerId, 0);
+  EXPECT_EQ(view->gifFrame, 1);
+  clock.Advance(1);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return view->gifFrame != 1; }));
+  EXPECT_EQ(view->gifFrame, 0);
+  EXPECT_EQ(BitmapPixel(), kGifRed);
 }
 
 TEST_F(ImageViewFiles, AFrameRepaintsEveryToolkitWindowOfTheThread) {

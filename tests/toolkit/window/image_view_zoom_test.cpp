@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "tests/support/mouse_input.h"
 #include "toolkit/render/image_source.h"
 #include "toolkit/render/renderer.h"
 #include "toolkit/window/image_view.h"
@@ -16,13 +17,6 @@
 
 namespace {
 
-ui::MouseEvent Wheel(float x, float y, float delta) {
-  ui::MouseEvent e;
-  e.x = x;
-  e.y = y;
-  e.wheelDelta = delta;
-  return e;
-}
 
 struct Range {
   const char* name;
@@ -66,9 +60,9 @@ TEST(ImageViewZoom, Direct2DViewStaysPositive) {
     view.SetZoomRange(c.min, c.max);
     view.SetZoom(c.asked);
     ExpectSane(view.Zoom(), view.PanX(), view.PanY());
-    ASSERT_TRUE(view.OnMouseWheel(Wheel(300, 200, 120)));
+    ASSERT_TRUE(view.OnMouseWheel(testsupport::HoverAt(300, 200, 120)));
     ExpectSane(view.Zoom(), view.PanX(), view.PanY());
-    ASSERT_TRUE(view.OnMouseWheel(Wheel(100, 50, -120)));
+    ASSERT_TRUE(view.OnMouseWheel(testsupport::HoverAt(100, 50, -120)));
     ExpectSane(view.Zoom(), view.PanX(), view.PanY());
     // A fit while the view has no size.
     view.rect = D2D1::RectF(0, 0, 0, 0);
@@ -87,9 +81,9 @@ TEST(ImageViewZoom, SourceViewStaysPositive) {
     view.SetZoomRange(c.min, c.max);
     view.SetZoom(c.asked);
     ExpectSane(view.Zoom(), view.PanX(), view.PanY());
-    ASSERT_TRUE(view.OnMouseWheel(Wheel(300, 200, 120)));
+    ASSERT_TRUE(view.OnMouseWheel(testsupport::HoverAt(300, 200, 120)));
     ExpectSane(view.Zoom(), view.PanX(), view.PanY());
-    ASSERT_TRUE(view.OnMouseWheel(Wheel(100, 50, -120)));
+    ASSERT_TRUE(view.OnMouseWheel(testsupport::HoverAt(100, 50, -120)));
     ExpectSane(view.Zoom(), view.PanX(), view.PanY());
     view.FitToView();
     ExpectSane(view.Zoom(), view.PanX(), view.PanY());

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "tests/support/mouse_input.h"
+#include "tests/support/toolkit_window.h"
 #include "toolkit/widgets/splitter.h"
 #include "toolkit/widgets/text_area.h"
 #include "toolkit/widgets/widget.h"
@@ -27,47 +29,33 @@ std::shared_ptr<T> Place(const std::shared_ptr<ui::Widget>& parent, std::shared_
   return child;
 }
 
-class WindowCursorTest : public ::testing::Test {
+class WindowCursorTest : public testsupport::ToolkitWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(ctx->Init());
+    ToolkitWindowTest::SetUp();
     GetCursorPos(&saved);
-    root = std::make_shared<ui::Widget>();
-    auto window = std::make_unique<ui::UiWindowImpl>();
-    ASSERT_TRUE(window->Create(L"cursor", 400, 300, {.x = 80, .y = 80, .borderless = true, .noLayered = true}));
-    w = window.get();
-    w->id = ctx->RegisterWindow(std::move(window));
-    hwnd = w->Handle();
+    WindowOptions options;
+    options.title = L"cursor";
+    options.x = options.y = 80;
+    ASSERT_TRUE(Open(options));
   }
   void TearDown() override {
     SetCursorPos(saved.x, saved.y);
-    ctx->Shutdown();
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
-  }
-  void Show() {
-    w->SetRoot(root);
-    w->PrepareRT();
-    w->ShowImmediate();
+    ToolkitWindowTest::TearDown();
   }
   // Puts the pointer at a client point, tells the window it moved there, and asks for the cursor.
   HCURSOR CursorAt(int x, int y) {
     POINT p{x, y};
     ClientToScreen(hwnd, &p);
     SetCursorPos(p.x, p.y);
-    SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    testsupport::SendMove(hwnd, x, y);
     SetCursor(nullptr);
     SendMessageW(hwnd, WM_SETCURSOR, WPARAM(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     return GetCursor();
   }
   static HCURSOR System(LPCWSTR id) { return LoadCursorW(nullptr, id); }
 
-  ui::Context* ctx = ui::GetContext();
   POINT saved{};
-  std::shared_ptr<ui::Widget> root;
-  ui::UiWindowImpl* w = nullptr;
-  HWND hwnd = nullptr;
 };
 
 TEST_F(WindowCursorTest, SplitterBarsChooseTheSizingCursorOnTheirFiveDipBar) {

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include "tests/support/mouse_input.h"
+#include "tests/support/toolkit_window.h"
 #include "toolkit/widgets/widget.h"
 #include "toolkit/window/image_view.h"
 #include "toolkit/window/ui_context.h"
@@ -37,28 +39,17 @@ class WheelSink : public ui::Widget {
   int wheels = 0;
 };
 
-class WindowImageViewHooksTest : public ::testing::Test {
+class WindowImageViewHooksTest : public testsupport::ToolkitWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(ctx->Init());
-    root = std::make_shared<ui::Widget>();
-    auto window = std::make_unique<ui::UiWindowImpl>();
-    ASSERT_TRUE(window->Create(L"views", 400, 300, {.x = 40, .y = 40, .borderless = true, .noLayered = true}));
-    w = window.get();
-    w->id = ctx->RegisterWindow(std::move(window));
-    hwnd = w->Handle();
+    ToolkitWindowTest::SetUp();
+    WindowOptions options;
+    options.title = L"views";
+    ASSERT_TRUE(Open(options));
   }
   void TearDown() override {
     if (GetCapture()) ReleaseCapture();
-    ctx->Shutdown();
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
-  }
-  void Show() {
-    w->SetRoot(root);
-    w->PrepareRT();
-    w->ShowImmediate();
+    ToolkitWindowTest::TearDown();
   }
   // A view showing a (tiled, bitmap-less) image, so that it takes presses and wheels.
   std::shared_ptr<ui::ImageViewWidget> View(const std::shared_ptr<ui::Widget>& parent, float x, float y, float wd,
@@ -74,16 +65,7 @@ class WindowImageViewHooksTest : public ::testing::Test {
     RECT dirty{};
     return GetUpdateRect(hwnd, &dirty, FALSE) != FALSE;
   }
-  void Wheel(int x, int y, int delta) {
-    POINT p{x, y};
-    ClientToScreen(hwnd, &p);
-    SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(p.x, p.y));
-  }
-
-  ui::Context* ctx = ui::GetContext();
-  std::shared_ptr<ui::Widget> root;
-  ui::UiWindowImpl* w = nullptr;
-  HWND hwnd = nullptr;
+  void Wheel(int x, int y, int delta) { testsupport::SendWheel(hwnd, x, y, delta); }
 };
 
 TEST_F(WindowImageViewHooksTest, RepaintsContinuouslyOnlyWhileANestedViewIsLoading) {
@@ -106,19 +88,19 @@ TEST_F(WindowImageViewHooksTest, PressOnAViewCapturesTheMouseUntilTheRelease) {
   auto view = View(root, 20, 20, 200, 150);
   auto plain = Place<ui::Widget>(root, 250, 20, 100, 100);
   Show();
-  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
+  testsupport::SendDown(hwnd, 100, 100);
   EXPECT_EQ(GetCapture(), hwnd);
   EXPECT_TRUE(view->pressed);
   // A drag leaving the window still reaches the view.
-  SendMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(390, 290));
-  SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(390, 290));
+  testsupport::SendMove(hwnd, 390, 290, true);
+  testsupport::SendUp(hwnd, 390, 290);
   EXPECT_EQ(GetCapture(), nullptr);
   EXPECT_FALSE(view->pressed);
 
-  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 50));  // not a view: no capture
+  testsupport::SendDown(hwnd, 300, 50);  // not a view: no capture
   EXPECT_TRUE(plain->pressed);
   EXPECT_EQ(GetCapture(), nullptr);
-  SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(300, 50));
+  testsupport::SendUp(hwnd, 300, 50);
 }
 
 TEST_F(WindowImageViewHooksTest, WheelBubblesFromAChildToTheNearestVisibleView) {

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/mouse_input.h"
+#include "tests/support/toolkit_window.h"
 #include "toolkit/widgets/widget.h"
 #include "toolkit/window/ui_context.h"
 #include "toolkit/window/ui_window.h"
@@ -88,8 +90,6 @@ void SetModifiers(bool ctrl, bool shift) {
   SetKeyboardState(keys);
 }
 
-LPARAM Point(int x, int y) { return MAKELPARAM(x, y); }
-
 // A drop as the shell makes it: DROPFILES followed by wide, zero-separated paths.
 HGLOBAL MakeDrop(const std::vector<std::wstring>& paths) {
   size_t chars = 1;
@@ -107,41 +107,22 @@ HGLOBAL MakeDrop(const std::vector<std::wstring>& paths) {
   return mem;
 }
 
-class WindowInputTest : public ::testing::Test {
+class WindowInputTest : public testsupport::ToolkitWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(ctx->Init());
-    root = std::make_shared<ui::Widget>();
-    auto window = std::make_unique<ui::UiWindowImpl>();
-    const ui::WindowCreateOptions options{
-        .x = 30, .y = 30, .borderless = true, .acceptFiles = true, .noLayered = true};
-    ASSERT_TRUE(window->Create(L"input", 400, 300, options));
-    w = window.get();
-    w->id = ctx->RegisterWindow(std::move(window));
-    hwnd = w->Handle();
+    ToolkitWindowTest::SetUp();
+    WindowOptions options;
+    options.title = L"input";
+    options.x = options.y = 30;
+    options.acceptFiles = true;
+    ASSERT_TRUE(Open(options));
   }
   void TearDown() override {
     SetModifiers(false, false);
-    ctx->Shutdown();
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
+    ToolkitWindowTest::TearDown();
   }
-  void Show() {
-    w->SetRoot(root);
-    w->PrepareRT();
-    w->ShowImmediate();
-  }
-  void Click(int x, int y) {
-    SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, Point(x, y));
-    SendMessageW(hwnd, WM_LBUTTONUP, 0, Point(x, y));
-  }
+  void Click(int x, int y) { testsupport::SendClick(hwnd, x, y); }
   void Key(int vk) { SendMessageW(hwnd, WM_KEYDOWN, WPARAM(vk), 0); }
-
-  ui::Context* ctx = ui::GetContext();
-  std::shared_ptr<ui::Widget> root;
-  ui::UiWindowImpl* w = nullptr;
-  HWND hwnd = nullptr;
 };
 
 TEST_F(WindowInputTest, ClickCallsOnClickOnceBeforeTheRelease) {
@@ -167,23 +148,23 @@ TEST_F(WindowInputTest, PressedWidgetKeepsTheMovesAndReleaseOutsideDoesNotClick)
   int clicks = 0;
   button->onClick = [&] { ++clicks; };
   Show();
-  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, Point(60, 60));
+  testsupport::SendDown(hwnd, 60, 60);
   EXPECT_TRUE(button->pressed);
-  SendMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON, Point(220, 220));
+  testsupport::SendMove(hwnd, 220, 220, true);
   EXPECT_EQ(button->log.back(), "drag");
   EXPECT_FLOAT_EQ(button->last.x, 220);
   EXPECT_TRUE(other->log.empty());
   EXPECT_FALSE(other->hovered);  // hover does not change while a press is held
-  SendMessageW(hwnd, WM_LBUTTONUP, 0, Point(220, 220));
+  testsupport::SendUp(hwnd, 220, 220);
   EXPECT_EQ(clicks, 0);
   EXPECT_FALSE(button->pressed);
   EXPECT_EQ(button->log.back(), "up");
   EXPECT_TRUE(other->log.empty());
 
   // Hover follows the pointer again once released.
-  SendMessageW(hwnd, WM_MOUSEMOVE, 0, Point(220, 220));
+  testsupport::SendMove(hwnd, 220, 220);
   EXPECT_TRUE(other->hovered);
-  SendMessageW(hwnd, WM_MOUSELEAVE, 0, 0);
+  testsupport::SendLeave(hwnd);
   EXPECT_FALSE(other->hovered);
 }
 
@@ -330,19 +311,17 @@ TEST_F(WindowInputTest, SimulatedInputIsInDipsAtTheWindowScale) {
   EXPECT_FLOAT_EQ(target->last.x, 10);  // client pixel 20 at scale 2
   EXPECT_TRUE(target->last.leftButton);
   w->SimMouseUp(10, 10);
-  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, Point(20, 30));
+  testsupport::SendDown(hwnd, 20, 30);
   EXPECT_FLOAT_EQ(target->last.x, 10);
   EXPECT_FLOAT_EQ(target->last.y, 15);
-  SendMessageW(hwnd, WM_LBUTTONUP, 0, Point(20, 30));
+  testsupport::SendUp(hwnd, 20, 30);
 }
 
 // Plain widgets are not wheel receivers: the wheel passes them and their ancestors by.
 TEST_F(WindowInputTest, WheelSkipsPlainWidgets) {
   auto inner = Place(root, 0, 0, 100, 100);
   Show();
-  POINT p{10, 10};
-  ClientToScreen(hwnd, &p);
-  SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(p.x, p.y));
+  testsupport::SendWheel(hwnd, 10, 10, WHEEL_DELTA);
   w->SimMouseWheel(10, 10, 120);
   EXPECT_TRUE(inner->log.empty());
 }
@@ -356,10 +335,7 @@ TEST_F(WindowInputTest, CallbacksMayDestroyTheirOwnWindow) {
     void (*fire)(HWND);
   } cases[] = {
       {"click", [](ui::UiWindowImpl*, Probe* b, HWND h) { b->onClick = [h] { DestroyWindow(h); }; },
-       [](HWND h) {
-         SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, 60));
-         SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(60, 60));
-       }},
+       [](HWND h) { testsupport::SendClick(h, 60, 60); }},
       {"close", [](ui::UiWindowImpl* win, Probe*, HWND h) { win->onClose = [h] { DestroyWindow(h); }; },
        [](HWND h) { SendMessageW(h, WM_CLOSE, 0, 0); }},
       {"shortcut", [](ui::UiWindowImpl* win, Probe*, HWND h) { win->RegisterShortcut(0, VK_F5, [h] { DestroyWindow(h); }); },
@@ -373,13 +349,15 @@ TEST_F(WindowInputTest, CallbacksMayDestroyTheirOwnWindow) {
     SCOPED_TRACE(c.name);
     auto top = std::make_shared<ui::Widget>();
     auto button = Place(top, 50, 50, 100, 40);
-    auto window = std::make_unique<ui::UiWindowImpl>();
-    const ui::WindowCreateOptions options{
-        .x = 30, .y = 30, .borderless = true, .acceptFiles = true, .noLayered = true};
-    ASSERT_TRUE(window->Create(L"doomed", 300, 200, options));
-    ui::UiWindowImpl* doomed = window.get();
+    WindowOptions options;
+    options.title = L"doomed";
+    options.width = 300;
+    options.height = 200;
+    options.x = options.y = 30;
+    options.acceptFiles = true;
+    ui::UiWindowImpl* doomed = testsupport::CreateToolkitWindow(options);
+    ASSERT_NE(doomed, nullptr);
     const HWND h = doomed->Handle();
-    doomed->id = ctx->RegisterWindow(std::move(window));
     doomed->SetRoot(top);
     doomed->PrepareRT();
     c.arm(doomed, button.get(), h);

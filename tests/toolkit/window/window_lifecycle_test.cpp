@@ -2,8 +2,6 @@
 // the custom frame's hit test and canvas mode, title-bar wiring, minimum sizes, DPI changes,
 // invoke-sync from another thread, size changes during the open animation and screenshots.
 #include <windows.h>
-#include <wincodec.h>
-#include <wrl/client.h>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/colors.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/pump.h"
+#include "tests/support/toolkit_window.h"
 #include "toolkit/render/theme.h"
 #include "toolkit/widgets/caption_button.h"
 #include "toolkit/widgets/title_bar.h"
@@ -23,8 +25,6 @@
 #include "toolkit/window/ui_window.h"
 
 namespace {
-
-using Microsoft::WRL::ComPtr;
 
 std::shared_ptr<ui::Widget> Place(const std::shared_ptr<ui::Widget>& parent, float x, float y, float w, float h,
                                   D2D1_COLOR_F color = D2D1::ColorF(0, 0, 0, 0)) {
@@ -39,71 +39,26 @@ std::shared_ptr<ui::Widget> Place(const std::shared_ptr<ui::Widget>& parent, flo
   return child;
 }
 
-// Pumps the thread's messages until `done` or the limit; WM_QUIT is put back for the test to see.
-template <class Pred>
-bool PumpUntil(Pred done, DWORD limitMs = 5000) {
-  const ULONGLONG end = GetTickCount64() + limitMs;
-  MSG msg;
-  while (!done()) {
-    if (GetTickCount64() > end) return false;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        PostQuitMessage(int(msg.wParam));
-        return done();
-      }
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-  return true;
-}
-
-bool TakeQuit(int* code) {
-  MSG msg;
-  if (!PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) return false;
-  *code = int(msg.wParam);
-  return true;
-}
+using testsupport::Bgra;
+using testsupport::PumpUntil;
+using testsupport::TakeQuit;
 
 // A decoded PNG as straight BGRA, top-down.
 struct Png {
   UINT width = 0, height = 0;
   std::vector<uint8_t> bgra;
-  std::array<int, 4> At(UINT x, UINT y) const {
+  Bgra At(UINT x, UINT y) const {
     const uint8_t* p = &bgra[(size_t(y) * width + x) * 4];
     return {p[0], p[1], p[2], p[3]};
   }
 };
 
 bool ReadPng(const std::wstring& path, Png& out) {
-  IWICImagingFactory* wic = ui::GetContext()->WICFactory();
-  ComPtr<IWICBitmapDecoder> decoder;
-  ComPtr<IWICBitmapFrameDecode> frame;
-  ComPtr<IWICFormatConverter> converter;
-  if (FAILED(wic->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
-                                            &decoder)) ||
-      FAILED(decoder->GetFrame(0, &frame)) || FAILED(wic->CreateFormatConverter(&converter)) ||
-      FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0,
-                                   WICBitmapPaletteTypeCustom)) ||
-      FAILED(converter->GetSize(&out.width, &out.height)))
-    return false;
-  out.bgra.resize(size_t(out.width) * out.height * 4);
-  return SUCCEEDED(converter->CopyPixels(nullptr, out.width * 4, UINT(out.bgra.size()), out.bgra.data()));
-}
-
-std::wstring TempPath(const wchar_t* name) {
-  wchar_t dir[MAX_PATH];
-  GetTempPathW(MAX_PATH, dir);
-  return std::wstring(dir) + name;
-}
-
-void ExpectNear(const std::array<int, 4>& got, const std::array<int, 4>& want, int tolerance) {
-  for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i], tolerance) << "channel " << i;
-}
-
-std::array<int, 4> Bgra(const D2D1_COLOR_F& c) {
-  return {int(c.b * 255 + 0.5f), int(c.g * 255 + 0.5f), int(c.r * 255 + 0.5f), int(c.a * 255 + 0.5f)};
+  int w = 0, h = 0;
+  out.bgra = testsupport::ReadPngBgra(path, &w, &h);
+  out.width = UINT(w);
+  out.height = UINT(h);
+  return !out.bgra.empty();
 }
 
 class WindowTest : public ::testing::Test {
@@ -111,20 +66,18 @@ class WindowTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(ctx->Init()); }
   void TearDown() override {
     ctx->Shutdown();
-    int code;
-    while (TakeQuit(&code)) {
-    }
+    testsupport::DrainQuit();
   }
 
   // A registered window, created hidden like the flat interface does it.
   ui::UiWindowImpl* Open(int width, int height, bool borderless = true, bool layered = false) {
-    auto window = std::make_unique<ui::UiWindowImpl>();
-    const ui::WindowCreateOptions options{
-        .x = 40, .y = 40, .borderless = borderless, .acceptFiles = true, .noLayered = !layered};
-    if (!window->Create(L"test", width, height, options)) return nullptr;
-    ui::UiWindowImpl* raw = window.get();
-    raw->id = ctx->RegisterWindow(std::move(window));
-    return raw;
+    testsupport::WindowOptions options;
+    options.width = width;
+    options.height = height;
+    options.borderless = borderless;
+    options.acceptFiles = true;
+    options.layered = layered;
+    return testsupport::CreateToolkitWindow(options);
   }
 
   // Prepared and shown at once, its first frame painted.
@@ -138,6 +91,7 @@ class WindowTest : public ::testing::Test {
   }
 
   ui::Context* ctx = ui::GetContext();
+  testsupport::TempDir dir;
 };
 
 TEST_F(WindowTest, OpenPaintResizeAndClose) {
@@ -156,13 +110,13 @@ TEST_F(WindowTest, OpenPaintResizeAndClose) {
   EXPECT_EQ(client.bottom, 300);
   EXPECT_FLOAT_EQ(root->rect.right, 400);
 
-  const std::wstring shot = TempPath(L"window_open.png");
+  const std::wstring shot = dir.Path() + L"\\window_open.png";
   ASSERT_EQ(w->Screenshot(shot.c_str()), 0);
   Png png;
   ASSERT_TRUE(ReadPng(shot, png));
   EXPECT_EQ(png.width, 400u);
-  ExpectNear(png.At(50, 40), {0, 0, 255, 255}, 2);
-  ExpectNear(png.At(200, 200), Bgra(theme::kWindowBg()), 2);
+  EXPECT_TRUE(testsupport::IsNear(png.At(50, 40), {0, 0, 255, 255}, 2));
+  EXPECT_TRUE(testsupport::IsNear(png.At(200, 200), testsupport::ToBgra(theme::kWindowBg()), 2));
 
   std::vector<std::pair<int, int>> sizes;
   w->onResize = [&](int cw, int ch) { sizes.emplace_back(cw, ch); };
@@ -177,7 +131,7 @@ TEST_F(WindowTest, OpenPaintResizeAndClose) {
   ASSERT_TRUE(ReadPng(shot, png));
   EXPECT_EQ(png.width, 500u);
   // The one-DIP border of the custom frame.
-  ExpectNear(png.At(499, 200), Bgra(theme::kWindowBorder()), 40);
+  EXPECT_TRUE(testsupport::IsNear(png.At(499, 200), testsupport::ToBgra(theme::kWindowBorder()), 40));
 
   int closes = 0;
   w->onClose = [&] { ++closes; };
@@ -221,7 +175,7 @@ TEST_F(WindowTest, ScreenshotIsTheLastFrameWithStraightAlpha) {
   ui::UiWindowImpl* w = OpenShown(300, 200, root);
   ASSERT_NE(w, nullptr);
   w->SetBackgroundMode(1);
-  const std::wstring shot = TempPath(L"window_alpha.png");
+  const std::wstring shot = dir.Path() + L"\\window_alpha.png";
   Png png;
   const D2D1_COLOR_F frames[] = {D2D1::ColorF(0, 0, 1, 1), D2D1::ColorF(0, 1, 0, 0.5f), D2D1::ColorF(1, 0, 0, 0.5f)};
   for (const D2D1_COLOR_F& color : frames) {
@@ -229,15 +183,15 @@ TEST_F(WindowTest, ScreenshotIsTheLastFrameWithStraightAlpha) {
     w->OnPaint();
     ASSERT_EQ(w->Screenshot(shot.c_str()), 0);
     ASSERT_TRUE(ReadPng(shot, png));
-    ExpectNear(png.At(50, 50), Bgra(color), 3);
-    ExpectNear(png.At(200, 150), {0, 0, 0, 0}, 0);  // cleared to transparent black
+    EXPECT_TRUE(testsupport::IsNear(png.At(50, 50), testsupport::ToBgra(color), 3));
+    EXPECT_TRUE(testsupport::IsNear(png.At(200, 150), {0, 0, 0, 0}, 0));  // cleared to transparent black
   }
 }
 
 TEST_F(WindowTest, ScreenshotNeedsATargetAndARoot) {
   ui::UiWindowImpl* w = Open(300, 200);
   ASSERT_NE(w, nullptr);
-  const std::wstring shot = TempPath(L"window_none.png");
+  const std::wstring shot = dir.Path() + L"\\window_none.png";
   EXPECT_EQ(w->Screenshot(shot.c_str()), -1);  // no render target yet
   w->PrepareRT();
   EXPECT_EQ(w->Screenshot(shot.c_str()), -1);  // no root

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/fixtures.h"
+#include "tests/viewer/app/main_window_fixture.h"
 #include "tests/viewer/app/viewer_test_util.h"
 #include "toolkit/api/ui_api.h"
 #include "toolkit/markup/ui_markup.h"
@@ -37,20 +38,7 @@
 
 namespace {
 
-std::wstring bin_folder() {
-  wchar_t path[MAX_PATH];
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  *wcsrchr(path, L'\\') = L'\0';
-  return path;
-}
-
-void pump_for(int ms) {
-  const DWORD end = GetTickCount() + ms;
-  do {
-    ui_debug_pump();
-    Sleep(5);
-  } while (GetTickCount() < end);
-}
+using testsupport::PumpFor;
 
 // Sets or releases Ctrl and Shift in this thread's key state, which the key callback reads.
 void set_modifiers(bool ctrl, bool shift) {
@@ -83,15 +71,7 @@ RECT window_rect() {
   return rc;
 }
 
-// A screenshot of the window into TALVO_TEST_PNG_DIR, only when that is set.
-void screenshot(uint64_t window, const wchar_t* name) {
-  const char* dir = std::getenv("TALVO_TEST_PNG_DIR");
-  if (!dir) return;
-  ui_window_invalidate(window);
-  pump_for(100);
-  std::wstring path(dir, dir + strlen(dir));
-  ui_debug_screenshot(window, (path + L"\\" + name).c_str());
-}
+void screenshot(uint64_t window, const wchar_t* name) { viewertest::screenshot(window, name, 100); }
 
 bool topmost(HWND hwnd) { return (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
 
@@ -132,19 +112,14 @@ void empty_clipboard() {
 class MainWindowControls : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    vips_init("viewer-test");
-    ASSERT_EQ(ui_init_with_theme(0), 0);
-    ASSERT_EQ(scan_languages((bin_folder() + L"\\lang").c_str()), 0);
-    select_language(find_language(L"en-US"));
     bool maximized = false;
-    ASSERT_TRUE(create_main_window(false, &maximized));
-    ASSERT_TRUE(load_main_markup()) << main_markup().Error();
-    bind_main_window();
-    ui_window_set_root(g_main.window, main_root_panel());
+    viewertest::MainWindowOptions options;
+    options.language = L"en-US";
     // Small, so that the software renderer's frames (toasts animate) stay cheap.
-    ui_window_set_size(g_main.window, 480, 360);
-    ui_window_show_immediate(g_main.window);
-    install_main_wnd_proc(g_main.hwnd);
+    options.width = 480;
+    options.height = 360;
+    options.maximized = &maximized;
+    ASSERT_TRUE(viewertest::build_main_window(options));
     ui_debug_set_menu_autoclose(0);
     ui_debug_pump();
   }
@@ -201,7 +176,7 @@ TEST_F(MainWindowControls, KeysStepZoomRotateFitAndAskForTheInformation) {
   EXPECT_FALSE(copy_in_flight());
 
   press(VK_TAB);
-  pump_for(50);
+  PumpFor(50);
   bool asked = false;
   for (const std::string& line : log_.Lines()) {
     asked = asked || viewertest::message_of(line) == "ipc_wnd_proc: WM_DEFERRED_INFO received";
@@ -272,7 +247,7 @@ TEST_F(MainWindowControls, ThePinComesAndGoesThroughTheMenu) {
   ASSERT_FALSE(topmost(g_main.hwnd));
   ui_debug_right_click_at(g_main.window, 200, 200);
   ASSERT_EQ(ui_debug_menu_click_id(g_main.window, kMenuPin), 0);
-  pump_for(30);
+  PumpFor(30);
   EXPECT_TRUE(is_pinned());
   EXPECT_TRUE(topmost(g_main.hwnd));
   toggle_pin();
@@ -383,12 +358,12 @@ TEST_F(MainWindowControls, CtrlShiftCCopiesTheFileAndCtrlCThePixels) {
   ASSERT_TRUE(copy_image());
   EXPECT_TRUE(copy_in_flight());
   EXPECT_FALSE(copy_image());  // one copy at a time
-  for (int i = 0; i < 400 && copy_in_flight(); ++i) pump_for(5);
+  for (int i = 0; i < 400 && copy_in_flight(); ++i) PumpFor(5);
   ASSERT_FALSE(copy_in_flight());
   // Ctrl + C takes the same road.
   empty_clipboard();
   press('C', true);
-  for (int i = 0; i < 400 && (copy_in_flight() || !clipboard_has(CF_DIB)); ++i) pump_for(5);
+  for (int i = 0; i < 400 && (copy_in_flight() || !clipboard_has(CF_DIB)); ++i) PumpFor(5);
   // A still picture below the limit: only the pixels.
   EXPECT_FALSE(clipboard_has(CF_HDROP));
   ASSERT_TRUE(OpenClipboard(nullptr));

@@ -16,6 +16,7 @@
 
 #include "decoder/talvo_decoder.h"
 #include "tests/support/fixtures.h"
+#include "tests/viewer/app/main_window_fixture.h"
 #include "tests/viewer/app/viewer_test_util.h"
 #include "toolkit/api/ui_api.h"
 #include "toolkit/markup/ui_markup.h"
@@ -38,41 +39,11 @@
 
 namespace {
 
-std::wstring bin_folder() {
-  wchar_t path[MAX_PATH];
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  *wcsrchr(path, L'\\') = L'\0';
-  return path;
-}
+using testsupport::PumpFor;
+using viewertest::dump;
+using viewertest::json_text;
 
-// The JSON form of a text in the toolkit's dumps (every unit of 128 or more as \uXXXX).
-std::string json_text(const std::wstring& text) {
-  std::string out;
-  for (wchar_t c : text) {
-    if (c < 128) {
-      out += char(c);
-    } else {
-      char buf[8];
-      snprintf(buf, sizeof(buf), "\\u%04x", unsigned(c));
-      out += buf;
-    }
-  }
-  return out;
-}
-
-std::string dump(uint64_t widget) {
-  char* text = ui_debug_dump_widget(widget);
-  std::string out = text ? text : "";
-  ui_debug_free(text);
-  return out;
-}
-
-std::string dump_tree() {
-  char* text = ui_debug_dump_tree(g_main.window);
-  std::string out = text ? text : "";
-  ui_debug_free(text);
-  return out;
-}
+std::string dump_tree() { return viewertest::dump_window(g_main.window); }
 
 std::string label_text(uint64_t label) {
   const std::string d = dump(label);
@@ -81,24 +52,7 @@ std::string label_text(uint64_t label) {
   return d.substr(at + 9, d.find('"', at + 9) - at - 9);
 }
 
-void pump_for(int ms) {
-  const DWORD end = GetTickCount() + ms;
-  do {
-    ui_debug_pump();
-    Sleep(5);
-  } while (GetTickCount() < end);
-}
-
-void screenshot(const wchar_t* name) {
-  const char* dir = std::getenv("TALVO_TEST_PNG_DIR");
-  if (!dir) return;
-  ui_window_invalidate(g_main.window);
-  ui_debug_pump();
-  std::wstring path(dir, dir + strlen(dir));
-  path += L"\\";
-  path += name;
-  ui_debug_screenshot(g_main.window, path.c_str());
-}
+void screenshot(const wchar_t* name) { viewertest::screenshot(g_main.window, name); }
 
 void show_pixels(int width, int height) {
   const std::vector<uint8_t> pixels = testsupport::GradientBgra(width, height);
@@ -110,19 +64,12 @@ void show_pixels(int width, int height) {
 class MainWindowTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    vips_init("viewer-test");
-    ASSERT_EQ(ui_init_with_theme(0), 0);
-    ASSERT_EQ(scan_languages((bin_folder() + L"\\lang").c_str()), 0);
-    select_language(find_language(L"zh-CN"));
     bool maximized = true;
-    ASSERT_TRUE(create_main_window(false, &maximized));
+    viewertest::MainWindowOptions options;
+    options.language = L"zh-CN";
+    options.maximized = &maximized;
+    ASSERT_TRUE(viewertest::build_main_window(options));
     EXPECT_FALSE(maximized);  // no settings file: the default
-    ASSERT_TRUE(load_main_markup()) << main_markup().Error();
-    bind_main_window();
-    ui_window_set_root(g_main.window, main_root_panel());
-    ui_window_show_immediate(g_main.window);
-    install_main_wnd_proc(g_main.hwnd);
-    ui_debug_pump();
   }
 
   void SetUp() override {
@@ -138,7 +85,7 @@ class MainWindowTest : public testing::Test {
     hide_loading_overlay();
     // A load's minimap picture may still be in the making; it must not outlive the test's files.
     const DWORD end = GetTickCount() + 5000;
-    while (g_large_image && g_large_image->previewBuildRunning() && GetTickCount() < end) pump_for(5);
+    while (g_large_image && g_large_image->previewBuildRunning() && GetTickCount() < end) PumpFor(5);
   }
 
   viewertest::LogFolder log_;
@@ -322,7 +269,7 @@ TEST_F(MainWindowTest, LoadingOverlayShowsOnlyForTheNewestSlowLoad) {
   // A load that ends within 300 ms never shows the overlay.
   SendMessageW(g_main.hwnd, WM_LOAD_START, 7, 0);
   SendMessageW(g_main.hwnd, WM_LOAD_END, 7, 0);
-  pump_for(600);
+  PumpFor(600);
   EXPECT_FALSE(loading_overlay_shown());
   EXPECT_EQ(loading_overlay_generation(), 0u);
 
@@ -334,7 +281,7 @@ TEST_F(MainWindowTest, LoadingOverlayShowsOnlyForTheNewestSlowLoad) {
   SendMessageW(g_main.hwnd, WM_LOAD_REVEAL, 6, 0);
   EXPECT_TRUE(loading_overlay_shown());
   // The reveal threads' own messages change nothing more.
-  pump_for(400);
+  PumpFor(400);
   EXPECT_TRUE(loading_overlay_shown());
   EXPECT_TRUE(loading_overlay_visible());
   screenshot(L"main_window_loading.png");
@@ -355,7 +302,7 @@ TEST_F(MainWindowTest, LoadingOverlayShowsOnlyForTheNewestSlowLoad) {
   // A slow load: the reveal thread shows the overlay by itself, later.
   SendMessageW(g_main.hwnd, WM_LOAD_START, 9, 0);
   EXPECT_FALSE(loading_overlay_shown());
-  for (int i = 0; i < 300 && !loading_overlay_shown(); ++i) pump_for(10);
+  for (int i = 0; i < 300 && !loading_overlay_shown(); ++i) PumpFor(10);
   EXPECT_TRUE(loading_overlay_shown());
   SendMessageW(g_main.hwnd, WM_LOAD_END, 9, 0);
   EXPECT_FALSE(loading_overlay_shown());
@@ -366,7 +313,7 @@ TEST_F(MainWindowTest, SpinnerTicksEvery80MsWhileShown) {
   show_loading_overlay();
   show_loading_overlay();  // a second show starts no second thread
   EXPECT_EQ(loading_overlay_phase(), 0);
-  pump_for(500);
+  PumpFor(500);
   const int ticks = loading_overlay_phase();
   EXPECT_GE(ticks, 2);  // the first tick comes at once, then one every 80 ms
   // The overlay stays centred in the image stack.
@@ -377,7 +324,7 @@ TEST_F(MainWindowTest, SpinnerTicksEvery80MsWhileShown) {
   EXPECT_FALSE(loading_spinner_running());
   // Ticks still queued after the hide are dropped.
   const int after = loading_overlay_phase();
-  pump_for(200);
+  PumpFor(200);
   EXPECT_EQ(loading_overlay_phase(), after);
   // Show, hide and show at once: a new thread starting from phase 0.
   show_loading_overlay();
@@ -401,12 +348,12 @@ TEST_F(MainWindowTest, ADroppedImageOpensAfterTheDropReturns) {
   const std::wstring png = dir.Write(L"dropped.png", testsupport::EncodePngWic(testsupport::GradientBgra(64, 48), 64, 48));
   const std::wstring text = dir.Write(L"notes.txt", {'h', 'i'});
   on_window_drop(g_main.window, text.c_str(), nullptr);
-  pump_for(50);
+  PumpFor(50);
   EXPECT_EQ(g_file_list.count(), 0);
   on_window_drop(g_main.window, png.c_str(), nullptr);
   on_window_drop(g_main.window, text.c_str(), nullptr);  // the last supported file counts
   EXPECT_EQ(g_file_list.count(), 0);                      // not yet: after the drop returns
-  pump_for(100);
+  PumpFor(100);
   ASSERT_EQ(g_file_list.count(), 1);
   EXPECT_STREQ(g_file_list.currentName(), L"dropped.png");
   g_file_list.clear();
@@ -534,13 +481,7 @@ bool counting_confirm(const wchar_t*) {
 bool wait_for_toast(const std::wstring& prefix) {
   const DWORD end = GetTickCount() + 10000;
   while (GetTickCount() < end) {
-    MSG msg;
-    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    } else {
-      Sleep(5);
-    }
+    if (testsupport::PumpOnce(nullptr, 1) == 0) Sleep(5);
     if (toast_text().rfind(prefix, 0) == 0) return true;
   }
   return false;
@@ -558,13 +499,13 @@ TEST_F(MainWindowTest, SaveAsConvertsTheShownTurnAndReportsWithAToast) {
   EXPECT_EQ(toast_text(), L"正在转换...");
   ASSERT_TRUE(wait_for_toast(L"已保存：")) << std::string(toast_text().begin(), toast_text().end());
   EXPECT_EQ(toast_text(), L"已保存：out.webp");
-  if (const char* shots = std::getenv("TALVO_TEST_PNG_DIR")) {
+  const std::wstring shot = testsupport::RequestedScreenshotPath(L"main_window_save_toast.png");
+  if (!shot.empty()) {
     // The toast slid in by its own timer's ticks, then drawn (a whole pump would run it out).
     for (int i = 0; i < 15; ++i) SendMessageW(g_main.hwnd, WM_TIMER, 0xCA15, 0);
     ui_window_invalidate(g_main.window);
     UpdateWindow(g_main.hwnd);
-    std::wstring path(shots, shots + strlen(shots));
-    ui_debug_screenshot(g_main.window, (path + L"\\main_window_save_toast.png").c_str());
+    ui_debug_screenshot(g_main.window, shot.c_str());
   }
   EXPECT_EQ(ui::UiWindowTestAccess::ToastIcon(*ui::GetContext()->GetWindow(g_main.window)), 1);
   int w = 0, h = 0;
@@ -708,7 +649,7 @@ void mouse_button(bool down) {
   input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
   SendInput(1, &input, sizeof(input));
   // On a loaded machine the button's state can lag behind the input: wait until it shows.
-  for (int i = 0; i < 200 && ((GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0) != down; ++i) pump_for(10);
+  for (int i = 0; i < 200 && ((GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0) != down; ++i) PumpFor(10);
 }
 
 TEST_F(MainWindowTest, LeavingTheWindowWithTheButtonHeldDragsTheFileOut) {
@@ -736,7 +677,7 @@ TEST_F(MainWindowTest, LeavingTheWindowWithTheButtonHeldDragsTheFileOut) {
   ASSERT_NE(target_window, nullptr);
   RecordingTarget target;
   ASSERT_EQ(RegisterDragDrop(target_window, &target), S_OK);
-  pump_for(50);
+  PumpFor(50);
 
   // The button up: the cursor outside changes nothing.
   SetCursorPos(main.right + 60, main.top + 60);
@@ -744,7 +685,7 @@ TEST_F(MainWindowTest, LeavingTheWindowWithTheButtonHeldDragsTheFileOut) {
   // Held inside the window: no drag either.
   SetCursorPos((main.left + main.right) / 2, (main.top + main.bottom) / 2);
   mouse_button(true);
-  pump_for(50);
+  PumpFor(50);
   EXPECT_FALSE(drag_out_check());
   // Held and outside: the drag runs until the button comes up over the target.
   SetCursorPos(main.right + 60, main.top + 60);
@@ -775,7 +716,7 @@ TEST_F(MainWindowTest, LeavingTheWindowWithTheButtonHeldDragsTheFileOut) {
   ui_image_set_pan(g_main.image_view, 25, 5);
   SetCursorPos(main.right + 60, main.top + 60);
   mouse_button(true);
-  pump_for(50);
+  PumpFor(50);
   std::thread escape([] {
     for (int i = 0; i < 4; ++i) {
       Sleep(60);
@@ -798,7 +739,7 @@ TEST_F(MainWindowTest, LeavingTheWindowWithTheButtonHeldDragsTheFileOut) {
   EXPECT_TRUE(target.dropped.empty());
   ui_image_get_pan(g_main.image_view, &pan_x, &pan_y);
   EXPECT_EQ(pan_x, 0.0f);
-  pump_for(50);
+  PumpFor(50);
 
   RevokeDragDrop(target_window);
   DestroyWindow(target_window);

@@ -13,6 +13,8 @@
 #include "decoder/color.h"
 #include "shared/settings/settings.h"
 #include "tests/support/fixtures.h"
+#include "tests/viewer/app/main_window_fixture.h"
+#include "tests/viewer/app/viewer_test_util.h"
 #include "toolkit/api/ui_api.h"
 #include "toolkit/markup/ui_markup.h"
 #include "toolkit/window/ui_context.h"
@@ -44,26 +46,10 @@ class UiWindowTestAccess {
 
 namespace {
 
-std::wstring bin_folder() {
-  wchar_t path[MAX_PATH];
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  *wcsrchr(path, L'\\') = L'\0';
-  return path;
-}
-
-std::string dump_window(uint64_t window) {
-  char* text = ui_debug_dump_tree(window);
-  std::string out = text ? text : "";
-  ui_debug_free(text);
-  return out;
-}
-
-std::string dump(uint64_t widget) {
-  char* text = ui_debug_dump_widget(widget);
-  std::string out = text ? text : "";
-  ui_debug_free(text);
-  return out;
-}
+using testsupport::PumpFor;
+using viewertest::dump;
+using viewertest::dump_window;
+using viewertest::json_text;
 
 // The text of the widget with this id in a window's dump ("<none>" when absent).
 std::string text_of(uint64_t window, const std::string& id) {
@@ -76,59 +62,9 @@ std::string text_of(uint64_t window, const std::string& id) {
   return d.substr(text + 9, d.find('"', text + 9) - text - 9);
 }
 
-std::string json_text(const std::wstring& text) {
-  std::string out;
-  for (wchar_t c : text) {
-    if (c < 128) {
-      out += char(c);
-    } else {
-      char buf[8];
-      snprintf(buf, sizeof(buf), "\\u%04x", unsigned(c));
-      out += buf;
-    }
-  }
-  return out;
-}
-
-void pump_for(int ms) {
-  const DWORD end = GetTickCount() + ms;
-  do {
-    ui_debug_pump();
-    Sleep(5);
-  } while (GetTickCount() < end);
-}
-
-bool pump_until(int ms, bool (*done)()) {
-  const DWORD end = GetTickCount() + ms;
-  do {
-    ui_debug_pump();
-    if (done()) return true;
-    Sleep(5);
-  } while (GetTickCount() < end);
-  return done();
-}
-
-void screenshot(uint64_t window, const std::wstring& name) {
-  const char* dir = std::getenv("TALVO_TEST_PNG_DIR");
-  if (!dir) return;
-  ui_window_invalidate(window);
-  pump_for(250);
-  std::wstring path(dir, dir + strlen(dir));
-  ui_debug_screenshot(window, (path + L"\\" + name).c_str());
-}
+void screenshot(uint64_t window, const std::wstring& name) { viewertest::screenshot(window, name, 250); }
 
 bool window_shown(uint64_t window) { return window && IsWindowVisible(ui_window_hwnd(window)); }
-
-std::string read_file(const std::wstring& path) {
-  std::string bytes;
-  if (FILE* f = _wfopen(path.c_str(), L"rb")) {
-    char chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof(chunk), f)) > 0) bytes.append(chunk, n);
-    fclose(f);
-  }
-  return bytes;
-}
 
 void use_language(const wchar_t* code) {
   select_language(find_language(code));
@@ -140,18 +76,7 @@ void use_language(const wchar_t* code) {
 class SecondaryWindowsTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!g_main.window) {
-      vips_init("viewer-test");
-      ASSERT_EQ(ui_init_with_theme(0), 0);
-      ASSERT_EQ(scan_languages((bin_folder() + L"\\lang").c_str()), 0);
-      select_language(find_language(L"zh-CN"));
-      ASSERT_TRUE(create_main_window(false, nullptr));
-      ASSERT_TRUE(load_main_markup()) << main_markup().Error();
-      bind_main_window();
-      ui_window_set_root(g_main.window, main_root_panel());
-      ui_window_show_immediate(g_main.window);
-      install_main_wnd_proc(g_main.hwnd);
-    }
+    ASSERT_TRUE(viewertest::build_main_window());
     settings_folder_ = new testsupport::TempDir;
     ASSERT_TRUE(locate_settings_file_in(settings_folder_->Path().c_str(), settings_folder_->Path().c_str()));
     ui_debug_pump();
@@ -171,7 +96,7 @@ class SecondaryWindowsTest : public testing::Test {
     show_image_view(false);
   }
 
-  static std::string ini() { return read_file(settings_path()); }
+  static std::string ini() { return viewertest::read_file(settings_path()); }
 
   static testsupport::TempDir* settings_folder_;
 };
@@ -192,7 +117,7 @@ TEST_F(SecondaryWindowsTest, InfoWithoutFileShowsDotsAndToggles) {
   ASSERT_NE(info_window(), 0u);
   EXPECT_TRUE(info_window_visible());
   EXPECT_TRUE(window_shown(info_window()));
-  pump_for(120);
+  PumpFor(120);
   for (const char* id : {"v_name", "v_size", "v_make", "v_prog"}) EXPECT_EQ(text_of(info_window(), id), "...") << id;
   // The key labels carry the language.
   EXPECT_NE(dump_window(info_window()).find(json_text(tr("info_key_make"))), std::string::npos);
@@ -220,7 +145,7 @@ TEST_F(SecondaryWindowsTest, InfoShowsTheFieldsOfTheCurrentFile) {
   show_image_view(true);
   hide_info();
   show_info_window();
-  ASSERT_TRUE(pump_until(3000, info_filled));
+  ASSERT_TRUE(testsupport::PumpUntil(info_filled, 3000));
   EXPECT_EQ(text_of(info_window(), "v_name"), "camera.jpg");
   EXPECT_EQ(text_of(info_window(), "v_type"), "JPG");
   EXPECT_EQ(text_of(info_window(), "v_dims"), "64 \\u00d7 48");
@@ -232,14 +157,14 @@ TEST_F(SecondaryWindowsTest, InfoShowsTheFieldsOfTheCurrentFile) {
   // A quarter turn exchanges the shown sides.
   ui_image_set_rotation(g_main.image_view, 90);
   refresh_info_if_visible();
-  ASSERT_TRUE(pump_until(3000, info_filled));
+  ASSERT_TRUE(testsupport::PumpUntil(info_filled, 3000));
   EXPECT_EQ(text_of(info_window(), "v_dims"), "48 \\u00d7 64");
   ui_image_set_rotation(g_main.image_view, 0);
 
   use_language(L"en-US");
   ui_theme_set_mode(1);
   apply_info_theme();
-  ASSERT_TRUE(pump_until(3000, info_filled));
+  ASSERT_TRUE(testsupport::PumpUntil(info_filled, 3000));
   EXPECT_NE(dump_window(info_window()).find("Camera maker"), std::string::npos);
   screenshot(info_window(), L"info_en_light.png");
   hide_info();
@@ -252,14 +177,14 @@ TEST_F(SecondaryWindowsTest, InfoRefreshFollowsThePathNotTheIndex) {
   ASSERT_TRUE(g_file_list.open(first.c_str()));
   hide_info();
   show_info_window();
-  ASSERT_TRUE(pump_until(3000, info_filled));
+  ASSERT_TRUE(testsupport::PumpUntil(info_filled, 3000));
   EXPECT_EQ(text_of(info_window(), "v_name"), "first.png");
   show_info_window();  // hidden
   // Another folder, the same index 0: the window must not keep the first file's values.
   ASSERT_TRUE(g_file_list.open(second.c_str()));
   ASSERT_EQ(g_file_list.index(), 0);
   show_info_window();
-  ASSERT_TRUE(pump_until(3000, info_filled));
+  ASSERT_TRUE(testsupport::PumpUntil(info_filled, 3000));
   EXPECT_EQ(text_of(info_window(), "v_name"), "second.png");
   // Shown again on the same file: the values stay, no new read (the labels never go back to "...").
   show_info_window();
@@ -279,7 +204,7 @@ TEST_F(SecondaryWindowsTest, InfoCloseAndTabHideButKeepTheWindow) {
   show_info_window();
   EXPECT_TRUE(info_window_visible());
   ui_debug_post_key(window, VK_TAB);
-  pump_for(50);
+  PumpFor(50);
   EXPECT_FALSE(info_window_visible());
   EXPECT_EQ(info_window(), window);
 }
@@ -317,7 +242,7 @@ TEST_F(SecondaryWindowsTest, SettingsOpensOnGeneralAndSwitchesPages) {
   EXPECT_EQ(selected_settings_page(), 3);
   select_settings_page(0);
   ui_debug_post_key(settings_window(), VK_ESCAPE);
-  pump_for(50);
+  PumpFor(50);
   EXPECT_FALSE(settings_window_visible());
   EXPECT_FALSE(window_shown(settings_window()));
   settings_window_show();

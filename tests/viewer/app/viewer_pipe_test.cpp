@@ -16,12 +16,7 @@
 
 namespace {
 
-std::wstring bin_folder() {
-  wchar_t path[MAX_PATH];
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  *wcsrchr(path, L'\\') = L'\0';
-  return path;
-}
+using viewertest::bin_folder;
 
 bool link_or_copy(const std::wstring& from, const std::wstring& to) {
   return CreateHardLinkW(to.c_str(), from.c_str(), nullptr) || CopyFileW(from.c_str(), to.c_str(), FALSE);

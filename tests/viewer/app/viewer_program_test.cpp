@@ -15,12 +15,7 @@
 
 namespace {
 
-std::wstring bin_folder() {
-  wchar_t path[MAX_PATH];
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  *wcsrchr(path, L'\\') = L'\0';
-  return path;
-}
+using viewertest::bin_folder;
 
 // A link where the file system allows it (the DLLs are large), a copy otherwise.
 bool link_or_copy(const std::wstring& from, const std::wstring& to) {

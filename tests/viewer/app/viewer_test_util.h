@@ -1,10 +1,11 @@
-// Small helpers the viewer's tests share: reading a file whole, splitting the log into lines,
-// and a log folder that lives for one test.
+// Small helpers the viewer's tests share: the program's folder, reading a file whole, splitting
+// the log into lines, and a log folder that lives for one test.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,14 @@
 #include "viewer/app/memlog.h"
 
 namespace viewertest {
+
+// The folder of the test program, where the build puts the viewer and its language files too.
+inline std::wstring bin_folder() {
+  wchar_t path[MAX_PATH];
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  *wcsrchr(path, L'\\') = L'\0';
+  return path;
+}
 
 inline std::string read_file(const std::wstring& path) {
   std::string bytes;

@@ -69,7 +69,7 @@ TEST_F(BackgroundLoadTest, LateResultOfASupersededLoadIsDropped) {
   ASSERT_TRUE(PumpUntil([&] { return Shows(2); }));
   decoder.Release(L"1.dng");
   ASSERT_TRUE(PumpUntil([&] { return decoder.Saw(decoder.finished, L"1.dng"); }));
-  pipetest::Pump(100);
+  testsupport::PumpFor(100);
   EXPECT_TRUE(Shows(2));
   EXPECT_TRUE(decoder.Saw(decoder.sawCancel, L"1.dng"));
   EXPECT_EQ(HandOvers(), 1);
@@ -82,7 +82,7 @@ TEST_F(BackgroundLoadTest, ResultForAnotherListIndexIsFreedUnseen) {
   g_file_list.index() = 1;  // the list moved without a load of its own
   decoder.Release(L"1.dng");
   ASSERT_TRUE(PumpUntil([&] { return HandOvers() == 1; }));
-  pipetest::Pump(50);
+  testsupport::PumpFor(50);
   EXPECT_EQ(ShownPixel(), 0u);
   bool stale = false;
   for (const auto& line : log.Lines()) stale |= viewertest::message_of(line) == "on_bg_load_done: STALE, skip";
@@ -98,7 +98,7 @@ TEST_F(BackgroundLoadTest, PollAndMessageTogetherHandOverOnce) {
     on_bg_decode_message();  // as if WM_BG_DECODE_DONE came, over and over, beside the poll
     return Shows(1);
   }));
-  pipetest::Pump(60);
+  testsupport::PumpFor(60);
   on_bg_decode_message();
   EXPECT_EQ(HandOvers(), 1);
 }
@@ -121,7 +121,7 @@ TEST_F(BackgroundLoadTest, SteppingQuicklyKeepsFewDecodesAliveAndShowsTheLast) {
   open_path(PathOf(1).c_str());
   int peakWorkers = 0;
   for (int i = 0; i < 9; ++i) {
-    pipetest::Pump(15);
+    testsupport::PumpFor(15);
     g_file_list.next();
     load_current();
     peakWorkers = std::max(peakWorkers, bg_workers_alive());
@@ -164,7 +164,7 @@ TEST_F(BackgroundLoadTest, SteppingQuicklyThroughLargeJpegsWithTheRealDecoder) {
   for (int i = 0; i < 5; ++i) {
     g_file_list.next();
     load_current();
-    pipetest::Pump(20);
+    testsupport::PumpFor(20);
   }
   // The last file's own load must end: an earlier step whose decode finished within its 20 ms may
   // have been shown meanwhile (a hand-over of its own), and its image is 3000 wide as well.

@@ -148,7 +148,7 @@ TEST_F(CacheRoadTest, RawShowsItsPreviewThenTheFullImageWhichTheNextOpeningMaps)
   EXPECT_EQ(ui_image_raw_width(view), 256);
   EXPECT_EQ(ui_image_raw_height(view), 192);
   EXPECT_EQ(g_decodes.load(), 1);
-  pipetest::Pump(250);  // no upgrade runs for a file shown from the cache
+  testsupport::PumpFor(250);  // no upgrade runs for a file shown from the cache
   EXPECT_EQ(raw_enhance_threads_alive(), 0);
   EXPECT_EQ(ui_image_raw_width(view), 256);
 }

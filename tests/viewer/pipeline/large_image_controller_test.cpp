@@ -18,6 +18,9 @@
 #include <vector>
 
 #include "tests/support/fixtures.h"
+#include "tests/support/pump.h"
+#include "tests/support/screenshots.h"
+#include "tests/viewer/pipeline/pipeline_test_util.h"
 #include "toolkit/api/ui_api_debug.h"
 #include "toolkit/api/ui_api_image.h"
 #include "toolkit/api/ui_api_lifecycle.h"
@@ -28,6 +31,8 @@
 namespace {
 
 using namespace std::chrono_literals;
+using testsupport::PumpFor;
+using testsupport::PumpUntil;
 
 constexpr int kW = 18000;
 constexpr int kH = 9000;
@@ -68,7 +73,7 @@ struct Files {
 };
 Files* g_files = nullptr;
 
-class LargeImageTest : public ::testing::Test {
+class LargeImageTest : public pipetest::FlatWindowTest {
  protected:
   static void SetUpTestSuite() {
     ASSERT_EQ(vips_init("talvo-test"), 0);
@@ -93,59 +98,22 @@ class LargeImageTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    ASSERT_EQ(ui_init(), 0);
-    UiWindowDesc desc{};
-    desc.title = L"large";
-    desc.width = 900;
-    desc.height = 700;
-    desc.systemFrame = 1;
-    desc.noLayered = 1;
+    FlatWindowTest::SetUp();
+    view = ui_image_view();
+    UiWindowDesc desc = Desc(L"large", 900, 700);
     desc.x = 10;
     desc.y = 10;
-    window = ui_window_create(&desc);
-    ASSERT_NE(window, 0u);
-    view = ui_image_view();
-    ui_window_set_root(window, view);
-    ui_window_prepare_rt(window);
-    ui_window_show_immediate(window);
+    ASSERT_NE(OpenWindow(desc, view), 0u);
     ui_window_relayout(window);
-    pumpFor(50ms);
+    PumpFor(50);
     controller = std::make_unique<LargeImageController>(view, window);
   }
   void TearDown() override {
     controller.reset();
     EXPECT_EQ(g_large_image, nullptr);
-    ui_shutdown();
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
+    FlatWindowTest::TearDown();
   }
 
-  static void pumpOnce() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) continue;
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
-  static void pumpFor(std::chrono::milliseconds d) {
-    auto until = std::chrono::steady_clock::now() + d;
-    while (std::chrono::steady_clock::now() < until) {
-      pumpOnce();
-      std::this_thread::sleep_for(2ms);
-    }
-  }
-  // Runs the message loop (timers included) until `done` holds or `limit` passes.
-  static bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 60000ms) {
-    auto until = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < until) {
-      pumpOnce();
-      if (done()) return true;
-      std::this_thread::sleep_for(2ms);
-    }
-    return false;
-  }
   // The tile flow has settled: no switch pending, nothing in flight, no timer left.
   bool settled() const {
     return !controller->debounceRunning() && controller->targetLevel() < 0 && controller->inflightCount() == 0 &&
@@ -160,9 +128,9 @@ class LargeImageTest : public ::testing::Test {
   Shot screenshot(const wchar_t* name) {
     ui_window_invalidate(window);
     UpdateWindow(ui_window_hwnd(window));
-    pumpFor(30ms);
-    std::wstring path = g_files->dir.Path() + L"\\" + name + L".png";
-    if (const wchar_t* keep = _wgetenv(L"TALVO_TEST_PNG_DIR")) path = std::wstring(keep) + L"\\" + name + L".png";
+    PumpFor(30);
+    std::wstring path = testsupport::RequestedScreenshotPath(std::wstring(name) + L".png");
+    if (path.empty()) path = g_files->dir.Path() + L"\\" + name + L".png";
     Shot s;
     if (ui_debug_screenshot(window, path.c_str()) != 0) return s;
     auto pic = testsupport::ReadPngBgra(path, &s.width, &s.height);
@@ -183,7 +151,6 @@ class LargeImageTest : public ::testing::Test {
     return static_cast<double>(sharp) / all;
   }
 
-  uint64_t window = 0;
   uint64_t view = 0;
   std::unique_ptr<LargeImageController> controller;
 };
@@ -219,7 +186,7 @@ TEST_F(LargeImageTest, PyramidTiffStreamsSharpTilesOnZoomAndPanAndClosesClean) {
   ui_image_set_zoom(view, 8.0f);
   EXPECT_EQ(controller->desiredLevel(8.0f), 0);
   EXPECT_TRUE(controller->debounceRunning());
-  ASSERT_TRUE(pumpUntil([&] { return settled(); }));
+  ASSERT_TRUE(PumpUntil([&] { return settled(); }, 60000));
   EXPECT_EQ(controller->currentLevel(), 0);
   EXPECT_EQ(ui_image_is_tiled(view), 1);
   EXPECT_NEAR(ui_image_get_zoom(view), 1.0f, 1e-3);
@@ -230,7 +197,7 @@ TEST_F(LargeImageTest, PyramidTiffStreamsSharpTilesOnZoomAndPanAndClosesClean) {
   LargeImageController::ViewportInfo before, after;
   ASSERT_TRUE(controller->viewportInImage(&before));
   ui_image_set_pan(view, -5000.0f, -2000.0f);
-  ASSERT_TRUE(pumpUntil([&] { return settled(); }));
+  ASSERT_TRUE(PumpUntil([&] { return settled(); }, 60000));
   ASSERT_TRUE(controller->viewportInImage(&after));
   EXPECT_NEAR(after.x0 - before.x0, 5000, 2);
   EXPECT_NEAR(after.y0 - before.y0, 2000, 2);
@@ -241,13 +208,13 @@ TEST_F(LargeImageTest, PyramidTiffStreamsSharpTilesOnZoomAndPanAndClosesClean) {
   ASSERT_TRUE(controller->viewportInImage(&after));
   EXPECT_FLOAT_EQ(after.x0, 0);
   EXPECT_FLOAT_EQ(after.y0, 0);
-  ASSERT_TRUE(pumpUntil([&] { return settled(); }));
+  ASSERT_TRUE(PumpUntil([&] { return settled(); }, 60000));
   EXPECT_GT(sharpShare(screenshot(L"large_04_corner")), 0.8);
 
   // Fitting the whole image goes back to a small level (the fit zoom, about 0.05 on level 0, is
   // 0.8 on the 1125-pixel level).
   ui_image_fit(view);
-  ASSERT_TRUE(pumpUntil([&] { return settled(); }));
+  ASSERT_TRUE(PumpUntil([&] { return settled(); }, 60000));
   EXPECT_EQ(controller->currentLevel(), 4);
   // The whole picture is on screen: the centre third shows image, not background.
   Shot fit = screenshot(L"large_05_fit");
@@ -349,7 +316,7 @@ TEST_F(LargeImageTest, TilesOfAClosedImageNeverReachTheNextOne) {
   }
   // Zoom in on the 312-pixel level: level 2 (5000 pixels) is wanted; its tiles go to the workers.
   ui_image_set_zoom(view, 12.0f);
-  ASSERT_TRUE(pumpUntil([&] { return controller->targetLevel() >= 0 || controller->inflightCount() > 0; }));
+  ASSERT_TRUE(PumpUntil([&] { return controller->targetLevel() >= 0 || controller->inflightCount() > 0; }, 60000));
   EXPECT_EQ(controller->currentLevel(), 2);
   EXPECT_GT(controller->pendingCount(), 0u);
   {
@@ -370,11 +337,11 @@ TEST_F(LargeImageTest, TilesOfAClosedImageNeverReachTheNextOne) {
   EXPECT_EQ(controller->pendingCount(), 0u);
 
   ASSERT_TRUE(controller->openWithPreview(L"second.tif", 20000, 20000, nullptr, 0, 0));
-  pumpFor(100ms);
+  PumpFor(100);
   EXPECT_EQ(controller->tileCacheBytes(), 0u);
   // The next viewport change of the new image asks for its own tiles and gets them.
   ui_image_set_zoom(view, controller->clampZoom(1.0f));
-  ASSERT_TRUE(pumpUntil([&] { return settled(); }));
+  ASSERT_TRUE(PumpUntil([&] { return settled(); }, 60000));
   EXPECT_GT(controller->tileCacheBytes(), 0u);
   EXPECT_EQ(controller->currentLevel(), 6);
 }
@@ -392,7 +359,7 @@ TEST_F(LargeImageTest, ZoomWrittenBelowTheMinimumIsCorrectedWithThePan) {
 
 TEST_F(LargeImageTest, PreviewBuilderMakesTheMinimapPicture) {
   controller->generatePreviewAsync(smallFile().c_str(), 192);
-  ASSERT_TRUE(pumpUntil([&] { return controller->previewPixels() != nullptr; }));
+  ASSERT_TRUE(PumpUntil([&] { return controller->previewPixels() != nullptr; }, 60000));
   EXPECT_EQ(controller->previewWidth(), 192);
   EXPECT_EQ(controller->previewHeight(), 144);
   // With a picture set, a new request does nothing.
@@ -404,7 +371,7 @@ TEST_F(LargeImageTest, PreviewBuilderMakesTheMinimapPicture) {
   EXPECT_EQ(controller->previewPixels(), nullptr);
   controller->generatePreviewAsync(smallFile().c_str(), 192);
   controller->generatePreviewAsync(smallFile().c_str(), 100);
-  ASSERT_TRUE(pumpUntil([&] { return controller->previewPixels() != nullptr; }));
+  ASSERT_TRUE(PumpUntil([&] { return controller->previewPixels() != nullptr; }, 60000));
   EXPECT_EQ(controller->previewWidth(), 100);
   EXPECT_EQ(controller->previewHeight(), 75);
   EXPECT_FALSE(controller->previewBuildRunning());

@@ -83,7 +83,7 @@ TEST_F(LoadRoadTest, EachTurnIsAppliedOnceOnEveryRoad) {
   }
   KeepScreenshot(L"turned_tiff_bg.png");
   Open(dir.Path() + L"\\turned6.jpg");
-  pipetest::Pump(30);
+  testsupport::PumpFor(30);
   KeepScreenshot(L"turned_jpeg_sync.png");
 }
 

@@ -1,6 +1,7 @@
-// A real toolkit window standing in for the main window (image view, empty-state hint and its
-// label, set into g_main), message pumping, what the view shows, fixture files, and a stand-in
-// decoder that the pipeline calls in place of tv_decode_file.
+// The pipeline tests' windows: a toolkit started through its flat interface with one window
+// (FlatWindowTest), and on it a window standing in for the main window (image view, empty-state
+// hint and its label, set into g_main); what the view shows, fixture files, and a stand-in decoder
+// that the pipeline calls in place of tv_decode_file.
 #pragma once
 
 #include <windows.h>
@@ -19,6 +20,8 @@
 
 #include "decoder/talvo_decoder.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/pump.h"
+#include "tests/support/screenshots.h"
 #include "toolkit/api/ui_api.h"
 #include "viewer/app/file_list.h"
 #include "viewer/app/main_window.h"
@@ -30,41 +33,47 @@
 
 namespace pipetest {
 
-// Runs the thread's messages (timers included) until pred holds or timeout_ms passed.
-inline bool PumpUntil(const std::function<bool()>& pred, int timeout_ms = 5000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  for (;;) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    if (pred()) return true;
-    if (std::chrono::steady_clock::now() > end) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
-  }
-}
+using testsupport::PumpUntil;
 
-inline void Pump(int ms) {
-  PumpUntil([] { return false; }, ms);
-}
+// The toolkit started through its flat interface for one test and shut down after it, with a
+// window that has the system frame and is drawn at full opacity from its first frame.
+class FlatWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(ui_init(), 0); }
+  void TearDown() override {
+    ui_shutdown();
+    testsupport::DrainQuit();
+  }
+
+  static UiWindowDesc Desc(const wchar_t* title, int width, int height) {
+    UiWindowDesc d{};
+    d.title = title;
+    d.width = width;
+    d.height = height;
+    d.systemFrame = 1;
+    d.noLayered = 1;
+    return d;
+  }
+  // Makes the window, gives it `root` and shows its first frame at once; 0 when it could not be made.
+  uint64_t OpenWindow(const UiWindowDesc& d, uint64_t root) {
+    window = ui_window_create(&d);
+    if (window == 0) return 0;
+    ui_window_set_root(window, root);
+    ui_window_prepare_rt(window);
+    ui_window_show_immediate(window);
+    return window;
+  }
+
+  uint64_t window = 0;
+};
 
 // A colour per stand-in file (the number in its name), so the view tells which file it shows.
 inline uint32_t ColourOf(int k) { return 0xFF000000u | uint32_t(200 - 10 * k) << 16 | 100u << 8 | uint32_t(20 * k); }
 
-class PipelineWindow : public ::testing::Test {
+class PipelineWindow : public FlatWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_EQ(ui_init(), 0);
-    UiWindowDesc d{};
-    d.title = L"pipeline";
-    d.width = 640;
-    d.height = 480;
-    d.systemFrame = 1;
-    d.resizable = 1;
-    d.noLayered = 1;
-    window = ui_window_create(&d);
-    ASSERT_NE(window, 0u);
+    FlatWindowTest::SetUp();
     root = ui_vbox();
     hint = ui_vbox();
     label = ui_label(L"");
@@ -73,9 +82,9 @@ class PipelineWindow : public ::testing::Test {
     ui_widget_add_child(root, hint);
     ui_widget_add_child(root, view);
     ui_widget_set_visible(hint, 0);
-    ui_window_set_root(window, root);
-    ui_window_prepare_rt(window);
-    ui_window_show_immediate(window);
+    UiWindowDesc d = Desc(L"pipeline", 640, 480);
+    d.resizable = 1;
+    ASSERT_NE(OpenWindow(d, root), 0u);
     g_main = MainWindowState{};
     g_main.window = window;
     g_main.hwnd = ui_window_hwnd(window);
@@ -95,10 +104,7 @@ class PipelineWindow : public ::testing::Test {
     g_large_image = nullptr;
     g_main = MainWindowState{};
     g_file_list.clear();
-    ui_shutdown();
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
+    FlatWindowTest::TearDown();
   }
 
   // The view's bitmap pixel at (x, y) as 0xAARRGGBB; 0 when it shows nothing.
@@ -122,14 +128,14 @@ class PipelineWindow : public ::testing::Test {
 
   // Keeps a screenshot for people to look at when TALVO_TEST_PNG_DIR names a folder.
   void KeepScreenshot(const wchar_t* name) {
-    wchar_t folder[MAX_PATH];
-    if (!GetEnvironmentVariableW(L"TALVO_TEST_PNG_DIR", folder, MAX_PATH)) return;
+    const std::wstring path = testsupport::RequestedScreenshotPath(name);
+    if (path.empty()) return;
     ui_window_invalidate(window);
     UpdateWindow(g_main.hwnd);
-    ui_debug_screenshot(window, (std::wstring(folder) + L"\\" + name).c_str());
+    ui_debug_screenshot(window, path.c_str());
   }
 
-  uint64_t window = 0, root = 0, hint = 0, label = 0, view = 0;
+  uint64_t root = 0, hint = 0, label = 0, view = 0;
   testsupport::TempDir dir;
 };
 

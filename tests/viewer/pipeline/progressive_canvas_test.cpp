@@ -31,7 +31,7 @@ TEST_F(ProgressiveCanvasTest, StripsOutOfOrderFillTheView) {
   EXPECT_EQ(ShownPixel(0, 29), colours[0]);
   EXPECT_EQ(ShownPixel(0, 0), colours[1]);
   EXPECT_EQ(ShownPixel(0, 15), colours[2]);
-  pipetest::Pump(30);
+  testsupport::PumpFor(30);
   KeepScreenshot(L"canvas.png");
 }
 

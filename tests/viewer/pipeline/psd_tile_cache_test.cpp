@@ -13,17 +13,9 @@
 #include "decoder/talvo_decoder.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/psd_writer.h"
+#include "tests/support/pump.h"
 
 namespace {
-
-bool wait_until(const std::function<bool()>& pred, int timeout_ms = 60000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    Sleep(10);
-  }
-  return true;
-}
 
 std::vector<uint8_t> psd_bytes(int width, int height, bool psb) {
   testsupport::PsdDoc doc;
@@ -60,7 +52,7 @@ class PsdTileCacheTest : public ::testing::Test {
     psd_tile_cache::schedule_convert(path.c_str(), nullptr, generation);
     uint32_t gen = 0;
     bool ok = false;
-    if (!wait_until([&] { return psd_take_result(&gen, tiff, &ok); })) return false;
+    if (!testsupport::PumpUntil([&] { return psd_take_result(&gen, tiff, &ok); }, 60000)) return false;
     EXPECT_EQ(gen, generation);
     return ok;
   }

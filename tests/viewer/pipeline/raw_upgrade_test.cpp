@@ -13,6 +13,8 @@
 
 #include "decoder/talvo_decoder.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/pump.h"
+#include "tests/viewer/pipeline/pipeline_test_util.h"
 #include "toolkit/api/ui_api.h"
 #include "viewer/app/file_list.h"
 #include "viewer/app/main_window.h"
@@ -20,20 +22,6 @@
 #include "viewer/pipeline/pixel_buffer.h"
 
 namespace {
-
-bool pump_until(const std::function<bool()>& pred, int timeout_ms = 10000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  for (;;) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    if (pred()) return true;
-    if (std::chrono::steady_clock::now() > end) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-  }
-}
 
 // The viewer's image cache in a folder that lives as long as the test program.
 const std::wstring& image_cache_folder() {
@@ -76,25 +64,15 @@ bool succeeds_when_released(const wchar_t*, const int*, uint8_t** pixels, int* w
   return *pixels != nullptr;
 }
 
-class RawUpgradeTest : public ::testing::Test {
+class RawUpgradeTest : public pipetest::FlatWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_EQ(ui_init(), 0);
-    UiWindowDesc d{};
-    d.title = L"raw";
-    d.width = 640;
-    d.height = 480;
-    d.systemFrame = 1;
-    d.noLayered = 1;
-    window_ = ui_window_create(&d);
-    ASSERT_NE(window_, 0u);
+    FlatWindowTest::SetUp();
     view_ = ui_image_view();
-    ui_window_set_root(window_, view_);
-    ui_window_prepare_rt(window_);
-    ui_window_show_immediate(window_);
+    ASSERT_NE(OpenWindow(Desc(L"raw", 640, 480), view_), 0u);
     g_main = MainWindowState{};
-    g_main.window = window_;
-    g_main.hwnd = ui_window_hwnd(window_);
+    g_main.window = window;
+    g_main.hwnd = ui_window_hwnd(window);
     g_main.image_view = view_;
     g_started = g_saw_cancel = g_release = false;
 
@@ -106,14 +84,11 @@ class RawUpgradeTest : public ::testing::Test {
   void TearDown() override {
     cancel_raw_enhance();
     g_release = true;
-    pump_until([] { return raw_enhance_threads_alive() == 0; }, 20000);
+    testsupport::PumpUntil([] { return raw_enhance_threads_alive() == 0; }, 20000);
     set_raw_full_function(nullptr);
     g_main = MainWindowState{};
     g_file_list.clear();
-    ui_shutdown();
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
+    FlatWindowTest::TearDown();
   }
 
   // Shows the file's embedded preview as the hand-over does.
@@ -123,7 +98,7 @@ class RawUpgradeTest : public ::testing::Test {
     int cancel = 0;
     ASSERT_NE(tv_decode_file(path_.c_str(), &r, &cancel), 0);
     ASSERT_EQ(r.rawPreview, 1);
-    ui_image_set_pixels(view_, window_, r.pixels, r.width, r.height, 0);
+    ui_image_set_pixels(view_, window, r.pixels, r.width, r.height, 0);
     ui_image_set_rotation(view_, 90);
     tv_decode_result_free(&r);
     ASSERT_EQ(shown_width(), 64);
@@ -132,21 +107,21 @@ class RawUpgradeTest : public ::testing::Test {
   int shown_width() {
     void* px = nullptr;
     int w = 0, h = 0;
-    if (!ui_image_get_pixels(view_, window_, &px, &w, &h)) return 0;
+    if (!ui_image_get_pixels(view_, window, &px, &w, &h)) return 0;
     ui_image_free_pixels(px);
     return w;
   }
 
   testsupport::TempDir dir_;
   std::wstring path_, other_;
-  uint64_t window_ = 0, view_ = 0;
+  uint64_t view_ = 0;
 };
 
 TEST_F(RawUpgradeTest, PreviewFirstThenTheFullImageWhichIsCached) {
   image_cache_folder();
   show_preview();
   start_raw_enhance(path_.c_str(), g_file_list.index(), 7);
-  ASSERT_TRUE(pump_until([&] { return shown_width() == 256; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return shown_width() == 256; }, 10000));
   EXPECT_EQ(ui_image_get_rotation(view_), 0);
   ASSERT_TRUE(image_cache().waitForWrites(10000));
   const ImageCache::Info info = image_cache().query(path_.c_str());
@@ -159,11 +134,11 @@ TEST_F(RawUpgradeTest, CancelReachesTheRunningDemosaicAndThePreviewStays) {
   show_preview();
   set_raw_full_function(waits_for_cancel);
   start_raw_enhance(path_.c_str(), g_file_list.index(), 8);
-  ASSERT_TRUE(pump_until([] { return g_started.load(); }));
+  ASSERT_TRUE(testsupport::PumpUntil([] { return g_started.load(); }, 10000));
   cancel_raw_enhance();  // lets the thread go; its cancel value is the one the demosaic reads
-  ASSERT_TRUE(pump_until([] { return raw_enhance_threads_alive() == 0; }));
+  ASSERT_TRUE(testsupport::PumpUntil([] { return raw_enhance_threads_alive() == 0; }, 10000));
   EXPECT_TRUE(g_saw_cancel);
-  pump_until([] { return false; }, 250);
+  testsupport::PumpFor(250);
   EXPECT_EQ(shown_width(), 64);
 }
 
@@ -171,11 +146,11 @@ TEST_F(RawUpgradeTest, SupersededUpgradePublishesNothing) {
   show_preview();
   set_raw_full_function(succeeds_when_released);
   start_raw_enhance(path_.c_str(), g_file_list.index(), 9);
-  ASSERT_TRUE(pump_until([] { return g_started.load(); }));
+  ASSERT_TRUE(testsupport::PumpUntil([] { return g_started.load(); }, 10000));
   cancel_raw_enhance();
   g_release = true;
-  ASSERT_TRUE(pump_until([] { return raw_enhance_threads_alive() == 0; }));
-  pump_until([] { return false; }, 250);
+  ASSERT_TRUE(testsupport::PumpUntil([] { return raw_enhance_threads_alive() == 0; }, 10000));
+  testsupport::PumpFor(250);
   EXPECT_EQ(shown_width(), 64);
 }
 
@@ -183,12 +158,12 @@ TEST_F(RawUpgradeTest, SteppingAwayBeforeTheDemosaicEndsDropsTheFullImage) {
   show_preview();
   set_raw_full_function(succeeds_when_released);
   start_raw_enhance(path_.c_str(), g_file_list.index(), 10);
-  ASSERT_TRUE(pump_until([] { return g_started.load(); }));
+  ASSERT_TRUE(testsupport::PumpUntil([] { return g_started.load(); }, 10000));
   g_file_list.next();  // another file is current; the poll must not apply the old file's image
   ASSERT_NE(g_file_list.currentName(), std::wstring(L"a.dng"));
   g_release = true;
-  ASSERT_TRUE(pump_until([] { return raw_enhance_threads_alive() == 0; }));
-  pump_until([] { return false; }, 300);
+  ASSERT_TRUE(testsupport::PumpUntil([] { return raw_enhance_threads_alive() == 0; }, 10000));
+  testsupport::PumpFor(300);
   EXPECT_EQ(shown_width(), 64);
 }
 

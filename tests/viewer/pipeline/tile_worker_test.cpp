@@ -2,6 +2,9 @@
 // dropped for a newer viewport, results of a closed image discarded, shutdown during a read.
 #include "viewer/pipeline/tile_worker.h"
 
+#include <windows.h>
+#include <tlhelp32.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -228,16 +231,40 @@ TEST(TileWorker, StopDuringAReadWaitsForItAndDiscardsEverything) {
   EXPECT_EQ(got[0].key.tx, 9);
 }
 
+// The threads of this process (Toolhelp counts them as the system sees them).
+int thread_count() {
+  const DWORD self = GetCurrentProcessId();
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snap == INVALID_HANDLE_VALUE) return -1;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof(entry);
+  int n = 0;
+  for (BOOL more = Thread32First(snap, &entry); more; more = Thread32Next(snap, &entry))
+    n += entry.th32OwnerProcessID == self;
+  CloseHandle(snap);
+  return n;
+}
+
 TEST(TileWorker, StopWithoutStartAndDestructionWhileIdleAreHarmless) {
+  const int threadsBefore = thread_count();
+  ASSERT_GT(threadsBefore, 0);
   TileWorker idle;
   idle.stop();
+  EXPECT_FALSE(idle.running());
+  EXPECT_FALSE(idle.hasResults());
+  EXPECT_EQ(idle.queuedRequests(), 0u);
+
   ReaderScript s;
   auto pool = std::make_unique<TileWorker>();
   pool->setReaderFactory(factory_for(&s));
   pool->start(L"a.tif", 5);
+  EXPECT_TRUE(pool->running());
   pool->enqueue(request(0));
   pool.reset();  // destructor stops and joins
-  SUCCEED();
+  // Every worker is gone, none of them in the middle of a read.
+  EXPECT_EQ(thread_count(), threadsBefore);
+  std::lock_guard<std::mutex> l(s.m);
+  EXPECT_EQ(s.reading, 0);
 }
 
 }  // namespace

@@ -1,0 +1,29 @@
+// The test thread's message pump: a test waits for a condition while the thread's messages
+// (timers, posted work, paints) run as a program's message loop would run them. WM_QUIT is never
+// swallowed: a pump that meets it puts it back and stops, so the test can still see it.
+#pragma once
+
+#include <functional>
+
+namespace testsupport {
+
+// Dispatches the messages queued for this thread, at most `limit` of them (a window that keeps
+// invalidating itself cannot hold the test), and returns how many. Meeting WM_QUIT it puts the
+// quit back and stops, as ui_debug_pump does.
+int PumpOnce(bool* sawQuit = nullptr, int limit = 100000);
+
+// Pumps until `done` holds (true), or until `timeoutMs` has passed or WM_QUIT arrived (then the
+// answer is whatever `done` says last). `done` is asked before the first pump too.
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+
+// Pumps for `ms` milliseconds, whatever arrives.
+void PumpFor(int ms);
+
+// Takes one WM_QUIT off the thread's queue and gives its exit code; false when there is none.
+bool TakeQuit(int* code = nullptr);
+
+// Drops every WM_QUIT left on the queue: a window destroyed outside a shutdown may have posted
+// one, and nothing after the test may find it.
+void DrainQuit();
+
+}  // namespace testsupport
