@@ -95,8 +95,10 @@ TEST_F(CancelTest, StopsJpegAndPngDecodesMidwayWithoutLeaks) {
 
 TEST_F(CancelTest, StopsPsdDecodes) {
   testsupport::PsdDoc doc;
-  doc.width = 6000;
-  doc.height = 4000;
+  // Large enough that libvips renders it in many strips; the cancel comes at the first of them,
+  // after the whole composite has been read.
+  doc.width = 2400;
+  doc.height = 1600;
   doc.rle = true;
   doc.samples.resize(size_t(doc.width) * doc.height * 3);
   for (size_t i = 0; i < doc.samples.size(); ++i) doc.samples[i] = uint16_t((i * 2654435761u) >> 24);

@@ -16,6 +16,7 @@
 #include "tests/support/screenshots.h"
 #include "tests/viewer/app/viewer_test_util.h"
 #include "toolkit/api/ui_api.h"
+#include "toolkit/markup/ui_markup.h"
 #include "viewer/app/language_scan.h"
 #include "viewer/app/language_table.h"
 #include "viewer/app/main_markup.h"
