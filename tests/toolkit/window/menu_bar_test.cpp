@@ -1,14 +1,14 @@
-// ui::MenuBarWidget: title cells, hit testing at the edges, drawing, and its menus opened, switched
-// and closed through a real window's presses and moves.
+// ui::MenuBarWidget: title cells, hit testing at the edges, drawing, what it asks of its host, and
+// its menus opened, switched and closed through a real window's presses and moves.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
-#include "tests/support/mouse_input.h"
-#include "tests/support/toolkit_window.h"
 #include "tests/toolkit/widgets/draw_check.h"
 #include "toolkit/render/theme.h"
 #include "toolkit/widgets/menu_bar.h"
@@ -93,11 +93,69 @@ TEST(MenuBarDraw, OpenTitleIsAccentHoveredTitleIsHoverAndTheBottomLineIsTheDivid
   EXPECT_GT(dark, 20);
 }
 
-class MenuBarWindowTest : public testsupport::ToolkitWindowTest {
+// What the bar asks of its host, with no window at all: the menu opens at the title cell's
+// bottom-left corner in DIPs, the open menu is closed before the next opens, and a menu the host
+// reports closed leaves no title open.
+TEST(MenuBarHost, OpensAtTheCellCornerInDipsClosesTheOneItLeavesAndForgetsOneClosedElsewhere) {
+  auto bar = std::make_shared<ui::MenuBarWidget>();
+  const auto file = MenuWith(1), edit = MenuWith(2);
+  bar->AddMenu(L"File", file);
+  bar->AddMenu(L"Edit", edit);
+  bar->rect = D2D1::RectF(10, 40, 400, 70);
+  bar->DoLayout();
+  struct Call {
+    const ui::ContextMenu* menu;
+    bool open;
+    float x, y;
+  };
+  std::vector<Call> calls;
+  std::set<const ui::ContextMenu*> shown;
+  ui::MenuBarHost host;
+  host.openMenu = [&](ui::ContextMenu& menu, float x, float y) {
+    calls.push_back({&menu, true, x, y});
+    shown.insert(&menu);
+    return true;
+  };
+  host.closeMenu = [&](ui::ContextMenu& menu) {
+    calls.push_back({&menu, false, 0, 0});
+    shown.erase(&menu);
+  };
+  host.isMenuOpen = [&](const ui::ContextMenu& menu) { return shown.count(&menu) > 0; };
+  EXPECT_EQ(bar->SetHost(host), bar);
+  ASSERT_TRUE(bar->HasHost());
+  auto at = [](float x, float y) {
+    ui::MouseEvent e{};
+    e.x = x;
+    e.y = y;
+    return e;
+  };
+
+  EXPECT_TRUE(bar->OnMouseDown(at(bar->menus[0].x + 5, 50)));
+  bar->OnMouseMove(at(bar->menus[1].x + 5, 50));
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].menu, file.get());
+  EXPECT_TRUE(calls[0].open);
+  EXPECT_FLOAT_EQ(calls[0].x, 14);
+  EXPECT_FLOAT_EQ(calls[0].y, 70);
+  EXPECT_EQ(calls[1].menu, file.get());
+  EXPECT_FALSE(calls[1].open);
+  EXPECT_EQ(calls[2].menu, edit.get());
+  EXPECT_TRUE(calls[2].open);
+  EXPECT_FLOAT_EQ(calls[2].x, bar->menus[1].x);
+  EXPECT_EQ(bar->openIndex, 1);
+
+  shown.clear();  // a command was chosen: the menu closed by itself
+  bar->OnMouseMove(at(bar->menus[0].x + 5, 50));
+  EXPECT_EQ(bar->openIndex, -1);
+  EXPECT_EQ(calls.size(), 3u);
+}
+
+class MenuBarWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ToolkitWindowTest::SetUp();
+    ASSERT_TRUE(ctx->Init());
     ui::ContextMenu::SetAutoClose(false);
+    root = std::make_shared<ui::Widget>();
     bar = std::make_shared<ui::MenuBarWidget>();
     bar->absolute = true;
     bar->anchorLeft = 0;
@@ -109,29 +167,46 @@ class MenuBarWindowTest : public testsupport::ToolkitWindowTest {
     bar->AddMenu(L"File", file);
     bar->AddMenu(L"Edit", edit);
     bar->AddMenu(L"Help", nullptr);
-    WindowOptions options;
-    options.title = L"menus";
-    options.x = options.y = 70;
-    ASSERT_TRUE(Open(options));
+    auto window = std::make_unique<ui::UiWindowImpl>();
+    ASSERT_TRUE(window->Create(L"menus", 400, 300, {.x = 70, .y = 70, .borderless = true, .noLayered = true}));
+    w = window.get();
+    w->id = ctx->RegisterWindow(std::move(window));
+    hwnd = w->Handle();
   }
   void TearDown() override {
     ui::ContextMenu::SetAutoClose(true);
-    ToolkitWindowTest::TearDown();
+    ctx->Shutdown();
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+  }
+  void Show() {
+    w->SetRoot(root);
+    w->PrepareRT();
+    w->ShowImmediate();
   }
   float Mid(int i) const { return bar->menus[size_t(i)].x + bar->menus[size_t(i)].width / 2; }
-  void Click(float x, float y) { testsupport::SendClick(hwnd, int(x), int(y)); }
-  void Move(float x, float y) { testsupport::SendMove(hwnd, int(x), int(y)); }
+  void Click(float x, float y) {
+    SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(int(x), int(y)));
+    SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(int(x), int(y)));
+  }
+  void Move(float x, float y) { SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(int(x), int(y))); }
 
+  ui::Context* ctx = ui::GetContext();
+  std::shared_ptr<ui::Widget> root;
   std::shared_ptr<ui::MenuBarWidget> bar;
   std::shared_ptr<ui::ContextMenu> file, edit;
+  ui::UiWindowImpl* w = nullptr;
+  HWND hwnd = nullptr;
 };
 
 TEST_F(MenuBarWindowTest, PressOpensBelowTheTitleMoveSwitchesAndASecondPressCloses) {
   Show();
-  ASSERT_EQ(bar->ownerHwnd, hwnd);
+  ASSERT_TRUE(bar->HasHost());
   Click(Mid(0), 25);
   EXPECT_EQ(bar->openIndex, 0);
   ASSERT_TRUE(file->IsVisible());
+  EXPECT_EQ(file->OwnerWindow(), hwnd);
   RECT popup{};
   GetWindowRect(file->PopupWindow(), &popup);
   POINT corner{int(bar->menus[0].x), 40};  // the cell's bottom-left corner at 96 DPI
@@ -164,8 +239,8 @@ TEST_F(MenuBarWindowTest, TitleWithoutMenuOnlyHighlightsAndMovingOffItOpensTheNe
   EXPECT_TRUE(file->IsVisible());
 }
 
-TEST_F(MenuBarWindowTest, WithoutTheWindowHandleTheBarOpensNothing) {
-  bar->SetHwnd(nullptr);
+TEST_F(MenuBarWindowTest, WithoutItsWindowTheBarOpensNothing) {
+  ASSERT_FALSE(bar->HasHost());
   w->PrepareRT();
   w->ShowImmediate();
   // Not set as the window's root: nobody gave the bar a window.
@@ -179,22 +254,26 @@ TEST_F(MenuBarWindowTest, WithoutTheWindowHandleTheBarOpensNothing) {
   EXPECT_FALSE(file->IsVisible());
 }
 
-// The bar learns from the menu that its popup could not be made (here: an owner window that no
-// longer exists), and leaves no title open.
+// The bar learns from its host that the popup could not be made (here: a host whose menus belong
+// to a window that no longer exists), and leaves no title open.
 TEST_F(MenuBarWindowTest, APopupThatCannotBeMadeLeavesNoTitleOpen) {
   Show();
   const HWND gone = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                     GetModuleHandleW(nullptr), nullptr);
   DestroyWindow(gone);
-  bar->SetHwnd(gone);
+  ui::MenuBarHost lost;
+  lost.openMenu = [gone](ui::ContextMenu& menu, float x, float y) { return menu.ShowPopup(gone, int(x), int(y)); };
+  lost.closeMenu = [](ui::ContextMenu& menu) { menu.Close(); };
+  lost.isMenuOpen = [](const ui::ContextMenu& menu) { return menu.IsVisible(); };
+  bar->SetHost(lost);
   ui::MouseEvent e{};
   e.x = Mid(0);
   e.y = 25;
   EXPECT_TRUE(bar->OnMouseDown(e));
   EXPECT_FALSE(file->IsVisible());
   EXPECT_EQ(bar->openIndex, -1);
-  bar->SetHwnd(hwnd);
-  Click(Mid(0), 25);  // with its window again, the title opens
+  w->SetRoot(root);   // the window is the bar's host again
+  Click(Mid(0), 25);  // and the title opens
   EXPECT_EQ(bar->openIndex, 0);
   EXPECT_TRUE(file->IsVisible());
 }

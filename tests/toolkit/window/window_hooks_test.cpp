@@ -11,9 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/mouse_input.h"
-#include "tests/support/test_clock.h"
-#include "tests/support/toolkit_window.h"
 #include "tests/toolkit/widgets/text_edit_support.h"
 #include "tests/toolkit/window/window_test_access.h"
 #include "toolkit/api/ui_api.h"
@@ -84,31 +81,56 @@ std::shared_ptr<T> Place(const std::shared_ptr<ui::Widget>& parent, float x, flo
   return Place(parent, std::make_shared<T>(), x, y, w, h);
 }
 
-class WindowHooksTest : public testsupport::ToolkitWindowTest {
+uint64_t g_now = 1000;
+uint64_t TestClock() { return g_now; }
+
+class WindowHooksTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ToolkitWindowTest::SetUp();
-    WindowOptions options;
-    options.title = L"hooks";
-    options.x = options.y = 50;
-    ASSERT_TRUE(Open(options));
+    ASSERT_TRUE(ctx->Init());
+    ui::SetAnimationTickSource(&TestClock);
+    root = std::make_shared<ui::Widget>();
+    auto window = std::make_unique<ui::UiWindowImpl>();
+    ASSERT_TRUE(window->Create(L"hooks", 400, 300, {.x = 50, .y = 50, .borderless = true, .noLayered = true}));
+    w = window.get();
+    w->id = ctx->RegisterWindow(std::move(window));
+    hwnd = w->Handle();
   }
   void TearDown() override {
     if (GetCapture()) ReleaseCapture();
-    ToolkitWindowTest::TearDown();
+    ui::SetAnimationTickSource(nullptr);
+    ctx->Shutdown();
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
   }
-  void Down(float x, float y) { testsupport::SendDown(hwnd, int(x), int(y)); }
-  void Up(float x, float y) { testsupport::SendUp(hwnd, int(x), int(y)); }
-  void Move(float x, float y, bool held = false) { testsupport::SendMove(hwnd, int(x), int(y), held); }
-  void Click(float x, float y) { testsupport::SendClick(hwnd, int(x), int(y)); }
+  void Show() {
+    w->SetRoot(root);
+    w->PrepareRT();
+    w->ShowImmediate();
+  }
+  static LPARAM Pt(float x, float y) { return MAKELPARAM(int(x), int(y)); }
+  void Down(float x, float y) { SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, Pt(x, y)); }
+  void Up(float x, float y) { SendMessageW(hwnd, WM_LBUTTONUP, 0, Pt(x, y)); }
+  void Move(float x, float y, bool held = false) {
+    SendMessageW(hwnd, WM_MOUSEMOVE, held ? MK_LBUTTON : 0, Pt(x, y));
+  }
+  void Click(float x, float y) {
+    Down(x, y);
+    Up(x, y);
+  }
   void Key(int vk) { SendMessageW(hwnd, WM_KEYDOWN, WPARAM(vk), 0); }
   void Type(const std::wstring& text) {
     for (wchar_t c : text) SendMessageW(hwnd, WM_CHAR, WPARAM(c), 0);
   }
-  void Wheel(float x, float y, int delta) { testsupport::SendWheel(hwnd, int(x), int(y), delta); }
+  void Wheel(float x, float y, int delta) {
+    POINT p{int(x), int(y)};
+    ClientToScreen(hwnd, &p);
+    SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(short(delta))), MAKELPARAM(p.x, p.y));
+  }
   // One tick of the widget-animation timer, 16 ms after the last.
   void Tick() {
-    clock.Advance(16);
+    g_now += 16;
     SendMessageW(hwnd, WM_TIMER, kAnimTimer, 0);
   }
   // Paints now, as the message loop would after an invalidation.
@@ -120,7 +142,10 @@ class WindowHooksTest : public testsupport::ToolkitWindowTest {
   }
   static HCURSOR System(LPCWSTR id) { return LoadCursorW(nullptr, id); }
 
-  testsupport::TestClock clock{1000};
+  ui::Context* ctx = ui::GetContext();
+  std::shared_ptr<ui::Widget> root;
+  ui::UiWindowImpl* w = nullptr;
+  HWND hwnd = nullptr;
 };
 
 // ---- Text editing and the caret timer ----
@@ -683,8 +708,8 @@ TEST_F(WindowHooksTest, SettingTheRootGivesMenuBarsTheWindowButNotInsideTitleBar
   auto inTitle = std::make_shared<ui::MenuBarWidget>();
   title->AddCustomWidget(inTitle);
   Show();
-  EXPECT_EQ(bar->ownerHwnd, hwnd);
-  EXPECT_EQ(inTitle->ownerHwnd, nullptr);
+  EXPECT_TRUE(bar->HasHost());
+  EXPECT_FALSE(inTitle->HasHost());
 }
 
 }  // namespace

@@ -11,9 +11,6 @@
 #include <memory>
 #include <string>
 
-#include "tests/support/fixtures.h"
-#include "tests/support/mouse_input.h"
-#include "tests/support/toolkit_window.h"
 #include "toolkit/widgets/widget.h"
 #include "toolkit/window/ui_context.h"
 #include "toolkit/window/ui_window.h"
@@ -22,6 +19,7 @@
 namespace {
 
 using Access = ui::UiWindowTestAccess;
+using Phase = ui::WindowToast::Phase;
 constexpr UINT_PTR kToastTimer = 0xCA15, kTooltipTimer = 9999;
 
 std::shared_ptr<ui::Widget> Place(const std::shared_ptr<ui::Widget>& parent, float x, float y, float w, float h) {
@@ -54,27 +52,39 @@ std::array<int, 4> PngPixel(const std::wstring& path, UINT x, UINT y) {
   return {px[0], px[1], px[2], px[3]};
 }
 
-class WindowOverlayTest : public testsupport::ToolkitWindowTest {
+class WindowOverlayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ToolkitWindowTest::SetUp();
-    WindowOptions options;
-    options.title = L"overlay";
-    options.height = 600;
-    options.x = options.y = 20;
-    ASSERT_TRUE(Open(options));
+    ASSERT_TRUE(ctx->Init());
+    root = std::make_shared<ui::Widget>();
+    auto window = std::make_unique<ui::UiWindowImpl>();
+    ASSERT_TRUE(window->Create(L"overlay", 400, 600, {.x = 20, .y = 20, .borderless = true, .noLayered = true}));
+    w = window.get();
+    w->id = ctx->RegisterWindow(std::move(window));
+    hwnd = w->Handle();
+  }
+  void TearDown() override { ctx->Shutdown(); }
+  void Show() {
+    w->SetRoot(root);
+    w->PrepareRT();
+    w->ShowImmediate();
   }
   void Tick(UINT_PTR id, int times = 1) {
     for (int i = 0; i < times; ++i) SendMessageW(hwnd, WM_TIMER, id, 0);
   }
   std::wstring Shot(const wchar_t* name) {
-    const std::wstring path = dir.Path() + L"\\" + name;
+    wchar_t dir[MAX_PATH];
+    GetTempPathW(MAX_PATH, dir);
+    const std::wstring path = std::wstring(dir) + name;
     w->OnPaint();
     EXPECT_EQ(w->Screenshot(path.c_str()), 0);
     return path;
   }
 
-  testsupport::TempDir dir;
+  ui::Context* ctx = ui::GetContext();
+  std::shared_ptr<ui::Widget> root;
+  ui::UiWindowImpl* w = nullptr;
+  HWND hwnd = nullptr;
 };
 
 // Appearing 13 ticks, holding duration / 16 ticks rounded up, disappearing 17 ticks.
@@ -86,23 +96,23 @@ TEST_F(WindowOverlayTest, ToastLifeInTicks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.durationMs);
     w->ShowToast(L"Saved", c.durationMs, 0, 1);
-    EXPECT_EQ(Access::ToastState(*w), 1);
-    EXPECT_NE(Access::ToastTimer(*w), 0u);
+    EXPECT_EQ(Access::ToastPhase(*w), Phase::Entering);
+    EXPECT_TRUE(Access::ToastTimerRunning(*w));
     Tick(kToastTimer, 12);
-    EXPECT_EQ(Access::ToastState(*w), 1);
+    EXPECT_EQ(Access::ToastPhase(*w), Phase::Entering);
     Tick(kToastTimer);
-    EXPECT_EQ(Access::ToastState(*w), 2);
+    EXPECT_EQ(Access::ToastPhase(*w), Phase::Holding);
     Tick(kToastTimer, c.holdTicks - 1);
-    EXPECT_EQ(Access::ToastState(*w), 2);
+    EXPECT_EQ(Access::ToastPhase(*w), Phase::Holding);
     Tick(kToastTimer);
-    EXPECT_EQ(Access::ToastState(*w), 3);
+    EXPECT_EQ(Access::ToastPhase(*w), Phase::Leaving);
     Tick(kToastTimer, 16);
-    EXPECT_EQ(Access::ToastState(*w), 3);
+    EXPECT_EQ(Access::ToastPhase(*w), Phase::Leaving);
     EXPECT_GT(Access::ToastProgress(*w), 0);
     Tick(kToastTimer);
-    EXPECT_EQ(Access::ToastState(*w), 0);
+    EXPECT_EQ(Access::ToastPhase(*w), Phase::Hidden);
     EXPECT_TRUE(Access::ToastText(*w).empty());
-    EXPECT_EQ(Access::ToastTimer(*w), 0u);
+    EXPECT_FALSE(Access::ToastTimerRunning(*w));
   }
 }
 
@@ -110,9 +120,9 @@ TEST_F(WindowOverlayTest, NewToastReplacesTheHoldingOne) {
   Show();
   w->ShowToast(L"First", 2000, 2, 0);
   Tick(kToastTimer, 20);
-  ASSERT_EQ(Access::ToastState(*w), 2);
+  ASSERT_EQ(Access::ToastPhase(*w), Phase::Holding);
   w->ShowToast(L"Second", 2000, 2, 0);
-  EXPECT_EQ(Access::ToastState(*w), 1);
+  EXPECT_EQ(Access::ToastPhase(*w), Phase::Entering);
   EXPECT_EQ(Access::ToastProgress(*w), 0);
   EXPECT_EQ(Access::ToastText(*w), L"Second");
 }
@@ -155,22 +165,22 @@ TEST_F(WindowOverlayTest, TooltipAfterRestingOnAWidget) {
   tipped->tooltip = L"Rotate";
   auto neighbour = Place(root, 200, 100, 60, 30);
   Show();
-  testsupport::SendMove(hwnd, 110, 110);
-  EXPECT_NE(Access::TooltipTimer(*w), 0u);
-  testsupport::SendMove(hwnd, 210, 110);  // moved on before the timer fired
-  EXPECT_EQ(Access::TooltipTimer(*w), 0u);
+  SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(110, 110));
+  EXPECT_TRUE(Access::TooltipTimerRunning(*w));
+  SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(210, 110));  // moved on before the timer fired
+  EXPECT_FALSE(Access::TooltipTimerRunning(*w));
   Tick(kTooltipTimer);
   EXPECT_FALSE(Access::TooltipVisible(*w));
 
-  testsupport::SendMove(hwnd, 110, 110);
+  SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(110, 110));
   Tick(kTooltipTimer);
   EXPECT_TRUE(Access::TooltipVisible(*w));
   // Drawn centred under the widget: the light theme's near-white box 4 DIPs below it.
   const std::wstring shot = Shot(L"window_tooltip.png");
   EXPECT_GT(PngPixel(shot, 130, 130 + 4 + 13)[2], 230);
   EXPECT_LT(PngPixel(shot, 130, 130 + 4 + 40)[2], 40);  // the box ends 26 DIPs down
-  testsupport::SendDown(hwnd, 110, 110);  // a press hides it
-  testsupport::SendUp(hwnd, 110, 110);
+  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(110, 110));  // a press hides it
+  SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(110, 110));
   EXPECT_FALSE(Access::TooltipVisible(*w));
 }
 

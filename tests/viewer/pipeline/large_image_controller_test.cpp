@@ -262,7 +262,7 @@ TEST_F(LargeImageTest, OpenWithPreviewLocksTheLevelThatCoversThePreview) {
     EXPECT_EQ(controller->tileCacheBytes(), c.exact ? static_cast<uint64_t>(l.width) * l.height * 4 : 0u);
     // Stretched stand-ins follow once the first frame is out; the preview shows through until then.
     EXPECT_EQ(controller->stretchPending(), !c.exact);
-    if (!c.exact) ASSERT_TRUE(pumpUntil([&] { return !controller->stretchPending(); }));
+    if (!c.exact) ASSERT_TRUE(PumpUntil([&] { return !controller->stretchPending(); }, 5000));
     EXPECT_EQ(controller->tileCacheBytes(), c.exact ? static_cast<uint64_t>(l.width) * l.height * 4 : 0u);
     EXPECT_EQ(controller->previewWidth(), c.pw);
     // A locked level never switches, whatever the zoom.
