@@ -2,8 +2,12 @@
 // dropped for a newer viewport, results of a closed image discarded, shutdown during a read.
 #include "viewer/pipeline/tile_worker.h"
 
+#ifdef _WIN32
 #include <windows.h>
 #include <tlhelp32.h>
+#else
+#include <dirent.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -231,8 +235,9 @@ TEST(TileWorker, StopDuringAReadWaitsForItAndDiscardsEverything) {
   EXPECT_EQ(got[0].key.tx, 9);
 }
 
-// The threads of this process (Toolhelp counts them as the system sees them).
+// The threads of this process (Toolhelp counts them as the system sees them; /proc natively).
 int thread_count() {
+#ifdef _WIN32
   const DWORD self = GetCurrentProcessId();
   HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
   if (snap == INVALID_HANDLE_VALUE) return -1;
@@ -243,6 +248,14 @@ int thread_count() {
     n += entry.th32OwnerProcessID == self;
   CloseHandle(snap);
   return n;
+#else
+  DIR* dir = opendir("/proc/self/task");
+  if (!dir) return -1;
+  int n = 0;
+  while (const dirent* e = readdir(dir)) n += e->d_name[0] != '.';
+  closedir(dir);
+  return n;
+#endif
 }
 
 TEST(TileWorker, StopWithoutStartAndDestructionWhileIdleAreHarmless) {
