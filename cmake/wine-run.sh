@@ -22,10 +22,11 @@ run() {
 start=$(now_ms)
 run "$@"
 # Under a full parallel test run, Wine now and then gives up on starting a process: it returns 1
-# within about 10 ms and says nothing, before the program ran a line of its own (even Wine's own
-# smallest programs, or a missing one, take 50 ms or more to end here). That is no verdict of the
-# program, so it is started once more; a program that ran and failed is never run again.
-if [ "$rc" -ne 0 ] && [ ! -s "$out" ] && [ $(($(now_ms) - start)) -lt 30 ]; then
+# and says nothing, before the program ran a line of its own; mostly within 10 ms, under a heavy
+# load after up to half a second. A test program always speaks first (GoogleTest names its
+# filter), so silence with that code is no verdict of the program and it is started once more; a
+# program that ran and failed, or crashed (another code), is never run again.
+if [ "$rc" -eq 1 ] && [ ! -s "$out" ] && [ $(($(now_ms) - start)) -lt 5000 ]; then
   echo "wine-run: $(basename "$1") did not start (exit code $rc); starting it again" >&2
   run "$@"
 fi

@@ -27,7 +27,9 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
     if (done()) return true;
     bool quit = false;
     PumpOnce(&quit);
-    if (quit || done()) return done();
+    // `done` is asked once per round: a condition may take what it waits for (a result queue).
+    const bool finished = done();
+    if (finished || quit) return finished;
     if (GetTickCount64() > end) return false;
     // Wakes as soon as a message arrives; the short limit lets conditions set by other threads
     // be seen without a message.
