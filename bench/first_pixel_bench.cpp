@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,14 @@
 #include "viewer/app/file_list.h"
 #include "viewer/app/main_window.h"
 #include "viewer/app/main_wnd_proc.h"
+#include "decoder/image_decoder.h"
 #include "decoder/talvo_decoder.h"
 #include "viewer/pipeline/background_load.h"
 #include "viewer/pipeline/exif_rotation.h"
 #include "viewer/pipeline/large_image_controller.h"
 #include "viewer/pipeline/load_road.h"
 #include "viewer/pipeline/pixel_math.h"
+#include "viewer/pipeline/road_rules.h"
 #include "bench/bench_util.h"
 
 namespace {
@@ -252,6 +255,23 @@ void bench_pieces(Viewer& viewer, const std::wstring& path) {
   UpdateWindow(g_main.hwnd);
   const double tiledPaint = now_ms() - t0;
   tv_decode_result_free(&r);
+  // The reduced reads a large JPEG's preview may come from (a half and a quarter of each side),
+  // against libvips' own shrink-on-load of the file to memory.
+  if (std::max(w, h) > road::kPreviewEdge && road::is_jpeg(path.c_str())) {
+    for (int factor : {2, 4}) {
+      t0 = now_ms();
+      std::unique_ptr<ImageDecoder> decoder = openImageDecoder(path.c_str());
+      if (decoder) std::free(decoder->decodeRegion(0, 0, w, h, w / factor, h / factor, nullptr, nullptr, 0));
+      const double reduced = now_ms() - t0;
+      t0 = now_ms();
+      vips::VImage shrunk = vips::VImage::new_from_file(
+          utf8(path).c_str(), vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("shrink", factor));
+      size_t size = 0;
+      g_free(shrunk.write_to_memory(&size));
+      std::printf("  read at 1/%d: the decoder's region %.1f ms, libvips' shrink-on-load to memory %.1f ms\n", factor,
+                  reduced, now_ms() - t0);
+    }
+  }
   std::printf("  listing %.1f ms, working-set trim %.1f ms, relayout %.1f ms\n", list, trim, layout);
   std::printf("  a %dx%d preview to the controller %.1f ms, its paint %.1f ms\n", pw, ph, controller, tiledPaint);
   std::printf("  EXIF turn %.1f ms (%d), probe %.1f ms, tv_decode_file %.1f ms, upload to the view %.1f ms, paint %.1f ms\n",

@@ -165,11 +165,22 @@ bool read_from_cache(const WorkerArgs& a, DecodeResult* r) {
   return true;
 }
 
+// How much smaller than a width x height image the reduced read of a preview may be: the largest
+// power of two that still covers the window's client area when the image is fitted to it, either
+// way round (the EXIF turn is the view's, unknown here). 1 without a window.
+int read_factor_for_window(HWND window, int width, int height) {
+  RECT client{};
+  if (!window || !GetClientRect(window, &client)) return 1;
+  const int vw = client.right, vh = client.bottom;
+  return std::min(pixmath::reduced_read_factor(width, height, vw, vh, 8),
+                  pixmath::reduced_read_factor(width, height, vh, vw, 8));
+}
+
 // A JPEG larger than the preview is read at a reduced scale first (its decoder shrinks on load,
-// a quarter to a half of the work of the whole image), so the preview is on screen long before
-// the whole image could be; the worker decodes the whole image after publishing it. Pixels as
-// stored, like the whole decode's: the view applies the EXIF turn. False when the file is no
-// such JPEG or the reduced read fails; the whole decode then runs as for any file.
+// by as much as the window allows), so the preview is on screen well before the whole image
+// could be; the worker decodes the whole image after publishing it. Pixels as stored, like the
+// whole decode's: the view applies the EXIF turn. False when the file is no such JPEG or the
+// reduced read fails; the whole decode then runs as for any file.
 bool decode_preview_first(const WorkerArgs& a, DecodeResult* r) {
   if (!road::is_jpeg(a.path.c_str())) return false;
   std::unique_ptr<ImageDecoder> decoder = openImageDecoder(a.path.c_str());
@@ -179,16 +190,38 @@ bool decode_preview_first(const WorkerArgs& a, DecodeResult* r) {
   if (uint64_t(w) * uint64_t(h) * 4 > kSourceCacheLimit) return false;
   int pw = 0, ph = 0, gotW = 0, gotH = 0;
   pixmath::preview_size(w, h, road::kPreviewEdge, &pw, &ph);
-  uint8_t* block = decoder->decodeRegion(0, 0, w, h, pw, ph, &gotW, &gotH, 0);
-  if (!block) return false;
-  if (gotW >= 1) pw = gotW;
-  if (gotH >= 1) ph = gotH;
+  // The decoder shrinks by powers of two as it decodes; what is left is mostly reading the
+  // entropy-coded data. A read smaller than the preview, when it still covers the window, is
+  // brought up to the preview's size: the preview's size decides the pyramid level this image
+  // keeps, and with it how sharp zooming in gets.
+  const int factor = read_factor_for_window(a.window, w, h);
+  const bool smaller = factor >= 2 && std::max(w / factor, h / factor) < road::kPreviewEdge;
+  const int readW = smaller ? w / factor : pw, readH = smaller ? h / factor : ph;
   void* handle = nullptr;
   const uint64_t bytes = uint64_t(pw) * uint64_t(ph) * 4;
   uint8_t* pixels = alloc_pixel_buffer(bytes, &handle);
-  if (pixels) std::memcpy(pixels, block, size_t(bytes));
-  std::free(block);
   if (!pixels) return false;
+  // The buffer's pages are committed while the decoder reads.
+  std::thread toucher;
+  try {
+    toucher = std::thread(touch_pixel_buffer, pixels, bytes);
+  } catch (...) {
+  }
+  uint8_t* block = decoder->decodeRegion(0, 0, w, h, readW, readH, &gotW, &gotH, 0);
+  if (toucher.joinable()) toucher.join();
+  if (gotW < 1) gotW = readW;
+  if (gotH < 1) gotH = readH;
+  bool ok = block != nullptr;
+  if (ok && gotW == pw && gotH == ph)
+    std::memcpy(pixels, block, size_t(bytes));
+  else if (ok)
+    // Nearest neighbour: the preview stands in only until the whole image's tiles come.
+    pixmath::downscale_nearest(block, gotW, gotH, pixels, pw, ph, std::max(double(pw) / gotW, double(ph) / gotH));
+  std::free(block);
+  if (!ok) {
+    free_pixel_buffer(pixels, handle);
+    return false;
+  }
   r->pixels = pixels;
   r->allocation = handle;
   r->byteSize = bytes;
@@ -401,7 +434,17 @@ void on_bg_load_done() {
   bool shown = false;
   const bool preview = r.preview != 0;
   if (r.valid && r.pixels) {
-    if (preview) {
+    if (preview && fillFollows && g_large_image && r.allocation) {
+      // Nothing here writes the preview anywhere else: the controller takes it over uncopied.
+      OwnedPixels taken;
+      taken.pixels = static_cast<uint8_t*>(r.pixels);
+      taken.mapping = r.allocation;
+      taken.width = r.width;
+      taken.height = r.height;
+      r.pixels = nullptr;
+      r.allocation = nullptr;
+      shown = g_large_image->openWithPreview(r.path, r.fullWidth, r.fullHeight, std::move(taken));
+    } else if (preview) {
       shown = g_large_image &&
               g_large_image->openWithPreview(r.path, r.fullWidth, r.fullHeight, r.pixels, r.width, r.height);
     } else if (!road::exceeds_bitmap(r.width, r.height)) {

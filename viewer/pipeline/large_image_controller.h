@@ -32,21 +32,28 @@
 
 class ImageDecoder;
 
-// A malloc block of width x height BGRA pixels; moves, never copies.
+// A block of width x height BGRA pixels: a malloc block, or a view of a page-file mapping from
+// alloc_pixel_buffer (then `mapping` holds its handle); moves, never copies.
 struct OwnedPixels {
   uint8_t* pixels = nullptr;
   int width = 0;
   int height = 0;
+  void* mapping = nullptr;
 
   OwnedPixels() = default;
   ~OwnedPixels() { reset(); }
-  OwnedPixels(OwnedPixels&& o) noexcept : pixels(o.pixels), width(o.width), height(o.height) { o.release(); }
+  OwnedPixels(OwnedPixels&& o) noexcept
+      : pixels(o.pixels), width(o.width), height(o.height), mapping(o.mapping) {
+    o.pixels = nullptr;
+    o.mapping = nullptr;
+    o.width = o.height = 0;
+  }
   OwnedPixels& operator=(OwnedPixels&& o) noexcept;
   OwnedPixels(const OwnedPixels&) = delete;
   OwnedPixels& operator=(const OwnedPixels&) = delete;
 
   void reset();
-  // Hands the block out; the object is empty afterwards.
+  // Hands a malloc block out (null for a mapped one, which stays); the object is empty afterwards.
   uint8_t* release();
   bool usable() const { return pixels && width >= 1 && height >= 1; }
   // A copy of `src` (width x height x 4 bytes, rows packed); empty when the allocation fails.
@@ -73,6 +80,8 @@ class LargeImageController {
   // is copied. false only when a full size is below 1.
   bool openWithPreview(const wchar_t* path, int fullWidth, int fullHeight, const uint8_t* pixels, int previewWidth,
                        int previewHeight);
+  // The same with the preview taken over (an empty one shows none).
+  bool openWithPreview(const wchar_t* path, int fullWidth, int fullHeight, OwnedPixels preview);
   void close();
   // Takes `pixels` (malloc block) over as the minimap's picture.
   void setPreview(uint8_t* pixels, int width, int height);
@@ -124,10 +133,10 @@ class LargeImageController {
   // The timer bodies (the timer procedures call them); public so tests can step the flow.
   void debounce();
   void takePreviewResult();
-  // The preview opened with openWithPreview, stretched to its level and shown as that level's
-  // tiles (a timer runs it once the first frame is painted).
-  void uploadStretchedPreview();
-  bool stretchPending() const { return stretchTimer_ != 0; }
+  // The preview opened with openWithPreview cut into its level's tiles (stretched to the level
+  // first when smaller); a timer runs it once the first frame is painted.
+  void uploadPreviewTiles();
+  bool previewTilesPending() const { return previewTilesTimer_ != 0; }
 
   // The worker pool's region readers; tests hand in a stand-in before opening.
   void setReaderFactory(TileReaderFactory factory);
@@ -157,7 +166,7 @@ class LargeImageController {
   bool selfChange_ = false;
   uintptr_t tilePollTimer_ = 0;
   uintptr_t debounceTimer_ = 0;
-  uintptr_t stretchTimer_ = 0;
+  uintptr_t previewTilesTimer_ = 0;
   OwnedPixels preview_;  // the minimap's picture and the tiled view's low-resolution layer
   float zoom_ = 1.0f;
   float panX_ = 0;

@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "decoder/image_decoder.h"
 #include "toolkit/api/ui_api_image.h"
 #include "toolkit/api/ui_api_widgets.h"
 #include "toolkit/api/ui_api_window.h"
 #include "viewer/pipeline/large_image_controller.h"
+#include "viewer/pipeline/pixel_buffer.h"
 #include "viewer/pipeline/progressive_canvas.h"
 #include "viewer/pipeline/tile_region_reader.h"
 
@@ -32,9 +34,9 @@ void CALLBACK preview_poll_timer(HWND, UINT, UINT_PTR id, DWORD) {
   g_large_image->takePreviewResult();
 }
 
-void CALLBACK stretch_timer(HWND, UINT, UINT_PTR id, DWORD) {
+void CALLBACK preview_tiles_timer(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
-  if (g_large_image) g_large_image->uploadStretchedPreview();
+  if (g_large_image) g_large_image->uploadPreviewTiles();
 }
 
 }  // namespace
@@ -44,21 +46,26 @@ void CALLBACK stretch_timer(HWND, UINT, UINT_PTR id, DWORD) {
 OwnedPixels& OwnedPixels::operator=(OwnedPixels&& o) noexcept {
   if (this != &o) {
     reset();
-    pixels = o.pixels;
-    width = o.width;
-    height = o.height;
-    o.release();
+    pixels = std::exchange(o.pixels, nullptr);
+    mapping = std::exchange(o.mapping, nullptr);
+    width = std::exchange(o.width, 0);
+    height = std::exchange(o.height, 0);
   }
   return *this;
 }
 
 void OwnedPixels::reset() {
-  std::free(pixels);
+  if (mapping)
+    free_pixel_buffer(pixels, mapping);
+  else
+    std::free(pixels);
   pixels = nullptr;
+  mapping = nullptr;
   width = height = 0;
 }
 
 uint8_t* OwnedPixels::release() {
+  if (mapping) return nullptr;
   uint8_t* p = pixels;
   pixels = nullptr;
   width = height = 0;
@@ -222,6 +229,10 @@ bool LargeImageController::openByStrips(const wchar_t* path) {
 
 bool LargeImageController::openWithPreview(const wchar_t* path, int fullWidth, int fullHeight, const uint8_t* pixels,
                                            int previewWidth, int previewHeight) {
+  return openWithPreview(path, fullWidth, fullHeight, OwnedPixels::copyOf(pixels, previewWidth, previewHeight));
+}
+
+bool LargeImageController::openWithPreview(const wchar_t* path, int fullWidth, int fullHeight, OwnedPixels preview) {
   close();
   fullWidth_ = fullWidth;
   fullHeight_ = fullHeight;
@@ -233,26 +244,22 @@ bool LargeImageController::openWithPreview(const wchar_t* path, int fullWidth, i
   path_ = path ? path : L"";
   workers_.start(path_, kWorkerThreads);
   levelLocked_ = false;
-  const bool usable = pixels && previewWidth >= 1 && previewHeight >= 1;
-  currentLevel_ = tile_preview_level(levels_, fullWidth_, fullHeight_, usable ? previewWidth : 0,
-                                     usable ? previewHeight : 0);
+  const bool usable = preview.usable();
+  currentLevel_ = tile_preview_level(levels_, fullWidth_, fullHeight_, usable ? preview.width : 0,
+                                     usable ? preview.height : 0);
   if (usable) levelLocked_ = true;
 
   selfChange_ = true;
   const PyramidLevel& l = levels_[currentLevel_];
   ui_image_set_tiled(view_, window_, l.width, l.height, kTileSize);
   if (usable) {
-    ui_image_set_tile_preview(view_, window_, pixels, previewWidth, previewHeight, 0);
-    preview_ = OwnedPixels::copyOf(pixels, previewWidth, previewHeight);
-    if (previewWidth == l.width && previewHeight == l.height) {
-      cutIntoTiles(pixels, currentLevel_, true, true);
-    } else {
-      // Until the stretched tiles are up the preview shows through where they will be, so they
-      // wait for the timer, which runs after the first frame is painted (WM_PAINT comes before
-      // WM_TIMER): that frame is not held up by scaling and uploading the whole level.
-      stretchTimer_ = SetTimer(nullptr, 0, 1, stretch_timer);
-      if (!stretchTimer_) uploadStretchedPreview();
-    }
+    ui_image_set_tile_preview(view_, window_, preview.pixels, preview.width, preview.height, 0);
+    preview_ = std::move(preview);
+    // Until the level's tiles are up the preview shows through where they will be, so they wait
+    // for the timer, which runs after the first frame is painted (WM_PAINT comes before
+    // WM_TIMER): that frame is not held up by cutting and uploading the whole level.
+    previewTilesTimer_ = SetTimer(nullptr, 0, 1, preview_tiles_timer);
+    if (!previewTilesTimer_) uploadPreviewTiles();
   }
   uploadedTiles_.clear();
   ui_image_fit(view_);
@@ -262,11 +269,17 @@ bool LargeImageController::openWithPreview(const wchar_t* path, int fullWidth, i
   return true;
 }
 
-void LargeImageController::uploadStretchedPreview() {
-  if (stretchTimer_) KillTimer(nullptr, stretchTimer_);
-  stretchTimer_ = 0;
+void LargeImageController::uploadPreviewTiles() {
+  if (previewTilesTimer_) KillTimer(nullptr, previewTilesTimer_);
+  previewTilesTimer_ = 0;
   if (currentLevel_ < 0 || !preview_.pixels || size_t(currentLevel_) >= levels_.size()) return;
   const PyramidLevel& l = levels_[currentLevel_];
+  if (preview_.width == l.width && preview_.height == l.height) {
+    // A preview of the level's own size is that level: its tiles are kept like the workers'.
+    cutIntoTiles(preview_.pixels, currentLevel_, true, true);
+    invalidate();
+    return;
+  }
   OwnedPixels scaled;
   scaled.pixels = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(l.width) * l.height * 4));
   if (!scaled.pixels) return;
@@ -281,8 +294,8 @@ void LargeImageController::uploadStretchedPreview() {
 }
 
 void LargeImageController::close() {
-  if (stretchTimer_) KillTimer(nullptr, stretchTimer_);
-  stretchTimer_ = 0;
+  if (previewTilesTimer_) KillTimer(nullptr, previewTilesTimer_);
+  previewTilesTimer_ = 0;
   cancelPreview();
   stopTilePoll();
   killDebounce();

@@ -21,3 +21,10 @@ void free_pixel_buffer(void* pixels, void* handle) {
   if (pixels) UnmapViewOfFile(pixels);
   if (handle) CloseHandle(handle);
 }
+
+void touch_pixel_buffer(uint8_t* pixels, uint64_t size) {
+  if (!pixels) return;
+  constexpr uint64_t kPage = 4096;
+  // An atomic add of zero commits the page without overwriting what a writer put there already.
+  for (uint64_t at = 0; at < size; at += kPage) __atomic_fetch_add(pixels + at, uint8_t{0}, __ATOMIC_RELAXED);
+}

@@ -1,6 +1,7 @@
 #include "viewer/pipeline/pixel_math.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -33,6 +34,15 @@ Rect blit_strip(uint8_t* canvas, int cw, int ch, int x, int y, const uint8_t* pi
 }
 
 double preview_scale(int width, int height, int edge) { return double(edge) / double(std::max(1, std::max(width, height))); }
+
+int reduced_read_factor(int width, int height, int viewW, int viewH, int maxFactor) {
+  if (width < 1 || height < 1 || viewW < 1 || viewH < 1) return 1;
+  const double fit = std::min({1.0, double(viewW) / width, double(viewH) / height});
+  const double fitW = std::ceil(width * fit - 1e-9), fitH = std::ceil(height * fit - 1e-9);
+  int f = 1;
+  while (f * 2 <= maxFactor && width / (f * 2) >= fitW && height / (f * 2) >= fitH) f *= 2;
+  return f;
+}
 
 void preview_size(int width, int height, int edge, int* pw, int* ph) {
   *pw = width;

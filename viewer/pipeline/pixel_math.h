@@ -27,6 +27,12 @@ void preview_size(int width, int height, int edge, int* pw, int* ph);
 // The factor preview_size used (edge / longer side).
 double preview_scale(int width, int height, int edge);
 
+// The largest power of two up to `maxFactor` by which a width x height image can be read reduced
+// and still cover a viewW x viewH view when fitted to it (floor(width / f) and floor(height / f)
+// at least the fitted size, which never exceeds the image). 1 when no reduction covers it, or
+// when the view's size is unknown (below 1).
+int reduced_read_factor(int width, int height, int viewW, int viewH, int maxFactor);
+
 // Nearest neighbour from a packed width x height image into a packed pw x ph one: output row y
 // reads source row y / scale, column x source column x / scale (truncated, kept inside).
 void downscale_nearest(const uint8_t* src, int width, int height, uint8_t* dst, int pw, int ph, double scale);

@@ -27,6 +27,7 @@
 #include "toolkit/api/ui_api_widgets.h"
 #include "toolkit/api/ui_api_window.h"
 #include "viewer/pipeline/large_image_controller.h"
+#include "viewer/pipeline/pixel_buffer.h"
 
 namespace {
 
@@ -257,12 +258,12 @@ TEST_F(LargeImageTest, OpenWithPreviewLocksTheLevelThatCoversThePreview) {
     EXPECT_EQ(ui_image_is_tiled(view), 1);
     const auto& l = controller->levels()[c.level];
     EXPECT_EQ(ui_image_width(view), l.width);
+    // The level's tiles follow once the first frame is out; the preview shows through until then.
+    EXPECT_TRUE(controller->previewTilesPending());
+    EXPECT_EQ(controller->tileCacheBytes(), 0u);
+    ASSERT_TRUE(PumpUntil([&] { return !controller->previewTilesPending(); }, 5000));
     // Tiles cut from a preview of the level's size are the level's own and are cached; stretched
     // ones are only shown, so the workers are asked for the real ones.
-    EXPECT_EQ(controller->tileCacheBytes(), c.exact ? static_cast<uint64_t>(l.width) * l.height * 4 : 0u);
-    // Stretched stand-ins follow once the first frame is out; the preview shows through until then.
-    EXPECT_EQ(controller->stretchPending(), !c.exact);
-    if (!c.exact) ASSERT_TRUE(PumpUntil([&] { return !controller->stretchPending(); }, 5000));
     EXPECT_EQ(controller->tileCacheBytes(), c.exact ? static_cast<uint64_t>(l.width) * l.height * 4 : 0u);
     EXPECT_EQ(controller->previewWidth(), c.pw);
     // A locked level never switches, whatever the zoom.
@@ -271,6 +272,31 @@ TEST_F(LargeImageTest, OpenWithPreviewLocksTheLevelThatCoversThePreview) {
   EXPECT_FALSE(controller->openWithPreview(L"x", 0, 10, nullptr, 0, 0));
   EXPECT_FALSE(controller->isActive());
   screenshot(L"large_06_with_preview");
+}
+
+TEST_F(LargeImageTest, OpenWithPreviewTakesAMappedPreviewOverUncopied) {
+  const int pw = 1500, ph = 1000;
+  OwnedPixels preview;
+  preview.pixels = alloc_pixel_buffer(uint64_t(pw) * ph * 4, &preview.mapping);
+  ASSERT_NE(preview.pixels, nullptr);
+  preview.width = pw;
+  preview.height = ph;
+  const uint8_t* pixels = preview.pixels;
+  ASSERT_TRUE(controller->openWithPreview(L"C:\\nowhere\\x.tif", 6000, 4000, std::move(preview)));
+  EXPECT_EQ(preview.pixels, nullptr);
+  EXPECT_EQ(preview.mapping, nullptr);
+  EXPECT_EQ(controller->previewPixels(), pixels);
+  EXPECT_EQ(controller->previewWidth(), pw);
+  // A quarter-size read is the pyramid's level of that size: its tiles are the level's own.
+  ASSERT_TRUE(PumpUntil([&] { return !controller->previewTilesPending(); }, 5000));
+  const auto& l = controller->levels()[controller->currentLevel()];
+  ASSERT_EQ(l.width, pw);
+  EXPECT_EQ(controller->tileCacheBytes(), static_cast<uint64_t>(pw) * ph * 4);
+  // Closing gives the mapping back.
+  controller->close();
+  MEMORY_BASIC_INFORMATION info{};
+  ASSERT_NE(VirtualQuery(pixels, &info, sizeof info), 0u);
+  EXPECT_EQ(info.State, static_cast<DWORD>(MEM_FREE));
 }
 
 // A stand-in reader: solid tiles, each read held until the test lets it go.

@@ -78,6 +78,25 @@ TEST(PreviewMath, SizesFollowTheLongerSide) {
   }
 }
 
+TEST(PreviewMath, ReducedReadStillCoversTheFittedView) {
+  struct Case {
+    int w, h, vw, vh, factor;
+  } cases[] = {
+      {6000, 4000, 1024, 700, 4},   // fitted 1024 x 683: a quarter (1500 x 1000) covers it, an eighth not
+      {6000, 4000, 1920, 1080, 2},  // fitted 1620 x 1080: half (3000 x 2000)
+      {6000, 4000, 3840, 2160, 1},  // fitted 3240 x 2160: no reduction covers it
+      {6000, 4000, 500, 300, 8},    // the largest factor the format allows
+      {6003, 4000, 1501, 1001, 2},  // a quarter (1500 x 1000) falls short of the fitted 1501 x 1001
+      {800, 600, 1024, 700, 1},     // fits already: shown at full size
+      {4000, 6000, 1024, 700, 8},   // portrait, fitted 467 x 700: an eighth is 500 x 750
+      {6000, 4000, 0, 700, 1},      // view size unknown
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(pixmath::reduced_read_factor(c.w, c.h, c.vw, c.vh, 8), c.factor)
+        << c.w << "x" << c.h << " in " << c.vw << "x" << c.vh;
+  EXPECT_EQ(pixmath::reduced_read_factor(6000, 4000, 500, 300, 4), 4);
+}
+
 TEST(PreviewMath, NearestNeighbourReadsTruncatedSourcePositions) {
   const int w = 6000, h = 3;
   std::vector<uint8_t> src(size_t(w) * h * 4);
