@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "shared/settings/settings.h"
+#include "shared/win/unique_handle.h"
 #include "toolkit/api/ui_api.h"
 #include "updater/product_backend.h"
 #include "updater/update_types.h"
@@ -106,9 +107,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 
   int argc = 0;
-  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  const UpdaterMode mode = parse_mode(argv ? argc : 0, argv);
-  if (argv) LocalFree(argv);
+  const win::UniqueLocal<LPWSTR*> argv(CommandLineToArgvW(GetCommandLineW(), &argc));
+  const UpdaterMode mode = parse_mode(argv ? argc : 0, argv.get());
 
   locate_settings_file();
 

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/win/unique_handle.h"
 #include "toolkit/api/ui_export.h"
 #include "toolkit/render/renderer.h"
 
@@ -226,7 +227,7 @@ class BEXA_API UiWindowImpl {
   bool sysCharSwallowed = false;  // a shortcut took the Alt key; its WM_SYSCHAR goes nowhere
 
   HWND hwnd = nullptr;
-  HICON icon = nullptr;  // owned
+  win::UniqueIcon icon;
   bool borderless = false;
   bool resizable = true;
   bool noActivate = false;

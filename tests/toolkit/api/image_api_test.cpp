@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "shared/win/unique_handle.h"
 #include "tests/toolkit/api/api_test_window.h"
 #include "toolkit/api/ui_api.h"
 #include "toolkit/window/image_view.h"
@@ -401,11 +402,11 @@ TEST(ImageApiContent, LoadFileLeavesTiledModeAndUndecodableFilesLeaveItEmpty) {
   wchar_t dir[MAX_PATH];
   GetTempPathW(MAX_PATH, dir);
   const std::wstring bad = std::wstring(dir) + L"image_api_not_an_image.png";
-  HANDLE f = CreateFileW(bad.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  win::UniqueHandle f(CreateFileW(bad.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  ASSERT_TRUE(f);
   DWORD written = 0;
-  WriteFile(f, "garbage", 7, &written, nullptr);
-  CloseHandle(f);
+  WriteFile(f.get(), "garbage", 7, &written, nullptr);
+  f.reset();
 
   ui_image_set_tiled(view, window.id(), 1000, 1000, 256);
   ui_image_load_file(view, window.id(), nullptr);  // null path: nothing
