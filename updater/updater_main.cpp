@@ -119,10 +119,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
   ClientInfo client;
   client.install_id = load_or_create_install_id();
-  client.app_version = kAppVersion;
-  client.version_code = kVersionCode;
+  client.app_version = kProgramVersion;
+  client.version_code = kProgramBuild;
 
-  const int exit_code = run_updater_app(mode, client, kVersionCode);
+  const int exit_code = run_updater_app(mode, client, kProgramBuild);
   if (SUCCEEDED(com)) CoUninitialize();
   return exit_code;
 }

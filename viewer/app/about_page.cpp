@@ -7,10 +7,10 @@
 
 #include "shared/win/unique_handle.h"
 #include "toolkit/api/ui_api.h"
+#include "version/program_version.h"
 #include "viewer/app/info_reader.h"
 #include "viewer/app/language_table.h"
 #include "viewer/app/later_features.h"
-#include "viewer/app/program_version.h"
 #include "viewer/app/settings_pages.h"
 #include "viewer/app/settings_window.h"
 
