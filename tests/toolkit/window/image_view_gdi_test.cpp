@@ -277,7 +277,7 @@ TEST_F(ImageViewGdiTest, SecondFileWhileLoadingReplacesTheRunningLoad) {
   {
     std::lock_guard<std::mutex> lock(load->mutex);
     EXPECT_TRUE(load->abandoned);
-    EXPECT_EQ(load->picture.dib, nullptr) << "the dropped load's picture is freed";
+    EXPECT_FALSE(load->picture.dib) << "the dropped load's picture is freed";
   }
   ASSERT_TRUE(WaitLoaded());
   EXPECT_EQ(view->ImageWidth(), 30);
@@ -314,7 +314,7 @@ TEST_F(ImageViewGdiTest, ViewDestroyedWhileLoadingFreesThePictureAndIsNeverTouch
     if (afterDone) {
       ASSERT_TRUE(WaitDone(load));
       std::lock_guard<std::mutex> lock(load->mutex);
-      stored = load->picture.dib;
+      stored = load->picture.dib.get();
       EXPECT_NE(stored, nullptr);
       EXPECT_TRUE(load->posted);
     }
@@ -324,8 +324,8 @@ TEST_F(ImageViewGdiTest, ViewDestroyedWhileLoadingFreesThePictureAndIsNeverTouch
     Pump();  // a message posted before the view went has nowhere to go
     std::lock_guard<std::mutex> lock(load->mutex);
     EXPECT_TRUE(load->abandoned);
-    EXPECT_EQ(load->picture.dib, nullptr);
-    EXPECT_EQ(load->picture.section, nullptr);
+    EXPECT_FALSE(load->picture.dib);
+    EXPECT_FALSE(load->picture.section);
     EXPECT_EQ(load->notify, nullptr);
     if (stored) {
       EXPECT_EQ(GetObjectType(stored), 0u);  // deleted

@@ -19,6 +19,7 @@
 #include "toolkit/markup/ui_markup.h"
 #include "toolkit/window/ui_context.h"
 #include "toolkit/window/ui_window.h"
+#include "version/program_version.h"
 #include "viewer/app/about_page.h"
 #include "viewer/app/file_list.h"
 #include "viewer/app/info_window.h"
@@ -270,8 +271,9 @@ TEST_F(SecondaryWindowsTest, NavigationItemsSelectTheirPage) {
 TEST_F(SecondaryWindowsTest, LanguageChangeTranslatesKeyedTextsOnly) {
   settings_window_show();
   const std::string before = dump_window(settings_window());
-  const std::string zh_version = json_text(std::wstring(tr("about_version")));
-  ASSERT_NE(before.find(zh_version + "2.1.4 (Build 42)"), std::string::npos);
+  const std::string zh_version = json_text(std::wstring(tr("about_version"))) + kProgramVersion + " (Build " +
+                                 std::to_string(kProgramBuild) + ")";
+  ASSERT_NE(before.find(zh_version), std::string::npos);
   on_language_changed(find_language(L"en-US"));
   EXPECT_NE(ini().find("lang=en-US"), std::string::npos);
   const std::string after = dump_window(settings_window());
@@ -279,7 +281,7 @@ TEST_F(SecondaryWindowsTest, LanguageChangeTranslatesKeyedTextsOnly) {
   EXPECT_NE(after.find("\"Debug information\""), std::string::npos);
   EXPECT_NE(after.find("\"Dark mode\""), std::string::npos);
   // The version line and the update button keep the texts they were built with.
-  EXPECT_NE(after.find(zh_version + "2.1.4 (Build 42)"), std::string::npos);
+  EXPECT_NE(after.find(zh_version), std::string::npos);
   EXPECT_NE(after.find(json_text(L"\u68C0\u67E5\u66F4\u65B0")), std::string::npos);
   EXPECT_EQ(text_of(g_main.window, "btn_open_hint"), "Open Image");
   select_settings_page(3);

@@ -370,11 +370,10 @@ TEST_F(ViewerPipe, AClientThatNeverWritesDoesNotHoldUpTheExit) {
   HWND hwnd = nullptr;
   for (int i = 0; i < 400 && !hwnd; ++i, Sleep(25)) hwnd = Window();
   ASSERT_NE(hwnd, nullptr);
-  HANDLE silent = viewertest::connect_pipe();
-  ASSERT_NE(silent, INVALID_HANDLE_VALUE);
+  const win::UniqueHandle silent = viewertest::connect_pipe();
+  ASSERT_TRUE(silent);
   PostMessageW(hwnd, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitExit(), 0u);
-  CloseHandle(silent);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/viewer/app/registry_sandbox.h"
 #include "tests/viewer/app/viewer_test_util.h"
+#include "version/program_version.h"
 #include "viewer/pipeline/image_cache.h"
 
 namespace {
@@ -356,11 +357,13 @@ TEST_F(ViewerProgram, ANewVersionClearsTheImageCacheOnceAtStartUp) {
   HWND hwnd = Window();
   ASSERT_NE(hwnd, nullptr);
   for (int i = 0; i < 100 && Log().find(L"version_check: done") == std::wstring::npos; ++i) Sleep(50);
-  EXPECT_NE(Log().find(L"version_check: (none) -> 2.1.4, clearing cache"), std::wstring::npos);
+  const std::string number = kProgramVersion;
+  const std::wstring version(number.begin(), number.end());
+  EXPECT_NE(Log().find(L"version_check: (none) -> " + version + L", clearing cache"), std::wstring::npos);
   EXPECT_FALSE(exists(first));
   wchar_t recorded[64] = L"";
   GetPrivateProfileStringW(L"app", L"version", L"", recorded, 64, Ini().c_str());
-  EXPECT_STREQ(recorded, L"2.1.4");
+  EXPECT_EQ(recorded, version);
   EXPECT_EQ(Close(hwnd), 0u);
 
   // The version is recorded now: the next start keeps what the cache holds.
