@@ -1,8 +1,9 @@
 # The one place the versions are written. talvo-view, talvo-view-updater, talvo-view-thumb and
 # talvo-decoder carry the program's version; bexa-ui carries its own. Everything else is made from
-# these two lines: the project's version, the version resources (talvo_version_resource) and the
-# headers "version/program_version.h" and "version/bexa_version.h" in the build tree, which every
-# target here may include. Included before project(), so it makes nothing that needs a compiler.
+# these two lines: the project's version, the version resources (talvo_version_resource), the
+# viewer's manifest (viewer/CMakeLists.txt) and the headers "version/program_version.h" and
+# "version/bexa_version.h" in the build tree, which every target here may include. Included before
+# project(), so it makes nothing that needs a compiler.
 set(TALVO_PROGRAM_VERSION 2.1.4.42)
 set(TALVO_BEXA_VERSION 1.3.0.4)
 

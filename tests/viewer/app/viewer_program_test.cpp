@@ -438,6 +438,7 @@ TEST(ProgramResources, TheViewerAndTheUpdaterCarryTheProgramIconAndTheViewerItsM
   EXPECT_NE(manifest.find("{e2011457-1546-43c5-a5fe-008deee3d3f0}"), std::string::npos);  // Vista
   EXPECT_NE(manifest.find("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"), std::string::npos);  // 10
   EXPECT_EQ(manifest.find("dpiAware"), std::string::npos);
+  EXPECT_NE(manifest.find(std::string("version=\"") + kProgramFileVersion + "\""), std::string::npos);
   // The icons the viewer and the file associations name.
   for (const wchar_t* name : {L"default", L"JPEG", L"BMP", L"GIF", L"TIFF", L"TIF", L"ICO", L"WEBP", L"AVIF",
                               L"HEIF", L"JXR", L"WDP", L"HDP", L"SVG", L"ARW", L"CR2", L"CR3", L"CRW", L"NEF",
