@@ -16,10 +16,10 @@ namespace {
 struct Decoder {
   using InitFn = void (*)(DecodeResult*);
   using ThumbFn = int (*)(const wchar_t*, int, DecodeResult*, const int*);
-  HMODULE module = LoadLibraryW((ProgramFolder() + L"\\talvo-decoder.dll").c_str());
-  InitFn init = Entry<InitFn>(module, "tv_decode_result_init");
-  InitFn release = Entry<InitFn>(module, "tv_decode_result_free");
-  ThumbFn thumb = Entry<ThumbFn>(module, "tv_decode_thumb");
+  win::UniqueModule module{LoadLibraryW((ProgramFolder() + L"\\talvo-decoder.dll").c_str())};
+  InitFn init = Entry<InitFn>(module.get(), "tv_decode_result_init");
+  InitFn release = Entry<InitFn>(module.get(), "tv_decode_result_free");
+  ThumbFn thumb = Entry<ThumbFn>(module.get(), "tv_decode_thumb");
 
   // Width, height and BGRA bytes of the file's thumbnail at `edge`.
   bool Decode(const std::wstring& path, int edge, int* w, int* h, std::vector<uint8_t>* px) const {

@@ -20,6 +20,7 @@ using std::min;
 #include <string>
 #include <vector>
 
+#include "shared/win/unique_handle.h"
 #include "tests/support/colors.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/mouse_input.h"
@@ -74,22 +75,18 @@ Capture CaptureClient(HWND hwnd, bool fromScreen = false) {
   bmi.bmiHeader.biBitCount = 32;
   bmi.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HDC mem = CreateCompatibleDC(nullptr);
-  HBITMAP bmp = CreateDIBSection(mem, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, bmp);
+  const win::UniqueMemoryDc mem(CreateCompatibleDC(nullptr));
+  const win::UniqueGdi<HBITMAP> bmp(CreateDIBSection(mem.get(), &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
+  HGDIOBJ old = SelectObject(mem.get(), bmp.get());
   if (fromScreen) {
     UpdateWindow(hwnd);
-    HDC dc = GetDC(hwnd);
-    BitBlt(mem, 0, 0, cap.width, cap.height, dc, 0, 0, SRCCOPY);
-    ReleaseDC(hwnd, dc);
+    BitBlt(mem.get(), 0, 0, cap.width, cap.height, win::window_dc(hwnd).get(), 0, 0, SRCCOPY);
   } else {
-    SendMessageW(hwnd, WM_PRINTCLIENT, WPARAM(mem), PRF_CLIENT);
+    SendMessageW(hwnd, WM_PRINTCLIENT, WPARAM(mem.get()), PRF_CLIENT);
   }
   GdiFlush();
   cap.bgra.assign(static_cast<uint8_t*>(bits), static_cast<uint8_t*>(bits) + size_t(cap.width) * cap.height * 4);
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
+  SelectObject(mem.get(), old);
   return cap;
 }
 

@@ -12,6 +12,7 @@
 
 #include "decoder/color.h"
 #include "shared/settings/settings.h"
+#include "shared/win/unique_handle.h"
 #include "tests/support/fixtures.h"
 #include "tests/viewer/app/main_window_fixture.h"
 #include "tests/viewer/app/viewer_test_util.h"
@@ -378,20 +379,19 @@ TEST_F(SecondaryWindowsTest, CheckBoxPagesHoldEveryExtensionThreeToARow) {
 }
 
 TEST_F(SecondaryWindowsTest, AssociationBoxTickFollowsTheOpenWithEntry) {
-  HKEY key = nullptr;
+  win::UniqueRegKey key;
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Classes\\.tga\\OpenWithProgids", 0, nullptr, 0,
-                            KEY_SET_VALUE, nullptr, &key, nullptr),
+                            KEY_SET_VALUE, nullptr, key.put(), nullptr),
             ERROR_SUCCESS);
-  RegSetValueExW(key, L"TalvoView.TGA", 0, REG_NONE, nullptr, 0);
-  RegCloseKey(key);
+  RegSetValueExW(key.get(), L"TalvoView.TGA", 0, REG_NONE, nullptr, 0);
   // The user's default choice alone does not tick a box: Apply never writes it.
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER,
                             L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.pgm\\UserChoice", 0,
-                            nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+                            nullptr, 0, KEY_SET_VALUE, nullptr, key.put(), nullptr),
             ERROR_SUCCESS);
   const wchar_t prog[] = L"TalvoView.PGM";
-  RegSetValueExW(key, L"ProgId", 0, REG_SZ, reinterpret_cast<const BYTE*>(prog), sizeof(prog));
-  RegCloseKey(key);
+  RegSetValueExW(key.get(), L"ProgId", 0, REG_SZ, reinterpret_cast<const BYTE*>(prog), sizeof(prog));
+  key.reset();
 
   EXPECT_TRUE(association_ticked(L".tga"));
   EXPECT_FALSE(association_ticked(L".pgm"));

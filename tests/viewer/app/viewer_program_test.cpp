@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/win/unique_handle.h"
 #include "tests/support/fixtures.h"
 #include "tests/viewer/app/registry_sandbox.h"
 #include "tests/viewer/app/viewer_test_util.h"
@@ -56,9 +57,8 @@ class ViewerProgram : public testing::Test {
 
   void TearDown() override {
     if (process_) {
-      TerminateProcess(process_, 99);
-      WaitForSingleObject(process_, 5000);
-      CloseHandle(process_);
+      TerminateProcess(process_.get(), 99);
+      WaitForSingleObject(process_.get(), 5000);
     }
   }
 
@@ -83,8 +83,8 @@ class ViewerProgram : public testing::Test {
     PROCESS_INFORMATION pi{};
     ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                (folder.empty() ? program_.Path() : folder).c_str(), &si, &pi));
-    CloseHandle(pi.hThread);
-    process_ = pi.hProcess;
+    const win::UniqueHandle thread(pi.hThread);
+    process_.reset(pi.hProcess);
     pid_ = pi.dwProcessId;
   }
 
@@ -108,7 +108,7 @@ class ViewerProgram : public testing::Test {
           },
           reinterpret_cast<LPARAM>(&s));
       if (s.found) return s.found;
-      if (WaitForSingleObject(process_, 50) == WAIT_OBJECT_0) return nullptr;
+      if (WaitForSingleObject(process_.get(), 50) == WAIT_OBJECT_0) return nullptr;
     }
     return nullptr;
   }
@@ -121,12 +121,11 @@ class ViewerProgram : public testing::Test {
 
   // The exit code, waiting up to `ms`; 0xDEAD (after ending it) when the viewer did not end.
   DWORD Wait(DWORD ms = 20000) {
-    const DWORD waited = WaitForSingleObject(process_, ms);
+    const DWORD waited = WaitForSingleObject(process_.get(), ms);
     DWORD code = 99;
-    if (waited == WAIT_OBJECT_0) GetExitCodeProcess(process_, &code);
-    else TerminateProcess(process_, 99);
-    CloseHandle(process_);
-    process_ = nullptr;
+    if (waited == WAIT_OBJECT_0) GetExitCodeProcess(process_.get(), &code);
+    else TerminateProcess(process_.get(), 99);
+    process_.reset();
     return waited == WAIT_OBJECT_0 ? code : 0xDEAD;
   }
 
@@ -138,7 +137,7 @@ class ViewerProgram : public testing::Test {
   testsupport::TempDir program_;
   testsupport::TempDir images_;
   std::wstring png_;
-  HANDLE process_ = nullptr;
+  win::UniqueHandle process_;
   DWORD pid_ = 0;
 };
 
@@ -299,13 +298,12 @@ TEST_F(ViewerProgram, OneShotSwitchesEndTheProcess) {
   // A registration that cannot be written ends with 1: a volatile ProgID key takes no lasting
   // command key below it.
   const wchar_t* volatile_key = L"Software\\Classes\\TalvoView.GIF";
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Classes", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                            nullptr), ERROR_SUCCESS);
-  RegCloseKey(key);
+  win::UniqueRegKey key;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Classes", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            key.put(), nullptr), ERROR_SUCCESS);
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, volatile_key, 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                            &key, nullptr), ERROR_SUCCESS);
-  RegCloseKey(key);
+                            key.put(), nullptr), ERROR_SUCCESS);
+  key.reset();
   Start(L"--register-file-assoc");
   EXPECT_EQ(Wait(), 1u);
   RegDeleteTreeW(HKEY_CURRENT_USER, volatile_key);
@@ -416,15 +414,15 @@ namespace {
 
 // The resource of a program file, as text (empty when it has none).
 std::string resource_text(const std::wstring& file, LPCWSTR type, LPCWSTR name) {
-  HMODULE module = LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  const win::UniqueModule module(
+      LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
   if (!module) return {};
   std::string text;
-  if (HRSRC found = FindResourceW(module, name, type)) {
-    if (HGLOBAL data = LoadResource(module, found)) {
-      text.assign(static_cast<const char*>(LockResource(data)), SizeofResource(module, found));
+  if (HRSRC found = FindResourceW(module.get(), name, type)) {
+    if (HGLOBAL data = LoadResource(module.get(), found)) {
+      text.assign(static_cast<const char*>(LockResource(data)), SizeofResource(module.get(), found));
     }
   }
-  FreeLibrary(module);
   return text;
 }
 
