@@ -19,11 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "decoder/talvo_decoder.h"
+#include "shared/win/unique_handle.h"
 #include "tests/support/fixtures.h"
 #include "viewer/pipeline/image_cache.h"
 #include "viewer/pipeline/pixel_buffer.h"
-#include "bench/bench_util.h"
 
 namespace {
 
@@ -132,9 +133,8 @@ void run_child(bool decoder, const std::wstring& path) {
     std::printf("  (could not start the measuring process)\n");
     return;
   }
-  WaitForSingleObject(pi.hProcess, INFINITE);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
+  const win::UniqueHandle process(pi.hProcess), thread(pi.hThread);
+  WaitForSingleObject(process.get(), INFINITE);
 }
 
 }  // namespace

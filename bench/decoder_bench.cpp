@@ -19,8 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "decoder/talvo_decoder.h"
 #include "bench/bench_util.h"
+#include "decoder/talvo_decoder.h"
+#include "shared/win/unique_handle.h"
 
 namespace {
 
@@ -118,9 +119,8 @@ void run_child(const wchar_t* which, const std::wstring& path) {
     std::printf("  (could not start the measuring process)\n");
     return;
   }
-  WaitForSingleObject(pi.hProcess, INFINITE);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
+  const win::UniqueHandle process(pi.hProcess), thread(pi.hThread);
+  WaitForSingleObject(process.get(), INFINITE);
 }
 
 }  // namespace

@@ -19,12 +19,13 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_util.h"
+#include "shared/win/unique_handle.h"
 #include "toolkit/api/ui_api_image.h"
 #include "toolkit/api/ui_api_lifecycle.h"
 #include "toolkit/api/ui_api_widgets.h"
 #include "toolkit/api/ui_api_window.h"
 #include "viewer/pipeline/large_image_controller.h"
-#include "bench/bench_util.h"
 
 namespace {
 
@@ -176,33 +177,28 @@ struct Figures {
 Figures run_child(const std::wstring& self, const std::wstring& path) {
   Figures f;
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-  HANDLE readEnd = nullptr, writeEnd = nullptr;
-  if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) return f;
-  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  win::UniqueHandle readEnd, writeEnd;
+  if (!CreatePipe(readEnd.put(), writeEnd.put(), &sa, 0)) return f;
+  SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0);
   STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdOutput = writeEnd;
+  si.hStdOutput = writeEnd.get();
   si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   PROCESS_INFORMATION pi{};
   std::wstring cmd = L"\"" + self + L"\" --one \"" + path + L"\"";
-  if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
-    CloseHandle(readEnd);
-    CloseHandle(writeEnd);
-    return f;
-  }
-  CloseHandle(writeEnd);
+  if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) return f;
+  const win::UniqueHandle process(pi.hProcess), thread(pi.hThread);
+  // This process's copy of the write end goes, so the read below ends when the child's does.
+  writeEnd.reset();
   std::string out;
   char buf[256];
   DWORD got = 0;
-  while (ReadFile(readEnd, buf, sizeof buf, &got, nullptr) && got) out.append(buf, got);
-  WaitForSingleObject(pi.hProcess, INFINITE);
+  while (ReadFile(readEnd.get(), buf, sizeof buf, &got, nullptr) && got) out.append(buf, got);
+  WaitForSingleObject(process.get(), INFINITE);
   DWORD code = 1;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
-  CloseHandle(readEnd);
+  GetExitCodeProcess(process.get(), &code);
   if (code == 0 && std::sscanf(out.c_str(), "%lf %lf %lf %d %lf %lf %lf", &f.openMs, &f.sharpMs, &f.panMs, &f.steps,
                                &f.base, &f.peak, &f.cache) == 7)
     f.ok = true;

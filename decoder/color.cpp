@@ -6,6 +6,7 @@
 #include "decoder/color.h"
 #include "decoder/color_state.h"
 #include "decoder/win_file.h"
+#include "shared/win/unique_handle.h"
 
 namespace {
 
@@ -32,24 +33,23 @@ uint32_t fnv1a(const void* data, size_t n, uint32_t h = 2166136261u) {
 void find_monitor_profile(std::string* path, uint32_t* hash) {
   path->clear();
   *hash = 0;
-  HDC dc = GetDC(nullptr);
-  if (!dc) return;
   wchar_t name[MAX_PATH] = {};
-  DWORD size = MAX_PATH;
-  const BOOL ok = GetICMProfileW(dc, &size, name);
-  ReleaseDC(nullptr, dc);
-  if (!ok) return;
-  HANDLE file = CreateFileW(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
+  {
+    win::UniqueWindowDc dc = win::window_dc(nullptr);
+    if (!dc) return;
+    DWORD size = MAX_PATH;
+    if (!GetICMProfileW(dc.get(), &size, name)) return;
+  }
+  win::UniqueHandle file(CreateFileW(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file) return;
   LARGE_INTEGER bytes{};
   uint32_t h = 2166136261u;
-  bool good = GetFileSizeEx(file, &bytes) && bytes.QuadPart > 128 && bytes.QuadPart < (64 << 20);
+  const bool good = GetFileSizeEx(file.get(), &bytes) && bytes.QuadPart > 128 && bytes.QuadPart < (64 << 20);
   if (good) {
     char buf[65536];
     DWORD got = 0;
-    while (ReadFile(file, buf, sizeof buf, &got, nullptr) && got > 0) h = fnv1a(buf, got, h);
+    while (ReadFile(file.get(), buf, sizeof buf, &got, nullptr) && got > 0) h = fnv1a(buf, got, h);
   }
-  CloseHandle(file);
   if (!good) return;
   *path = tvdec::to_utf8(name);
   *hash = h;

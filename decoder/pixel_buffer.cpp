@@ -7,13 +7,13 @@
 namespace tvdec {
 
 MappedPixels::MappedPixels(MappedPixels&& o) noexcept
-    : view_(std::exchange(o.view_, nullptr)), mapping_(std::exchange(o.mapping_, nullptr)), size_(std::exchange(o.size_, 0)) {}
+    : mapping_(std::move(o.mapping_)), view_(std::move(o.view_)), size_(std::exchange(o.size_, 0)) {}
 
 MappedPixels& MappedPixels::operator=(MappedPixels&& o) noexcept {
   if (this != &o) {
     reset();
-    view_ = std::exchange(o.view_, nullptr);
-    mapping_ = std::exchange(o.mapping_, nullptr);
+    mapping_ = std::move(o.mapping_);
+    view_ = std::move(o.view_);
     size_ = std::exchange(o.size_, 0);
   }
   return *this;
@@ -22,36 +22,33 @@ MappedPixels& MappedPixels::operator=(MappedPixels&& o) noexcept {
 bool MappedPixels::allocate(uint64_t bytes) {
   reset();
   if (bytes == 0) return false;
-  HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, DWORD(bytes >> 32),
-                                      DWORD(bytes & 0xFFFFFFFFu), nullptr);
+  win::UniqueHandle mapping(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, DWORD(bytes >> 32),
+                                               DWORD(bytes & 0xFFFFFFFFu), nullptr));
   if (!mapping) return false;
-  void* view = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, SIZE_T(bytes));
-  if (!view) {
-    CloseHandle(mapping);
-    return false;
-  }
-  view_ = static_cast<uint8_t*>(view);
-  mapping_ = mapping;
+  win::UniqueView view(MapViewOfFile(mapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, SIZE_T(bytes)));
+  if (!view) return false;
+  mapping_ = std::move(mapping);
+  view_ = std::move(view);
   size_ = bytes;
   return true;
 }
 
 void MappedPixels::reset() {
-  free_mapped_pixels(view_, mapping_);
-  view_ = nullptr;
-  mapping_ = nullptr;
+  view_.reset();
+  mapping_.reset();
   size_ = 0;
 }
 
 void MappedPixels::release(uint8_t** view, void** mapping) {
-  *view = std::exchange(view_, nullptr);
-  *mapping = std::exchange(mapping_, nullptr);
+  *view = static_cast<uint8_t*>(view_.release());
+  *mapping = mapping_.release();
   size_ = 0;
 }
 
 void free_mapped_pixels(void* view, void* mapping) {
-  if (view) UnmapViewOfFile(view);
-  if (mapping) CloseHandle(mapping);
+  // Adopted in this order so that the view goes before the mapping under it.
+  win::UniqueHandle owned_mapping(mapping);
+  win::UniqueView owned_view(view);
 }
 
 }  // namespace tvdec

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "shared/win/unique_handle.h"
+
 namespace tvdec {
 
 class MappedPixels {
@@ -19,14 +21,15 @@ class MappedPixels {
   // A zero-filled buffer of `bytes`; false (and empty) when the system cannot give it.
   bool allocate(uint64_t bytes);
   void reset();
-  uint8_t* data() const { return view_; }
+  uint8_t* data() const { return static_cast<uint8_t*>(view_.get()); }
   uint64_t size() const { return size_; }
   // Gives up ownership: the caller frees with free_mapped_pixels.
   void release(uint8_t** view, void** mapping);
 
  private:
-  uint8_t* view_ = nullptr;
-  void* mapping_ = nullptr;
+  // Declared in this order so that the view is unmapped before its mapping is closed.
+  win::UniqueHandle mapping_;
+  win::UniqueView view_;
   uint64_t size_ = 0;
 };
 

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "decoder/size_limits.h"
-#include "decoder/win_handles.h"
+#include "decoder/com_scope.h"
 
 namespace tvdec {
 namespace {

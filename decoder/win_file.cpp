@@ -10,8 +10,8 @@ OpenStatus read_head(const wchar_t* path, size_t n, std::vector<uint8_t>* bytes)
   const DWORD attrs = GetFileAttributesW(path);
   if (attrs == INVALID_FILE_ATTRIBUTES) return OpenStatus::Missing;
   if (attrs & FILE_ATTRIBUTE_DIRECTORY) return OpenStatus::Directory;
-  UniqueHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  win::UniqueHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return OpenStatus::Unreadable;
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.get(), &size)) return OpenStatus::Unreadable;
@@ -24,8 +24,8 @@ OpenStatus read_head(const wchar_t* path, size_t n, std::vector<uint8_t>* bytes)
 }
 
 bool WinFileSource::open(const wchar_t* path) {
-  file_ = UniqueHandle(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  file_.reset(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   LARGE_INTEGER size{};
   if (!file_ || !GetFileSizeEx(file_.get(), &size)) return false;
   size_ = uint64_t(size.QuadPart);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "decoder/byte_source.h"
-#include "decoder/win_handles.h"
+#include "shared/win/unique_handle.h"
 
 namespace tvdec {
 
@@ -23,7 +23,7 @@ class WinFileSource : public ByteSource {
   bool read(uint64_t offset, void* dst, size_t n) override;
 
  private:
-  UniqueHandle file_;
+  win::UniqueHandle file_;
   uint64_t size_ = 0;
 };
 

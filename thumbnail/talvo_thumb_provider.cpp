@@ -11,6 +11,7 @@
 
 #include "decoder/decode_result.h"
 #include "shared/registry/write_reg_sz.h"
+#include "shared/win/unique_handle.h"
 
 HINSTANCE g_hInst = nullptr;
 
@@ -31,6 +32,8 @@ using DecodeThumbFn = int (*)(const wchar_t*, int, DecodeResult*, const int*);
 
 // The binding is made and undone only under g_bindLock; once pfn_thumb is set it never changes.
 SRWLOCK g_bindLock = SRWLOCK_INIT;
+// talvo-decoder once bound: kept until the process ends, since freeing it from DllMain's detach
+// would run under the loader lock.
 HMODULE g_decoderDll = nullptr;
 DecodeInitFn pfn_init = nullptr;
 DecodeFreeFn pfn_free = nullptr;
@@ -110,13 +113,13 @@ void trim_log(HKEY key, long now) {
 
 // One value per millisecond of the day: a later line of the same millisecond replaces the earlier.
 void log_value(const wchar_t* name, const wchar_t* text, long now) {
-  HKEY key = nullptr;
+  win::UniqueRegKey key;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, kLogKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE | KEY_QUERY_VALUE,
-                      nullptr, &key, nullptr) != ERROR_SUCCESS)
+                      nullptr, key.put(), nullptr) != ERROR_SUCCESS)
     return;
-  trim_log(key, now);
-  RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), DWORD((wcslen(text) + 1) * sizeof(wchar_t)));
-  RegCloseKey(key);
+  trim_log(key.get(), now);
+  RegSetValueExW(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                 DWORD((wcslen(text) + 1) * sizeof(wchar_t)));
 }
 
 bool starts_with(const unsigned char* bytes, size_t count, size_t offset, const char* text) {
@@ -153,18 +156,19 @@ void extension_from_name(IStream* stream, wchar_t* ext) {
 // Creates a new file of a name no other provider uses; the name goes to `path` (MAX_PATH units).
 // CREATE_NEW: a file or link already there under that name is never opened or replaced; the next
 // serial number is tried instead.
-HANDLE create_unique_copy(const wchar_t* folder, const wchar_t* ext, wchar_t* path) {
+win::UniqueHandle create_unique_copy(const wchar_t* folder, const wchar_t* ext, wchar_t* path) {
   const DWORD pid = GetCurrentProcessId(), tid = GetCurrentThreadId();
   for (int attempt = 0; attempt < 64; ++attempt) {
     const LONG serial = InterlockedIncrement(&g_copySerial);
     const int n = swprintf(path, MAX_PATH, L"%lstvthumb_%lu_%lu_%ld%ls", folder, pid, tid, serial, ext);
     if (n <= 0 || n >= MAX_PATH) break;
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr);
-    if (file != INVALID_HANDLE_VALUE) return file;
+    win::UniqueHandle file(
+        CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr));
+    if (file) return file;
     if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
   path[0] = L'\0';
-  return INVALID_HANDLE_VALUE;
+  return {};
 }
 
 enum class CopyResult { Ok, ReadFailed, WriteFailed };
@@ -285,23 +289,23 @@ bool ensure_decoder_loaded() {
       wcscpy(slash, L"\\talvo-decoder.dll");
       // talvo-decoder's own libraries are looked up in its folder and in System32 only: never in
       // the host's current folder or on its PATH, and without changing the host's DLL directory.
-      g_decoderDll = LoadLibraryExW(path, nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
-      if (!g_decoderDll) {
+      win::UniqueModule dll(
+          LoadLibraryExW(path, nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32));
+      if (!dll) {
         thumb_dbg("LoadLibrary FAILED err=%lu", GetLastError());
       } else {
-        auto init = bind_entry<DecodeInitFn>(g_decoderDll, "tv_decode_result_init");
-        auto release = bind_entry<DecodeFreeFn>(g_decoderDll, "tv_decode_result_free");
-        auto thumb = bind_entry<DecodeThumbFn>(g_decoderDll, "tv_decode_thumb");
+        auto init = bind_entry<DecodeInitFn>(dll.get(), "tv_decode_result_init");
+        auto release = bind_entry<DecodeFreeFn>(dll.get(), "tv_decode_result_free");
+        auto thumb = bind_entry<DecodeThumbFn>(dll.get(), "tv_decode_thumb");
         if (init && release && thumb) {
           pfn_init = init;
           pfn_free = release;
           pfn_thumb = thumb;
+          g_decoderDll = dll.release();
           bound = true;
           thumb_dbg("decoder loaded OK");
         } else {
           thumb_dbg("GetProcAddress FAILED");
-          FreeLibrary(g_decoderDll);
-          g_decoderDll = nullptr;
         }
       }
     }
@@ -373,15 +377,16 @@ STDMETHODIMP TalvoThumbProvider::Initialize(IStream* stream, DWORD) {
   std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[kCopyBlock]);
   if (!block) return E_OUTOFMEMORY;
 
-  HANDLE file = create_unique_copy(folder, ext, tempPath_);
-  if (file == INVALID_HANDLE_VALUE) {
+  win::UniqueHandle file = create_unique_copy(folder, ext, tempPath_);
+  if (!file) {
     thumb_dbg("tmp create FAILED");
     return E_FAIL;
   }
   CopyResult copied = CopyResult::Ok;
-  if (head.copyFirst && !write_all(file, head.bytes, head.count)) copied = CopyResult::WriteFailed;
-  if (copied == CopyResult::Ok) copied = copy_stream(stream, file, block.get());
-  CloseHandle(file);
+  if (head.copyFirst && !write_all(file.get(), head.bytes, head.count)) copied = CopyResult::WriteFailed;
+  if (copied == CopyResult::Ok) copied = copy_stream(stream, file.get(), block.get());
+  // Closed here: the copy is deleted on failure and read by the decoder on success.
+  file.close();
   if (copied != CopyResult::Ok) {
     DeleteFileW(tempPath_);
     tempPath_[0] = L'\0';
@@ -436,9 +441,8 @@ STDMETHODIMP TalvoThumbProvider::GetThumbnail(UINT cx, HBITMAP* bitmap, WTS_ALPH
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  win::UniqueGdi<HBITMAP> dib(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!dib || !bits) {
-    if (dib) DeleteObject(dib);
     pfn_free(&result);
     thumb_dbg("CreateDIBSection FAILED");
     return E_FAIL;
@@ -446,7 +450,7 @@ STDMETHODIMP TalvoThumbProvider::GetThumbnail(UINT cx, HBITMAP* bitmap, WTS_ALPH
   memcpy(bits, result.pixels, size_t(bytes));
   const int width = result.width, height = result.height;
   pfn_free(&result);
-  *bitmap = dib;
+  *bitmap = dib.release();  // the caller's now
   *alpha = WTSAT_ARGB;
   thumb_dbg("OK %dx%d", width, height);
   return S_OK;

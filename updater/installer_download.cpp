@@ -9,13 +9,12 @@
 namespace updater {
 
 HeldInstaller::HeldInstaller(HeldInstaller&& other) noexcept
-    : file_(std::exchange(other.file_, INVALID_HANDLE_VALUE)), path_(std::move(other.path_)) {}
+    : file_(std::move(other.file_)), path_(std::exchange(other.path_, std::wstring())) {}
 
 HeldInstaller& HeldInstaller::operator=(HeldInstaller&& other) noexcept {
   if (this != &other) {
-    close();
-    file_ = std::exchange(other.file_, INVALID_HANDLE_VALUE);
-    path_ = std::move(other.path_);
+    file_ = std::move(other.file_);
+    path_ = std::exchange(other.path_, std::wstring());
   }
   return *this;
 }
@@ -24,18 +23,17 @@ bool HeldInstaller::open(const std::wstring& path) {
   close();
   // Sharing reading only: no handle that writes or deletes (renames included) can be opened
   // while this one lives, and opening fails while such a handle exists.
-  file_ = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                      FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file_ == INVALID_HANDLE_VALUE) return false;
+  file_.reset(
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file_) return false;
   path_ = path;
   return true;
 }
 
-std::string HeldInstaller::md5() const { return held() ? md5_handle_hex(file_) : std::string(); }
+std::string HeldInstaller::md5() const { return held() ? md5_handle_hex(file_.get()) : std::string(); }
 
 void HeldInstaller::close() {
-  if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
-  file_ = INVALID_HANDLE_VALUE;
+  file_.reset();
   path_.clear();
 }
 

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "shared/win/unique_handle.h"
 #include "updater/update_client.h"
 #include "updater/update_types.h"
 
@@ -31,23 +32,20 @@ struct InstallerDownload {
 class HeldInstaller {
  public:
   HeldInstaller() = default;
-  ~HeldInstaller() { close(); }
   HeldInstaller(HeldInstaller&& other) noexcept;
   HeldInstaller& operator=(HeldInstaller&& other) noexcept;
-  HeldInstaller(const HeldInstaller&) = delete;
-  HeldInstaller& operator=(const HeldInstaller&) = delete;
 
   // Opens path so; false (and nothing held) when another process has it open for writing or
   // deleting, or it does not exist.
   bool open(const std::wstring& path);
-  bool held() const { return file_ != INVALID_HANDLE_VALUE; }
+  bool held() const { return bool(file_); }
   const std::wstring& path() const { return path_; }
   // The MD5 digest of the held content, or empty.
   std::string md5() const;
   void close();
 
  private:
-  HANDLE file_ = INVALID_HANDLE_VALUE;
+  win::UniqueHandle file_;
   std::wstring path_;
 };
 

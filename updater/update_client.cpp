@@ -24,37 +24,11 @@ constexpr const char kBuiltInApiKey[] = TALVO_UPDATE_API_KEY;
 
 constexpr const wchar_t* kTooLargeText = L"download larger than announced";
 
-class WinHttpHandle {
- public:
-  WinHttpHandle() = default;
-  explicit WinHttpHandle(HINTERNET h) : h_(h) {}
-  ~WinHttpHandle() { reset(); }
-  WinHttpHandle(WinHttpHandle&& o) noexcept : h_(std::exchange(o.h_, nullptr)) {}
-  WinHttpHandle& operator=(WinHttpHandle&& o) noexcept {
-    if (this != &o) {
-      reset();
-      h_ = std::exchange(o.h_, nullptr);
-    }
-    return *this;
-  }
-  WinHttpHandle(const WinHttpHandle&) = delete;
-  WinHttpHandle& operator=(const WinHttpHandle&) = delete;
-  HINTERNET get() const { return h_; }
-  explicit operator bool() const { return h_ != nullptr; }
-  void reset() {
-    if (h_) WinHttpCloseHandle(h_);
-    h_ = nullptr;
-  }
-
- private:
-  HINTERNET h_ = nullptr;
-};
-
 // Session, connection and request of one call, closed in reverse order on every path.
 struct OpenRequest {
-  WinHttpHandle session;
-  WinHttpHandle connection;
-  WinHttpHandle request;
+  UniqueHttp session;
+  UniqueHttp connection;
+  UniqueHttp request;
 };
 
 // Steps 1 and 2 shared by both requests; on failure the error text is set.
@@ -64,20 +38,18 @@ bool open_request(std::string_view url, const wchar_t* verb, OpenRequest* r, std
     *error = L"URL parse failed";
     return false;
   }
-  r->session = WinHttpHandle(open_session());
+  r->session = open_session();
   if (!r->session) {
     *error = win32_error_text("WinHttpOpen");
     return false;
   }
-  r->connection = WinHttpHandle(WinHttpConnect(r->session.get(), parts.host.c_str(), parts.port, 0));
+  r->connection.reset(WinHttpConnect(r->session.get(), parts.host.c_str(), parts.port, 0));
   if (!r->connection) {
     *error = win32_error_text("WinHttpConnect");
     return false;
   }
-  r->request = WinHttpHandle(WinHttpOpenRequest(r->connection.get(), verb, parts.path.c_str(),
-                                                nullptr, WINHTTP_NO_REFERER,
-                                                WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                                parts.is_https ? WINHTTP_FLAG_SECURE : 0));
+  r->request.reset(WinHttpOpenRequest(r->connection.get(), verb, parts.path.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                      WINHTTP_DEFAULT_ACCEPT_TYPES, parts.is_https ? WINHTTP_FLAG_SECURE : 0));
   if (!r->request) {
     *error = win32_error_text("WinHttpOpenRequest");
     return false;
@@ -186,9 +158,9 @@ bool split_url(std::string_view url, UrlParts* out) {
   return true;
 }
 
-HINTERNET open_session() {
-  return WinHttpOpen(L"TalvoViewUpdater/1.0", WINHTTP_ACCESS_TYPE_NO_PROXY,
-                     WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+UniqueHttp open_session() {
+  return UniqueHttp(WinHttpOpen(L"TalvoViewUpdater/1.0", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                                WINHTTP_NO_PROXY_BYPASS, 0));
 }
 
 HttpResponse http_post_json(std::string_view url, std::string_view body,
@@ -282,9 +254,9 @@ DownloadResult http_download_to_file(std::string_view url, const std::wstring& p
     return result;
   }
 
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  win::UniqueHandle file(
+      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) {
     result.error = win32_error_text("CreateFile");
     return result;
   }
@@ -318,7 +290,7 @@ DownloadResult http_download_to_file(std::string_view url, const std::wstring& p
       break;
     }
     DWORD written = 0;
-    if (!WriteFile(file, buffer.data(), read, &written, nullptr) || written != read) {
+    if (!WriteFile(file.get(), buffer.data(), read, &written, nullptr) || written != read) {
       result.error = win32_error_text("WriteFile");
       failed = true;
       break;
@@ -335,7 +307,8 @@ DownloadResult http_download_to_file(std::string_view url, const std::wstring& p
     result.error = L"incomplete download";
     failed = true;
   }
-  CloseHandle(file);
+  // Closed before the file is deleted or checked.
+  file.close();
   result.bytes_written = count;
   if (cancelled) {
     DeleteFileW(path.c_str());

@@ -12,9 +12,17 @@
 #include <string>
 #include <string_view>
 
+#include "shared/win/unique_handle.h"
 #include "updater/update_types.h"
 
 namespace updater {
+
+// WinHTTP's session, connection and request handles.
+struct HttpCloser {
+  using pointer = HINTERNET;
+  bool close(HINTERNET h) const { return WinHttpCloseHandle(h) != FALSE; }
+};
+using UniqueHttp = win::Unique<HttpCloser>;
 
 // The check's answer is small; a body past this size is cut off and the check fails.
 inline constexpr size_t kMaxResponseBytes = 1u << 20;
@@ -27,8 +35,8 @@ std::wstring win32_error_text(const char* api);
 
 bool split_url(std::string_view url, UrlParts* out);
 
-// A synchronous session without proxy and with the updater's user agent; the caller closes it.
-HINTERNET open_session();
+// A synchronous session without proxy and with the updater's user agent.
+UniqueHttp open_session();
 
 HttpResponse http_post_json(std::string_view url, std::string_view body, std::wstring_view api_key);
 

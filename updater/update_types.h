@@ -6,17 +6,17 @@
 #include <cstdint>
 #include <string>
 
+#include "version/program_version.h"
+
 namespace updater {
 
-// The viewer's own version, sent with every check.
-inline constexpr const char* kAppVersion = "2.1.4";
-inline constexpr int32_t kVersionCode = 42;
 inline constexpr int32_t kDefaultCheckIntervalSeconds = 3600;
 
+// Who asks: the viewer's own version is sent with every check.
 struct ClientInfo {
-  std::string install_id;            // UTF-8
-  std::string app_version = kAppVersion;
-  int32_t version_code = kVersionCode;
+  std::string install_id;  // UTF-8
+  std::string app_version = kProgramVersion;
+  int32_t version_code = kProgramBuild;
 };
 
 struct UrlParts {

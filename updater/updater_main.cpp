@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "shared/settings/settings.h"
+#include "shared/win/unique_handle.h"
 #include "toolkit/api/ui_api.h"
 #include "updater/product_backend.h"
 #include "updater/update_types.h"
@@ -106,9 +107,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 
   int argc = 0;
-  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  const UpdaterMode mode = parse_mode(argv ? argc : 0, argv);
-  if (argv) LocalFree(argv);
+  const win::UniqueLocal<LPWSTR*> argv(CommandLineToArgvW(GetCommandLineW(), &argc));
+  const UpdaterMode mode = parse_mode(argv ? argc : 0, argv.get());
 
   locate_settings_file();
 
@@ -119,10 +119,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
   ClientInfo client;
   client.install_id = load_or_create_install_id();
-  client.app_version = kAppVersion;
-  client.version_code = kVersionCode;
+  client.app_version = kProgramVersion;
+  client.version_code = kProgramBuild;
 
-  const int exit_code = run_updater_app(mode, client, kVersionCode);
+  const int exit_code = run_updater_app(mode, client, kProgramBuild);
   if (SUCCEEDED(com)) CoUninitialize();
   return exit_code;
 }

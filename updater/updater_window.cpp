@@ -34,8 +34,9 @@ uint64_t build_info_card(UpdaterWidgets* widgets) {
   ui_widget_set_padding_uniform(card, 14);
   ui_widget_set_gap(card, 6);
 
-  const std::wstring version = std::wstring(L"软件版本：") + L"2.1.4" + L" build " +
-                               std::to_wstring(kVersionCode);
+  const std::string number = kProgramVersion;  // digits and dots only
+  const std::wstring version = std::wstring(L"软件版本：") + std::wstring(number.begin(), number.end()) + L" build " +
+                               std::to_wstring(kProgramBuild);
   widgets->version_label = ui_label(version.c_str());
   ui_label_set_font_size(widgets->version_label, 14);
   widgets->latest_label = ui_label(text::kLatestWaiting);

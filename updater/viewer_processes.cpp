@@ -3,22 +3,10 @@
 #include <shellapi.h>
 #include <tlhelp32.h>
 
+#include "shared/win/unique_handle.h"
+
 namespace updater {
 namespace {
-
-class ScopedHandle {
- public:
-  explicit ScopedHandle(HANDLE h) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
-  ~ScopedHandle() {
-    if (h_) CloseHandle(h_);
-  }
-  ScopedHandle(const ScopedHandle&) = delete;
-  ScopedHandle& operator=(const ScopedHandle&) = delete;
-  HANDLE get() const { return h_; }
-
- private:
-  HANDLE h_;
-};
 
 struct WindowSearch {
   DWORD process_id;
@@ -37,8 +25,8 @@ BOOL CALLBACK collect_visible_windows(HWND hwnd, LPARAM param) {
 
 std::vector<DWORD> find_processes_by_name(const std::vector<std::wstring>& names) {
   std::vector<DWORD> ids;
-  ScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!snapshot.get()) return ids;
+  const win::UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return ids;
   const DWORD self = GetCurrentProcessId();
   PROCESSENTRY32W entry = {};
   entry.dwSize = sizeof(entry);
@@ -60,8 +48,8 @@ void close_process_gracefully(DWORD process_id, DWORD timeout_ms) {
   WindowSearch search{process_id, {}};
   EnumWindows(&collect_visible_windows, reinterpret_cast<LPARAM>(&search));
   for (HWND hwnd : search.windows) PostMessageW(hwnd, WM_CLOSE, 0, 0);
-  ScopedHandle process(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, process_id));
-  if (!process.get()) return;
+  const win::UniqueHandle process(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, process_id));
+  if (!process) return;
   if (WaitForSingleObject(process.get(), timeout_ms) != WAIT_OBJECT_0) {
     TerminateProcess(process.get(), 0);
     // The caller goes on to open the installer, which may replace this program's files.

@@ -6,6 +6,8 @@
 #include <cwchar>
 #include <initializer_list>
 
+#include "shared/win/unique_handle.h"
+
 namespace {
 
 // Set once by the location rule, read by every access call.
@@ -57,12 +59,9 @@ bool probe_writable(const wchar_t* folder) {
   // Another viewer or the updater starting at the same moment may hold the probe for an instant;
   // a sharing violation is waited out briefly before the folder counts as unwritable.
   for (int attempt = 0; attempt < 5; ++attempt) {
-    HANDLE file = CreateFileW(probe, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_FLAG_DELETE_ON_CLOSE | FILE_ATTRIBUTE_TEMPORARY, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-      CloseHandle(file);
-      return true;
-    }
+    const win::UniqueHandle file(CreateFileW(probe, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                             FILE_FLAG_DELETE_ON_CLOSE | FILE_ATTRIBUTE_TEMPORARY, nullptr));
+    if (file) return true;
     if (GetLastError() != ERROR_SHARING_VIOLATION) return false;
     Sleep(20);
   }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 
+#include "shared/win/unique_handle.h"
 #include "tests/decoder/decoder_test_util.h"
 #include "tests/support/bmp_writer.h"
 #include "tests/support/fixtures.h"
@@ -25,11 +26,11 @@ namespace {
 constexpr uint64_t kMaxGrowthMiB = 64;
 
 std::vector<uint8_t> ReadAll(const std::wstring& path) {
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  std::vector<uint8_t> bytes(GetFileSize(f, nullptr));
+  const win::UniqueHandle f(
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  std::vector<uint8_t> bytes(GetFileSize(f.get(), nullptr));
   DWORD got = 0;
-  ReadFile(f, bytes.data(), DWORD(bytes.size()), &got, nullptr);
-  CloseHandle(f);
+  ReadFile(f.get(), bytes.data(), DWORD(bytes.size()), &got, nullptr);
   return bytes;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "shared/win/unique_handle.h"
 #include "tests/decoder/decoder_test_util.h"
 #include "tests/support/fixtures.h"
 
@@ -191,11 +192,11 @@ TEST_F(DecodeFileTest, DecodesBmpAndIconThroughWic) {
   // An icon holding one PNG image of 16 x 16.
   const std::wstring png = dir_.Path() + L"\\i.png";
   dectest::Save(dectest::Quadrants(16, 16), png);
-  HANDLE f = CreateFileW(png.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  std::vector<uint8_t> pngBytes(GetFileSize(f, nullptr));
+  win::UniqueHandle f(CreateFileW(png.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  std::vector<uint8_t> pngBytes(GetFileSize(f.get(), nullptr));
   DWORD got = 0;
-  ReadFile(f, pngBytes.data(), DWORD(pngBytes.size()), &got, nullptr);
-  CloseHandle(f);
+  ReadFile(f.get(), pngBytes.data(), DWORD(pngBytes.size()), &got, nullptr);
+  f.reset();
   std::vector<uint8_t> ico = {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0};
   const uint32_t size = uint32_t(pngBytes.size()), offset = 22;
   for (int i = 0; i < 4; ++i) ico.push_back(uint8_t(size >> (8 * i)));

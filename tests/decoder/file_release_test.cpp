@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "shared/win/unique_handle.h"
 #include "tests/decoder/decoder_test_util.h"
 #include "tests/support/fixtures.h"
 
@@ -25,9 +26,10 @@ TEST(FileReleaseTest, DecodedFilesCanBeDeletedAndTheirNamesReused) {
       // A handle still open would leave the name in place (delete pending) or refuse the delete.
       ASSERT_TRUE(DeleteFileW(path.c_str())) << GetLastError();
       EXPECT_FALSE(NameExists(path));
-      HANDLE again = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-      EXPECT_NE(again, INVALID_HANDLE_VALUE) << GetLastError();
-      if (again != INVALID_HANDLE_VALUE) CloseHandle(again);
+      win::UniqueHandle again(
+          CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+      EXPECT_TRUE(again) << GetLastError();
+      again.reset();
       DeleteFileW(path.c_str());
       dectest::Save(dectest::Quadrants(64, 48), path);
     }

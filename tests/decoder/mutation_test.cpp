@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/win/unique_handle.h"
 #include "tests/decoder/decoder_test_util.h"
 #include "tests/support/bmp_writer.h"
 #include "tests/support/fixtures.h"
@@ -40,11 +41,11 @@ uint64_t EnvNumber(const char* name, uint64_t fallback) {
 }
 
 std::vector<uint8_t> ReadAll(const std::wstring& path) {
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  std::vector<uint8_t> bytes(GetFileSize(f, nullptr));
+  const win::UniqueHandle f(
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  std::vector<uint8_t> bytes(GetFileSize(f.get(), nullptr));
   DWORD got = 0;
-  ReadFile(f, bytes.data(), DWORD(bytes.size()), &got, nullptr);
-  CloseHandle(f);
+  ReadFile(f.get(), bytes.data(), DWORD(bytes.size()), &got, nullptr);
   return bytes;
 }
 
@@ -146,11 +147,11 @@ TEST_F(DecoderMutationTest, SeedsOfEveryFormatThroughThumbnailAndFullDecode) {
       const testsupport::Mutant m = testsupport::Mutate(s.bytes, runSeed, index);
       const std::wstring name = std::to_wstring(runSeed) + L"_" + std::to_wstring(index) + L"_" + s.name;
       const std::wstring path = folder + L"\\" + name;
-      HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-      ASSERT_NE(f, INVALID_HANDLE_VALUE) << dectest::Utf8(path);
+      win::UniqueHandle f(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+      ASSERT_TRUE(f) << dectest::Utf8(path);
       DWORD wrote = 0;
-      WriteFile(f, m.bytes.data(), DWORD(m.bytes.size()), &wrote, nullptr);
-      CloseHandle(f);
+      WriteFile(f.get(), m.bytes.data(), DWORD(m.bytes.size()), &wrote, nullptr);
+      f.reset();
       const std::string label = dectest::Utf8(s.name) + " seed " + std::to_string(runSeed) + " #" +
                                 std::to_string(index) + " (" + m.what + ")";
       // Printed before the decode, so a mutant that ends the process is named in its output.

@@ -3,10 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "shared/win/unique_handle.h"
+#include "version/bexa_version.h"
+#include "version/program_version.h"
+
 namespace {
+
+std::wstring Wide(const char* ascii) { return std::wstring(ascii, ascii + strlen(ascii)); }
 
 std::wstring ProgramFolder() {
   wchar_t path[MAX_PATH];
@@ -33,24 +40,24 @@ std::wstring FileVersion(const std::wstring& path) {
 
 struct Deliverable {
   const wchar_t* file;
-  const wchar_t* version;
+  std::wstring version;
   bool library;
 };
 
 TEST(DeliverablesTest, EachBinaryLoadsAndCarriesItsVersion) {
+  const std::wstring program = Wide(kProgramFileVersion), bexa = Wide(ui::kBexaVersionString);
   const Deliverable all[] = {
-      {L"talvo-view.exe", L"2.1.4.42", false},        {L"talvo-view-updater.exe", L"2.1.4.42", false},
-      {L"talvo-view-thumb.dll", L"2.1.4.42", true},   {L"bexa-ui.dll", L"1.3.0.4", true},
-      {L"talvo-decoder.dll", L"2.1.4.42", true},
+      {L"talvo-view.exe", program, false},       {L"talvo-view-updater.exe", program, false},
+      {L"talvo-view-thumb.dll", program, true},  {L"bexa-ui.dll", bexa, true},
+      {L"talvo-decoder.dll", program, true},
   };
   for (const Deliverable& d : all) {
     const std::wstring path = ProgramFolder() + L"\\" + d.file;
     SCOPED_TRACE(testing::Message() << std::string(path.begin(), path.end()));
     EXPECT_EQ(FileVersion(path), d.version);
     if (d.library) {
-      HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-      EXPECT_NE(module, nullptr) << GetLastError();
-      if (module) FreeLibrary(module);
+      const win::UniqueModule module(LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+      EXPECT_TRUE(module) << GetLastError();
     }
   }
 }

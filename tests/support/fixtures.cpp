@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "shared/win/unique_handle.h"
 #include "tests/support/tiff_builder.h"
 
 using Microsoft::WRL::ComPtr;
@@ -270,11 +271,12 @@ TempDir::~TempDir() {
 
 std::wstring TempDir::Write(const std::wstring& name, const std::vector<uint8_t>& bytes) const {
   std::wstring full = path_ + L"\\" + name;
-  HANDLE f = CreateFileW(full.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return {};
+  win::UniqueHandle f(
+      CreateFileW(full.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f) return {};
   DWORD written = 0;
-  const bool ok = WriteFile(f, bytes.data(), DWORD(bytes.size()), &written, nullptr) && written == bytes.size();
-  CloseHandle(f);
+  bool ok = WriteFile(f.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr) && written == bytes.size();
+  ok = f.close() && ok;
   return ok ? full : std::wstring();
 }
 

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "decoder/decode_result.h"
+#include "shared/win/unique_handle.h"
 #include "tests/support/fixtures.h"
 
 namespace thumbtest {
@@ -15,10 +16,10 @@ namespace {
 struct Decoder {
   using InitFn = void (*)(DecodeResult*);
   using ThumbFn = int (*)(const wchar_t*, int, DecodeResult*, const int*);
-  HMODULE module = LoadLibraryW((ProgramFolder() + L"\\talvo-decoder.dll").c_str());
-  InitFn init = Entry<InitFn>(module, "tv_decode_result_init");
-  InitFn release = Entry<InitFn>(module, "tv_decode_result_free");
-  ThumbFn thumb = Entry<ThumbFn>(module, "tv_decode_thumb");
+  win::UniqueModule module{LoadLibraryW((ProgramFolder() + L"\\talvo-decoder.dll").c_str())};
+  InitFn init = Entry<InitFn>(module.get(), "tv_decode_result_init");
+  InitFn release = Entry<InitFn>(module.get(), "tv_decode_result_free");
+  ThumbFn thumb = Entry<ThumbFn>(module.get(), "tv_decode_thumb");
 
   // Width, height and BGRA bytes of the file's thumbnail at `edge`.
   bool Decode(const std::wstring& path, int edge, int* w, int* h, std::vector<uint8_t>* px) const {
@@ -48,12 +49,11 @@ Dib ReadDib(HBITMAP bitmap) {
   dib.width = section.dsBm.bmWidth;
   dib.height = section.dsBm.bmHeight;
   dib.bits = section.dsBm.bmBitsPixel;
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  dib.topLeft = GetPixel(dc, 2, 2);
-  dib.bottomLeft = GetPixel(dc, 2, dib.height - 3);
-  SelectObject(dc, old);
-  DeleteDC(dc);
+  const win::UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+  HGDIOBJ old = SelectObject(dc.get(), bitmap);
+  dib.topLeft = GetPixel(dc.get(), 2, 2);
+  dib.bottomLeft = GetPixel(dc.get(), 2, dib.height - 3);
+  SelectObject(dc.get(), old);
   const auto* bytes = static_cast<const uint8_t*>(section.dsBm.bmBits);
   dib.pixels.assign(bytes, bytes + size_t(dib.width) * dib.height * 4);
   return dib;
@@ -100,13 +100,12 @@ class GetThumbnailTest : public ::testing::Test {
 TEST_F(GetThumbnailTest, PngBecomesTopDownArgbDibWithTheDecodersPremultipliedPixels) {
   const std::vector<uint8_t> png = QuadrantPng();
   ASSERT_FALSE(png.empty());
-  HBITMAP bitmap = nullptr;
+  win::UniqueGdi<HBITMAP> bitmap;
   WTS_ALPHATYPE alpha = WTSAT_UNKNOWN;
-  ASSERT_EQ(Thumbnail(MemStream(png).Get(), 256, &bitmap, &alpha), S_OK);
-  ASSERT_NE(bitmap, nullptr);
+  ASSERT_EQ(Thumbnail(MemStream(png).Get(), 256, bitmap.put(), &alpha), S_OK);
+  ASSERT_TRUE(bitmap);
   EXPECT_EQ(alpha, WTSAT_ARGB);
-  const Dib dib = ReadDib(bitmap);
-  DeleteObject(bitmap);
+  const Dib dib = ReadDib(bitmap.get());
   EXPECT_EQ(dib.width, 256);
   EXPECT_EQ(dib.height, 128);
   EXPECT_EQ(dib.bits, 32);
@@ -141,11 +140,10 @@ TEST_F(GetThumbnailTest, JpegIsOpaqueAndFollowsTheEdge) {
   // cx 0 stands for 256.
   for (const Case c : {Case{256, 256, 192}, Case{0, 256, 192}, Case{100, 100, 75}}) {
     SCOPED_TRACE(c.cx);
-    HBITMAP bitmap = nullptr;
+    win::UniqueGdi<HBITMAP> bitmap;
     WTS_ALPHATYPE alpha = WTSAT_UNKNOWN;
-    ASSERT_EQ(Thumbnail(MemStream(jpeg).Get(), c.cx, &bitmap, &alpha), S_OK);
-    const Dib dib = ReadDib(bitmap);
-    DeleteObject(bitmap);
+    ASSERT_EQ(Thumbnail(MemStream(jpeg).Get(), c.cx, bitmap.put(), &alpha), S_OK);
+    const Dib dib = ReadDib(bitmap.get());
     EXPECT_EQ(dib.width, c.width);
     EXPECT_EQ(dib.height, c.height);
     bool opaque = !dib.pixels.empty();
@@ -161,15 +159,15 @@ TEST_F(GetThumbnailTest, TwoCallsDecodeTheCopyTwiceIntoIndependentBitmaps) {
   ASSERT_EQ(provider->Initialize(MemStream(png).Get(), STGM_READ), S_OK);
   ComPtr<IThumbnailProvider> thumbs;
   ASSERT_EQ(provider.As(&thumbs), S_OK);
-  HBITMAP first = nullptr, second = nullptr;
+  win::UniqueGdi<HBITMAP> first, second;
   WTS_ALPHATYPE alpha = WTSAT_UNKNOWN;
-  ASSERT_EQ(thumbs->GetThumbnail(256, &first, &alpha), S_OK);
-  ASSERT_EQ(thumbs->GetThumbnail(64, &second, &alpha), S_OK);
-  ASSERT_NE(first, second);
-  const Dib a = ReadDib(first);
-  DeleteObject(first);  // the caller owns each bitmap: the other one stays whole
-  const Dib b = ReadDib(second);
-  DeleteObject(second);
+  ASSERT_EQ(thumbs->GetThumbnail(256, first.put(), &alpha), S_OK);
+  ASSERT_EQ(thumbs->GetThumbnail(64, second.put(), &alpha), S_OK);
+  ASSERT_NE(first.get(), second.get());
+  const Dib a = ReadDib(first.get());
+  first.reset();  // the caller owns each bitmap: the other one stays whole
+  const Dib b = ReadDib(second.get());
+  second.reset();
   EXPECT_EQ(a.width, 256);
   EXPECT_EQ(b.width, 64);
   EXPECT_EQ(b.height, 32);
@@ -201,13 +199,10 @@ TEST_F(GetThumbnailTest, ProvidersOnManyThreadsBindTheDecoderTogether) {
             provider->Initialize(MemStream(png).Get(), STGM_READ) == S_OK) {
           ++ready;
           while (!go) std::this_thread::yield();
-          HBITMAP bitmap = nullptr;
+          win::UniqueGdi<HBITMAP> bitmap;
           WTS_ALPHATYPE alpha = WTSAT_UNKNOWN;
-          results[i] = thumbs->GetThumbnail(128, &bitmap, &alpha);
-          if (bitmap) {
-            widths[i] = ReadDib(bitmap).width;
-            DeleteObject(bitmap);
-          }
+          results[i] = thumbs->GetThumbnail(128, bitmap.put(), &alpha);
+          if (bitmap) widths[i] = ReadDib(bitmap.get()).width;
         } else {
           ++ready;
         }

@@ -4,6 +4,7 @@
 
 #include <olectl.h>
 
+#include "shared/win/unique_handle.h"
 #include "tests/support/fixtures.h"
 
 namespace thumbtest {
@@ -23,10 +24,8 @@ std::wstring ReadValue(const wchar_t* key, const wchar_t* name) {
 }
 
 bool KeyExists(const wchar_t* key) {
-  HKEY h = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &h) != ERROR_SUCCESS) return false;
-  RegCloseKey(h);
-  return true;
+  win::UniqueRegKey h;
+  return RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, h.put()) == ERROR_SUCCESS;
 }
 
 std::wstring ModulePath(HMODULE module) {
@@ -134,10 +133,9 @@ TEST_F(ModuleTest, EveryStepIsLoggedUnderTheUsersKey) {
   const std::wstring copy = TempCopies()[0];
   ComPtr<IThumbnailProvider> thumbs;
   ASSERT_EQ(provider.As(&thumbs), S_OK);
-  HBITMAP bitmap = nullptr;
+  win::UniqueGdi<HBITMAP> bitmap;
   WTS_ALPHATYPE alpha = WTSAT_UNKNOWN;
-  ASSERT_EQ(thumbs->GetThumbnail(40, &bitmap, &alpha), S_OK);
-  DeleteObject(bitmap);
+  ASSERT_EQ(thumbs->GetThumbnail(40, bitmap.put(), &alpha), S_OK);
 
   // One value per millisecond of the day: a line that falls on the same millisecond as an earlier
   // one replaces it (other test processes log into the same key). The request names this
@@ -166,22 +164,22 @@ std::wstring TimeNameBefore(const SYSTEMTIME& now, long msAgo) {
 
 TEST_F(ModuleTest, LogKeyKeepsItsNewestHalfOnceFull) {
   // Other test processes log into the same key meanwhile; their lines are all newer than these.
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\TalvoThumbLog", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
-                            nullptr),
+  win::UniqueRegKey key;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\TalvoThumbLog", 0, nullptr, 0, KEY_WRITE, nullptr,
+                            key.put(), nullptr),
             ERROR_SUCCESS);
   // 1200 lines a second apart reaching back past midnight whenever the test runs before 00:20,
   // and names the log never writes.
   SYSTEMTIME now;
   GetLocalTime(&now);
   auto set = [&](const std::wstring& name, const std::wstring& text) {
-    RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+    RegSetValueExW(key.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                    DWORD((text.size() + 1) * sizeof(wchar_t)));
   };
   for (long i = 1; i <= 1200; ++i) set(TimeNameBefore(now, 60000 + i * 1000), L"old " + std::to_wstring(i));
   set(L"stranger", L"not ours");
   set(L"123456789_1", L"not ours either");
-  RegCloseKey(key);
+  key.reset();
   ASSERT_GE(LogValues().size(), 1202u);
 
   ComPtr<IInitializeWithStream> provider = dll_.Provider();
@@ -197,9 +195,8 @@ TEST_F(ModuleTest, LogKeyKeepsItsNewestHalfOnceFull) {
   EXPECT_FALSE(LogHas(L"old 800"));
   EXPECT_FALSE(LogHas(L"old 1200"));
   provider.Reset();
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\TalvoThumbLog", 0, KEY_WRITE, &key) == ERROR_SUCCESS) {
-    for (long i = 1; i <= 1200; ++i) RegDeleteValueW(key, TimeNameBefore(now, 60000 + i * 1000).c_str());
-    RegCloseKey(key);
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\TalvoThumbLog", 0, KEY_WRITE, key.put()) == ERROR_SUCCESS) {
+    for (long i = 1; i <= 1200; ++i) RegDeleteValueW(key.get(), TimeNameBefore(now, 60000 + i * 1000).c_str());
   }
 }
 
@@ -258,7 +255,7 @@ TEST_F(DecoderBindingTest, MissingOrWrongDecoderFailsAndIsTriedAgainAtTheNextCal
     ASSERT_FALSE(Place(L"libvips-42.dll", L"libvips-42.dll").empty()) << GetLastError();
     ASSERT_EQ(thumbs->GetThumbnail(32, &bitmap, &alpha), S_OK);
     EXPECT_EQ(alpha, WTSAT_ARGB);
-    DeleteObject(bitmap);
+    const win::UniqueGdi<HBITMAP> made(bitmap);
   }
   // The decoder stays loaded for the life of the process; its copy goes with the process's
   // temporary folder.

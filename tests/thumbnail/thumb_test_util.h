@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "shared/win/unique_handle.h"
+
 namespace thumbtest {
 
 using Microsoft::WRL::ComPtr;
@@ -48,19 +50,14 @@ class ThumbDll {
   explicit ThumbDll(const std::wstring& path = ProgramFolder() + L"\\talvo-view-thumb.dll")
       : module_(LoadLibraryW(path.c_str())) {
     if (!module_) return;
-    getClassObject = Entry<GetClassObjectFn>(module_, "DllGetClassObject");
-    canUnloadNow = Entry<NoArgFn>(module_, "DllCanUnloadNow");
-    registerServer = Entry<NoArgFn>(module_, "DllRegisterServer");
-    unregisterServer = Entry<NoArgFn>(module_, "DllUnregisterServer");
+    getClassObject = Entry<GetClassObjectFn>(module_.get(), "DllGetClassObject");
+    canUnloadNow = Entry<NoArgFn>(module_.get(), "DllCanUnloadNow");
+    registerServer = Entry<NoArgFn>(module_.get(), "DllRegisterServer");
+    unregisterServer = Entry<NoArgFn>(module_.get(), "DllUnregisterServer");
   }
-  ~ThumbDll() {
-    if (module_) FreeLibrary(module_);
-  }
-  ThumbDll(const ThumbDll&) = delete;
-  ThumbDll& operator=(const ThumbDll&) = delete;
 
   bool Loaded() const { return module_ && getClassObject && canUnloadNow && registerServer && unregisterServer; }
-  HMODULE Module() const { return module_; }
+  HMODULE Module() const { return module_.get(); }
 
   ComPtr<IClassFactory> Factory() const {
     ComPtr<IClassFactory> factory;
@@ -80,7 +77,7 @@ class ThumbDll {
   NoArgFn unregisterServer = nullptr;
 
  private:
-  HMODULE module_ = nullptr;
+  win::UniqueModule module_;
 };
 
 // An IStream over bytes in memory that reports a chosen name (or none) from Stat and can
@@ -195,45 +192,45 @@ inline std::vector<std::wstring> TempCopies() {
                                std::to_wstring(GetCurrentThreadId()) + L"_*";
   std::vector<std::wstring> found;
   WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW(pattern.c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return found;
+  const win::UniqueFind find(FindFirstFileW(pattern.c_str(), &data));
+  if (!find) return found;
   do {
     found.push_back(folder + data.cFileName);
-  } while (FindNextFileW(find, &data));
-  FindClose(find);
+  } while (FindNextFileW(find.get(), &data));
   return found;
 }
 
 inline std::vector<uint8_t> ReadFileBytes(const std::wstring& path) {
   std::vector<uint8_t> bytes;
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                            0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return bytes;
+  const win::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                           OPEN_EXISTING, 0, nullptr));
+  if (!file) return bytes;
   LARGE_INTEGER size{};
-  GetFileSizeEx(file, &size);
+  GetFileSizeEx(file.get(), &size);
   bytes.resize(size_t(size.QuadPart));
   DWORD got = 0;
-  if (!bytes.empty() && (!ReadFile(file, bytes.data(), DWORD(bytes.size()), &got, nullptr) || got != bytes.size()))
+  if (!bytes.empty() &&
+      (!ReadFile(file.get(), bytes.data(), DWORD(bytes.size()), &got, nullptr) || got != bytes.size()))
     bytes.clear();
-  CloseHandle(file);
   return bytes;
 }
 
 // Every (name, text) value of HKCU\Software\TalvoThumbLog.
 inline std::vector<std::pair<std::wstring, std::wstring>> LogValues() {
   std::vector<std::pair<std::wstring, std::wstring>> values;
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\TalvoThumbLog", 0, KEY_READ, &key) != ERROR_SUCCESS) return values;
+  win::UniqueRegKey key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\TalvoThumbLog", 0, KEY_READ, key.put()) != ERROR_SUCCESS)
+    return values;
   for (DWORD i = 0;; ++i) {
     wchar_t name[64];
     wchar_t data[1024];
     DWORD nameUnits = 64, dataBytes = sizeof data, type = 0;
-    const LONG rc = RegEnumValueW(key, i, name, &nameUnits, nullptr, &type, reinterpret_cast<BYTE*>(data), &dataBytes);
+    const LONG rc =
+        RegEnumValueW(key.get(), i, name, &nameUnits, nullptr, &type, reinterpret_cast<BYTE*>(data), &dataBytes);
     if (rc == ERROR_NO_MORE_ITEMS) break;
     if (rc != ERROR_SUCCESS || type != REG_SZ) continue;
     values.emplace_back(name, std::wstring(data, wcsnlen(data, dataBytes / sizeof(wchar_t))));
   }
-  RegCloseKey(key);
   return values;
 }
 

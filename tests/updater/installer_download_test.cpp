@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/win/unique_handle.h"
 #include "tests/support/fixtures.h"
 #include "tests/updater/local_http_server.h"
 #include "updater/installer_download.h"
@@ -31,13 +32,12 @@ bool file_exists(const std::wstring& path) {
 
 std::string read_file(const std::wstring& path) {
   std::string data;
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                         nullptr);
-  if (f == INVALID_HANDLE_VALUE) return data;
+  const win::UniqueHandle f(
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!f) return data;
   char buf[65536];
   DWORD n = 0;
-  while (ReadFile(f, buf, sizeof(buf), &n, nullptr) && n > 0) data.append(buf, n);
-  CloseHandle(f);
+  while (ReadFile(f.get(), buf, sizeof(buf), &n, nullptr) && n > 0) data.append(buf, n);
   return data;
 }
 
@@ -281,10 +281,9 @@ TEST(InstallerDownload, VerifiedInstallerIsHeldUntilItIsStarted) {
   ASSERT_TRUE(held.held());
   EXPECT_EQ(held.path(), path);
   // Nobody can write, delete or rename it meanwhile; reading is allowed.
-  HANDLE writer = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-  EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
-  if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+  EXPECT_FALSE(win::UniqueHandle(CreateFileW(path.c_str(), GENERIC_WRITE,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                             OPEN_EXISTING, 0, nullptr)));
   EXPECT_FALSE(DeleteFileW(path.c_str()));
   EXPECT_FALSE(MoveFileW(path.c_str(), (dir.Path() + L"\\swapped.exe").c_str()));
   EXPECT_EQ(read_file(path), exe);

@@ -11,6 +11,7 @@
 #include "tests/updater/local_http_server.h"
 #include "updater/update_client.h"
 #include "updater/update_json.h"
+#include "version/program_version.h"
 
 namespace updater {
 namespace {
@@ -65,7 +66,7 @@ TEST(UpdateCheck, PostsTheCheckTheServiceExpects) {
     const char* value;
   };
   const Key keys[] = {{"product", "tv_view"},
-                      {"app_version", "2.1.4"},
+                      {"app_version", kProgramVersion},
                       {"install_id", "0f8fad5b-d9cb-469f-a165-70867728950e"},
                       {"channel", "stable"},
                       {"os", "Windows"}};
@@ -74,7 +75,7 @@ TEST(UpdateCheck, PostsTheCheckTheServiceExpects) {
     EXPECT_EQ(text, k.value) << k.name;
   }
   ASSERT_TRUE(get_json_int64(body, "version_code", &number));
-  EXPECT_EQ(number, 42);
+  EXPECT_EQ(number, kProgramBuild);
   ASSERT_TRUE(get_json_string(body, "os_version", &text));
   EXPECT_TRUE(std::regex_match(text, std::regex(R"(\d+\.\d+(\.\d+)?)"))) << text;
   ASSERT_TRUE(get_json_string(body, "locale", &text));

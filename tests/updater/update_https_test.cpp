@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "shared/win/unique_handle.h"
 #include "tests/support/fixtures.h"
 #include "updater/update_client.h"
 #include "updater/update_client_testing.h"
@@ -50,8 +51,8 @@ class TlsServer {
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi = {};
     if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return;
-    process_ = pi.hProcess;
-    if (pi.hThread) CloseHandle(pi.hThread);
+    process_.reset(pi.hProcess);
+    win::UniqueHandle thread(pi.hThread);
     for (int i = 0; i < 2000 && port_ == 0; ++i) {
       const std::string text = slurp(dir_.Path() + L"\\port");
       if (!text.empty()) port_ = std::atoi(text.c_str());
@@ -60,10 +61,7 @@ class TlsServer {
   }
   ~TlsServer() {
     dir_.Write(L"stop", {});
-    if (process_) {
-      WaitForSingleObject(process_, 5000);
-      CloseHandle(process_);
-    }
+    if (process_) WaitForSingleObject(process_.get(), 5000);
   }
   TlsServer(const TlsServer&) = delete;
   TlsServer& operator=(const TlsServer&) = delete;
@@ -76,7 +74,7 @@ class TlsServer {
   static std::wstring widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
   testsupport::TempDir dir_;
-  HANDLE process_ = nullptr;
+  win::UniqueHandle process_;
   int port_ = 0;
 };
 

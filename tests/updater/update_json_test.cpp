@@ -6,6 +6,7 @@
 #include <string>
 
 #include "updater/update_json.h"
+#include "version/program_version.h"
 
 namespace updater {
 namespace {
@@ -233,12 +234,13 @@ TEST(UpdateResponse, MissingKeysKeepTheNewRecordValues) {
 }
 
 TEST(CheckRequest, IsCompactInTheFixedOrder) {
-  ClientInfo client;
+  ClientInfo client;  // the program's own version unless set
   client.install_id = "0f8fad5b-d9cb-469f-a165-70867728950e";
   EXPECT_EQ(build_check_request_json(client, "10.0.19045", "en-US"),
-            R"({"product":"tv_view","app_version":"2.1.4","version_code":42,)"
-            R"("install_id":"0f8fad5b-d9cb-469f-a165-70867728950e","channel":"stable",)"
-            R"("env":{"os":"Windows","os_version":"10.0.19045","locale":"en-US"}})");
+            R"({"product":"tv_view","app_version":")" + std::string(kProgramVersion) +
+                R"(","version_code":)" + std::to_string(kProgramBuild) + "," +
+                R"("install_id":"0f8fad5b-d9cb-469f-a165-70867728950e","channel":"stable",)"
+                R"("env":{"os":"Windows","os_version":"10.0.19045","locale":"en-US"}})");
 }
 
 TEST(CheckRequest, EscapesValuesSoTheyReadBackUnchanged) {

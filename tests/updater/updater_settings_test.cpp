@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "shared/settings/settings.h"
+#include "shared/win/unique_handle.h"
 #include "tests/support/fixtures.h"
 #include "updater/updater_settings.h"
 
@@ -120,24 +121,22 @@ TEST(UpdaterProgram, AutomaticStartWithinTheIntervalEndsSilently) {
   PROCESS_INFORMATION pi = {};
   ASSERT_TRUE(CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                              dir.Path().c_str(), &si, &pi));
+  const win::UniqueHandle process(pi.hProcess), thread(pi.hThread);
   // Bounded only so that a program that stays open fails the test instead of hanging it.
-  const DWORD waited = WaitForSingleObject(pi.hProcess, 60000);
-  if (waited != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
+  const DWORD waited = WaitForSingleObject(process.get(), 60000);
+  if (waited != WAIT_OBJECT_0) TerminateProcess(process.get(), 99);
   DWORD code = 99;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
+  GetExitCodeProcess(process.get(), &code);
   EXPECT_EQ(waited, WAIT_OBJECT_0);
   EXPECT_EQ(code, 0u);
 
   // Nothing written: no installation id, no new check time, not a byte changed.
-  HANDLE f = CreateFileW(ini_path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                         0, nullptr);
-  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  const win::UniqueHandle f(
+      CreateFileW(ini_path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(f);
   char buffer[4096];
   DWORD n = 0;
-  ReadFile(f, buffer, sizeof(buffer), &n, nullptr);
-  CloseHandle(f);
+  ReadFile(f.get(), buffer, sizeof(buffer), &n, nullptr);
   EXPECT_EQ(std::string(buffer, n), ini);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/win/unique_handle.h"
 #include "tests/support/fixtures.h"
 #include "updater/viewer_processes.h"
 
@@ -62,31 +63,30 @@ class Child {
     std::wstring command = L"\"" + exe + L"\" " + args;
     STARTUPINFOW si = {};
     si.cb = sizeof(si);
-    started_ = CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                              nullptr, &si, &pi_) != FALSE;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return;
+    process_.reset(pi.hProcess);
+    thread_.reset(pi.hThread);
+    id_ = pi.dwProcessId;
   }
   ~Child() {
-    if (!started_) return;
-    if (WaitForSingleObject(pi_.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi_.hProcess, 99);
-    CloseHandle(pi_.hThread);
-    CloseHandle(pi_.hProcess);
+    if (process_ && WaitForSingleObject(process_.get(), 0) != WAIT_OBJECT_0) TerminateProcess(process_.get(), 99);
   }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
 
-  bool ready() const { return started_ && wait_for_visible_window(pi_.dwProcessId, pi_.hProcess); }
-  DWORD id() const { return pi_.dwProcessId; }
+  bool ready() const { return process_ && wait_for_visible_window(id_, process_.get()); }
+  DWORD id() const { return id_; }
   // The exit code once the process has ended, or STILL_ACTIVE.
   DWORD exit_code() const {
-    WaitForSingleObject(pi_.hProcess, 0);
+    WaitForSingleObject(process_.get(), 0);
     DWORD code = STILL_ACTIVE;
-    GetExitCodeProcess(pi_.hProcess, &code);
+    GetExitCodeProcess(process_.get(), &code);
     return code;
   }
 
  private:
-  PROCESS_INFORMATION pi_ = {};
-  bool started_ = false;
+  win::UniqueHandle process_;
+  win::UniqueHandle thread_;
+  DWORD id_ = 0;
 };
 
 bool contains(const std::vector<DWORD>& ids, DWORD id) {
@@ -172,10 +172,10 @@ TEST(LaunchInstaller, OpensAPathWithSpacesAsOneProgram) {
   }
   ASSERT_EQ(ids.size(), 1u);
   EXPECT_TRUE(find_processes_by_name({L"with.exe"}).empty());
-  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, ids[0]);
-  ASSERT_NE(process, nullptr);
-  EXPECT_TRUE(wait_for_visible_window(ids[0], process));
-  CloseHandle(process);
+  win::UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, ids[0]));
+  ASSERT_TRUE(process);
+  EXPECT_TRUE(wait_for_visible_window(ids[0], process.get()));
+  process.reset();
   close_process_gracefully(ids[0], 30000);
   EXPECT_TRUE(find_processes_by_name({L"setup test.exe"}).empty());
 }

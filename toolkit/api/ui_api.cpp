@@ -6,25 +6,22 @@
 #include "toolkit/api/ui_api_internal.h"
 #include "toolkit/render/renderer.h"
 #include "toolkit/render/theme.h"
+#include "version/bexa_version.h"
 
 using namespace ui::flat;
-
-namespace {
-constexpr int kMajor = 1, kMinor = 3, kPatch = 0, kBuild = 4;
-}
 
 static_assert(sizeof(UiRect) == 16, "UiRect is four floats");
 static_assert(sizeof(UiColor) == 16, "UiColor is four floats");
 
 void ui_bexa_version(int* major, int* minor, int* patch) {
-  if (major) *major = kMajor;
-  if (minor) *minor = kMinor;
-  if (patch) *patch = kPatch;
+  if (major) *major = ui::kBexaVersionMajor;
+  if (minor) *minor = ui::kBexaVersionMinor;
+  if (patch) *patch = ui::kBexaVersionPatch;
 }
 
-int ui_bexa_version_build(void) { return kBuild; }
+int ui_bexa_version_build(void) { return ui::kBexaVersionBuild; }
 
-const char* ui_bexa_version_string(void) { return "1.3.0.4"; }
+const char* ui_bexa_version_string(void) { return ui::kBexaVersionString; }
 
 int ui_init(void) {
   return Ctx().Init() ? 0 : -1;

@@ -6,7 +6,7 @@
 #include "toolkit/api/ui_api_types.h"
 #include "toolkit/api/ui_export.h"
 
-// Version of the toolkit: 1.3.0, build 4. Null pointers are skipped.
+// Version of the toolkit (major, minor, patch; the build apart). Null pointers are skipped.
 BEXA_FLAT void ui_bexa_version(int* major, int* minor, int* patch);
 BEXA_FLAT int ui_bexa_version_build(void);
 BEXA_FLAT const char* ui_bexa_version_string(void);

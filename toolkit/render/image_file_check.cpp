@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "shared/image_claims/image_claims.h"
+#include "shared/win/unique_handle.h"
 
 namespace ui {
 namespace {
@@ -13,15 +14,10 @@ class FileReader : public image_claims::Reader {
       : file_(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {
     LARGE_INTEGER size{};
-    if (file_ != INVALID_HANDLE_VALUE && GetFileSizeEx(file_, &size)) size_ = uint64_t(size.QuadPart);
+    if (file_ && GetFileSizeEx(file_.get(), &size)) size_ = uint64_t(size.QuadPart);
   }
-  ~FileReader() override {
-    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
-  }
-  FileReader(const FileReader&) = delete;
-  FileReader& operator=(const FileReader&) = delete;
 
-  bool ok() const { return file_ != INVALID_HANDLE_VALUE; }
+  bool ok() const { return bool(file_); }
   uint64_t size() const override { return size_; }
   bool read(uint64_t offset, void* dst, size_t n) override {
     if (offset > size_ || n > size_ - offset || n > 0x7FFFFFFF) return false;
@@ -29,11 +25,11 @@ class FileReader : public image_claims::Reader {
     at.Offset = DWORD(offset & 0xFFFFFFFFu);
     at.OffsetHigh = DWORD(offset >> 32);
     DWORD got = 0;
-    return ReadFile(file_, dst, DWORD(n), &got, &at) && got == n;
+    return ReadFile(file_.get(), dst, DWORD(n), &got, &at) && got == n;
   }
 
  private:
-  HANDLE file_;  // owned
+  win::UniqueHandle file_;
   uint64_t size_ = 0;
 };
 

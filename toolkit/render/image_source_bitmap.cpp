@@ -3,6 +3,8 @@
 
 #include <cwctype>
 
+#include "shared/win/unique_handle.h"
+
 namespace ui {
 
 std::wstring ExtLower(const std::wstring& path) {
@@ -14,12 +16,12 @@ std::wstring ExtLower(const std::wstring& path) {
 }
 
 std::string ReadFileUtf8(const std::wstring& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::string();
+  const win::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return std::string();
   std::string text;
   LARGE_INTEGER size{};
-  if (GetFileSizeEx(file, &size) && size.QuadPart >= 1 && size.QuadPart <= 1073741824LL) {
+  if (GetFileSizeEx(file.get(), &size) && size.QuadPart >= 1 && size.QuadPart <= 1073741824LL) {
     std::string buffer;
     // A file near the limit must not end the program when memory is short.
     try {
@@ -28,12 +30,11 @@ std::string ReadFileUtf8(const std::wstring& path) {
       buffer.clear();
     }
     DWORD read = 0;
-    if (!buffer.empty() && ReadFile(file, &buffer[0], DWORD(buffer.size()), &read, nullptr) &&
+    if (!buffer.empty() && ReadFile(file.get(), &buffer[0], DWORD(buffer.size()), &read, nullptr) &&
         read == buffer.size()) {
       text = std::move(buffer);
     }
   }
-  CloseHandle(file);
   return text;
 }
 

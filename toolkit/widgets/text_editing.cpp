@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "shared/win/unique_handle.h"
+
 namespace ui {
 
 unsigned CaretBlinkPeriodFor(unsigned systemBlinkMs) {
@@ -22,15 +24,12 @@ void WriteClipboardText(const std::wstring& text, HWND owner) {
   if (!OpenClipboard(owner)) return;
   EmptyClipboard();
   const SIZE_T bytes = (text.size() + 1) * sizeof(wchar_t);
-  if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-    if (void* p = GlobalLock(block)) {
-      std::memcpy(p, text.c_str(), bytes);
-      GlobalUnlock(block);
-      // On success the clipboard owns the block; on failure it is still ours to free.
-      if (!SetClipboardData(CF_UNICODETEXT, block)) GlobalFree(block);
-    } else {
-      GlobalFree(block);
-    }
+  win::UniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE, bytes));
+  if (void* p = block ? GlobalLock(block.get()) : nullptr) {
+    std::memcpy(p, text.c_str(), bytes);
+    GlobalUnlock(block.get());
+    // On success the clipboard owns the block; on failure it is still ours to free.
+    if (SetClipboardData(CF_UNICODETEXT, block.get())) block.release();
   }
   CloseClipboard();
 }

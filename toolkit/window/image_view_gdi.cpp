@@ -58,11 +58,7 @@ ImageViewGDIWidget::~ImageViewGDIWidget() {
 void ImageViewGDIWidget::SetParentHwnd(HWND parent) { parentHwnd = parent; }
 
 void ImageViewGDIWidget::Clear() {
-  if (dib) DeleteObject(dib);
-  if (section) CloseHandle(section);
-  dib = nullptr;
-  section = nullptr;
-  bits = nullptr;
+  picture = GdiPicture{};
   imageWidth = imageHeight = 0;
   zoom = 1;
   panX = panY = 0;
@@ -85,9 +81,7 @@ void ImageViewGDIWidget::SetPixels(const void* pixels, int w, int h, int stride)
     memcpy(static_cast<uint8_t*>(p.bits) + uint64_t(r) * dstRow,
            static_cast<const uint8_t*>(pixels) + uint64_t(r) * srcRow, copy);
   GdiFlush();
-  dib = p.dib;
-  section = p.section;
-  bits = p.bits;
+  picture = std::move(p);
   imageWidth = w;
   imageHeight = h;
   if (childHwnd) {
@@ -125,11 +119,9 @@ void ImageViewGDIWidget::TakeLoad(bool fromMessage) {
   loading = false;
   if (!p.dib) return;
   Clear();
-  dib = p.dib;
-  section = p.section;
-  bits = p.bits;
-  imageWidth = p.width;
-  imageHeight = p.height;
+  picture = std::move(p);
+  imageWidth = picture.width;
+  imageHeight = picture.height;
   if (childHwnd) {
     UpdateChildPos();
     ShowWindow(childHwnd, SW_SHOWNA);
@@ -176,7 +168,7 @@ void ImageViewGDIWidget::OnDraw(Renderer&) {
     UpdateChildPos();
   }
   TakeLoad(false);
-  if (childHwnd && dib) UpdateChildPos();
+  if (childHwnd && picture.dib) UpdateChildPos();
 }
 
 void ImageViewGDIWidget::DoLayout() {
@@ -238,10 +230,9 @@ float ImageViewGDIWidget::ChildScale() const { return ScaleOf(childHwnd); }
 
 void ImageViewGDIWidget::OnChildPaint(HDC dc, const RECT& client) {
   const int cw = client.right - client.left, ch = client.bottom - client.top;
-  HBRUSH brush = CreateSolidBrush(BackgroundColour());
-  if (!dib) {
-    FillBand(dc, brush, 0, 0, cw, ch);
-    DeleteObject(brush);
+  const win::UniqueGdi<HBRUSH> brush(CreateSolidBrush(BackgroundColour()));
+  if (!picture.dib) {
+    FillBand(dc, brush.get(), 0, 0, cw, ch);
     return;
   }
   const float s = ChildScale();
@@ -249,15 +240,15 @@ void ImageViewGDIWidget::OnChildPaint(HDC dc, const RECT& client) {
   const float cx = panX * s + float(cw) / 2, cy = panY * s + float(ch) / 2;
   const int left = int(cx - dw / 2), top = int(cy - dh / 2);
   int dwi = int(dw), dhi = int(dh);
-  if (top > 0) FillBand(dc, brush, 0, 0, cw, std::min(top, ch));
-  if (top + dhi < ch) FillBand(dc, brush, 0, std::max(top + dhi, 0), cw, ch);
-  if (left > 0) FillBand(dc, brush, 0, std::max(top, 0), std::min(left, cw), std::min(top + dhi, ch));
-  if (left + dwi < cw) FillBand(dc, brush, std::max(left + dwi, 0), std::max(top, 0), cw, std::min(top + dhi, ch));
-  DeleteObject(brush);
+  if (top > 0) FillBand(dc, brush.get(), 0, 0, cw, std::min(top, ch));
+  if (top + dhi < ch) FillBand(dc, brush.get(), 0, std::max(top + dhi, 0), cw, ch);
+  if (left > 0) FillBand(dc, brush.get(), 0, std::max(top, 0), std::min(left, cw), std::min(top + dhi, ch));
+  if (left + dwi < cw)
+    FillBand(dc, brush.get(), std::max(left + dwi, 0), std::max(top, 0), cw, std::min(top + dhi, ch));
 
-  HDC mem = CreateCompatibleDC(dc);
+  const win::UniqueMemoryDc mem(CreateCompatibleDC(dc));
   if (!mem) return;
-  HGDIOBJ old = SelectObject(mem, dib);
+  HGDIOBJ old = SelectObject(mem.get(), picture.dib.get());
   SetStretchBltMode(dc, HALFTONE);
   SetBrushOrgEx(dc, 0, 0, nullptr);
   int sx = 0, sy = 0, sw = imageWidth, sh = imageHeight, dx = left, dy = top;
@@ -283,9 +274,8 @@ void ImageViewGDIWidget::OnChildPaint(HDC dc, const RECT& client) {
     sh -= int(float(imageHeight) * (float(over) / dh));
     dhi = ch - dy;
   }
-  if (sw > 0 && sh > 0 && dwi > 0 && dhi > 0) StretchBlt(dc, dx, dy, dwi, dhi, mem, sx, sy, sw, sh, SRCCOPY);
-  SelectObject(mem, old);
-  DeleteDC(mem);
+  if (sw > 0 && sh > 0 && dwi > 0 && dhi > 0) StretchBlt(dc, dx, dy, dwi, dhi, mem.get(), sx, sy, sw, sh, SRCCOPY);
+  SelectObject(mem.get(), old);
 }
 
 void ImageViewGDIWidget::OnChildWheel(short delta, int x, int y) {
@@ -306,7 +296,7 @@ void ImageViewGDIWidget::OnChildWheel(short delta, int x, int y) {
 }
 
 void ImageViewGDIWidget::OnChildMouseDown(int x, int y) {
-  if (!dib) return;
+  if (!picture.dib) return;
   dragging = true;
   dragStartX = x;
   dragStartY = y;

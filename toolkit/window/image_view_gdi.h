@@ -81,9 +81,7 @@ class BEXA_API ImageViewGDIWidget : public Widget {
 
   HWND childHwnd = nullptr;
   HWND parentHwnd = nullptr;
-  HBITMAP dib = nullptr;    // owned
-  HANDLE section = nullptr; // owned: the mapping under `dib`
-  void* bits = nullptr;     // the pixels of `dib`
+  GdiPicture picture;  // owned: the DIB section and the mapping under it
   int imageWidth = 0, imageHeight = 0;  // picture size in pixels (the widget's own width is its size)
   float zoom = 1;
   float panX = 0, panY = 0;

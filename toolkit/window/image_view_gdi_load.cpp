@@ -22,8 +22,8 @@ bool CreateGdiPicture(int w, int h, GdiPicture& out) {
   out = GdiPicture{};
   if (w < 1 || h < 1) return false;
   const uint64_t bytes = uint64_t(w) * uint64_t(h) * 4;
-  HANDLE section = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, DWORD(bytes >> 32),
-                                      DWORD(bytes & 0xFFFFFFFFu), nullptr);
+  win::UniqueHandle section(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, DWORD(bytes >> 32),
+                                               DWORD(bytes & 0xFFFFFFFFu), nullptr));
   if (!section) return false;
   BITMAPINFO bmi{};
   bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -33,24 +33,14 @@ bool CreateGdiPicture(int w, int h, GdiPicture& out) {
   bmi.bmiHeader.biBitCount = 32;
   bmi.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, section, 0);
-  if (!dib || !bits) {
-    if (dib) DeleteObject(dib);
-    CloseHandle(section);
-    return false;
-  }
-  out.dib = dib;
-  out.section = section;
+  win::UniqueGdi<HBITMAP> dib(CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, section.get(), 0));
+  if (!dib || !bits) return false;
+  out.section = std::move(section);
+  out.dib = std::move(dib);
   out.bits = bits;
   out.width = w;
   out.height = h;
   return true;
-}
-
-void FreeGdiPicture(GdiPicture& p) {
-  if (p.dib) DeleteObject(p.dib);
-  if (p.section) CloseHandle(p.section);
-  p = GdiPicture{};
 }
 
 namespace {
@@ -66,18 +56,15 @@ bool DecodeFile(const std::wstring& path, GdiPicture& out) {
     delete image;
     return false;
   }
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  ReleaseDC(nullptr, screen);
+  const win::UniqueMemoryDc mem(CreateCompatibleDC(win::window_dc(nullptr).get()));
   if (mem) {
-    HGDIOBJ old = SelectObject(mem, out.dib);
+    HGDIOBJ old = SelectObject(mem.get(), out.dib.get());
     {
-      Gdiplus::Graphics g(mem);
+      Gdiplus::Graphics g(mem.get());
       g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
       g.DrawImage(image, 0, 0, w, h);
     }
-    SelectObject(mem, old);
-    DeleteDC(mem);
+    SelectObject(mem.get(), old);
   }
   GdiFlush();
   delete image;
@@ -89,11 +76,8 @@ void RunLoad(std::wstring path, std::shared_ptr<GdiImageLoad> load) {
   DecodeFile(path, picture);
   std::lock_guard<std::mutex> lock(load->mutex);
   load->done = true;
-  if (load->abandoned) {
-    FreeGdiPicture(picture);
-    return;
-  }
-  load->picture = picture;
+  if (load->abandoned) return;  // nobody takes it: freed on the way out
+  load->picture = std::move(picture);
   // Posting under the lock orders it against the UI thread forgetting the window.
   if (load->notify && IsWindow(load->notify) && PostMessageW(load->notify, kGdiImageLoadedMessage, 0, 0))
     load->posted = true;
@@ -116,7 +100,7 @@ std::shared_ptr<GdiImageLoad> StartGdiImageLoad(const std::wstring& path, HWND n
 bool TakeGdiImageLoad(GdiImageLoad& load, GdiPicture& out) {
   std::lock_guard<std::mutex> lock(load.mutex);
   if (!load.done) return false;
-  out = load.picture;
+  out = std::move(load.picture);
   load.picture = GdiPicture{};
   return true;
 }
@@ -125,7 +109,7 @@ void AbandonGdiImageLoad(GdiImageLoad& load) {
   std::lock_guard<std::mutex> lock(load.mutex);
   load.abandoned = true;
   load.notify = nullptr;
-  FreeGdiPicture(load.picture);
+  load.picture = GdiPicture{};
 }
 
 }  // namespace ui

@@ -14,24 +14,25 @@
 #include <mutex>
 #include <string>
 
+#include "shared/win/unique_handle.h"
+
 namespace ui {
 
 constexpr UINT kGdiImageLoadedMessage = WM_APP + 300;
 
-// A picture in a DIB section over a page-file mapping. Owns neither handle: the holder frees them
-// with FreeGdiPicture.
+// A picture in a DIB section over a page-file mapping; owns both (move-only). Emptied by
+// assigning GdiPicture{}.
 struct GdiPicture {
-  HBITMAP dib = nullptr;
-  HANDLE section = nullptr;
-  void* bits = nullptr;
+  // Declared in this order so that the DIB section is deleted before the mapping under it closes.
+  win::UniqueHandle section;
+  win::UniqueGdi<HBITMAP> dib;
+  void* bits = nullptr;  // the pixels of `dib`
   int width = 0, height = 0;
 };
 
 // Creates the top-down 32-bit DIB section of w x h pixels on a new page-file mapping, zeroed.
 // False (and nothing held) when the size is not positive or either object cannot be made.
 bool CreateGdiPicture(int w, int h, GdiPicture& out);
-// Deletes the DIB section, closes the mapping and empties `p`.
-void FreeGdiPicture(GdiPicture& p);
 
 // Shared by the loader thread and the view; every field is read and written under `mutex`.
 struct GdiImageLoad {

@@ -1,5 +1,6 @@
 #include "toolkit/window/ui_context.h"
 
+#include "shared/win/unique_handle.h"
 #include "toolkit/render/renderer.h"
 #include "toolkit/widgets/widget.h"
 #include "toolkit/window/context_menu.h"
@@ -33,12 +34,11 @@ bool Context::Init() {
 
   // Looked up at run time: absent before Windows 10 1703 (and refused by Wine 8); either way the
   // toolkit goes on at the system's DPI.
-  if (HMODULE user32 = LoadLibraryW(L"user32.dll")) {
+  if (const win::UniqueModule user32{LoadLibraryW(L"user32.dll")}) {
     using SetAwareness = BOOL(WINAPI*)(HANDLE);
     if (auto set = reinterpret_cast<SetAwareness>(
-            reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDpiAwarenessContext"))))
+            reinterpret_cast<void*>(GetProcAddress(user32.get(), "SetProcessDpiAwarenessContext"))))
       set(reinterpret_cast<HANDLE>(static_cast<intptr_t>(-4)));
-    FreeLibrary(user32);
   }
 
   // A factory left over from an earlier failed Init is replaced, not kept.

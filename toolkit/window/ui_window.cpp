@@ -42,10 +42,9 @@ void DisableDwmTransitions(HWND hwnd) {
 }
 
 UINT SystemDpi() {
-  HDC screen = GetDC(nullptr);
+  const win::UniqueWindowDc screen = win::window_dc(nullptr);
   if (!screen) return 96;
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-  ReleaseDC(nullptr, screen);
+  const int dpi = GetDeviceCaps(screen.get(), LOGPIXELSX);
   return dpi > 0 ? UINT(dpi) : 96;
 }
 
@@ -78,7 +77,6 @@ UiWindowImpl::UiWindowImpl() : lifeToken(std::make_shared<char>(0)) {}
 
 UiWindowImpl::~UiWindowImpl() {
   if (hwnd) DestroyWindow(hwnd);
-  if (icon) DestroyIcon(icon);
 }
 
 bool UiWindowImpl::Create(const wchar_t* titleText, int width, int height, const WindowCreateOptions& options) {
@@ -144,13 +142,10 @@ void UiWindowImpl::SetIconFromPixels(const uint8_t* pixels, int width, int heigh
   header.bV5BlueMask = 0x000000FF;
   header.bV5AlphaMask = 0xFF000000;
   void* bits = nullptr;
-  HDC screen = GetDC(nullptr);
-  HBITMAP color = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
-  ReleaseDC(nullptr, screen);
-  if (!color || !bits) {
-    if (color) DeleteObject(color);
-    return;
-  }
+  const win::UniqueGdi<HBITMAP> color(CreateDIBSection(win::window_dc(nullptr).get(),
+                                                       reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits,
+                                                       nullptr, 0));
+  if (!color || !bits) return;
   auto* out = static_cast<uint8_t*>(bits);
   const size_t count = size_t(width) * size_t(height);
   for (size_t i = 0; i < count; ++i) {
@@ -161,19 +156,17 @@ void UiWindowImpl::SetIconFromPixels(const uint8_t* pixels, int width, int heigh
     out[i * 4 + 2] = uint8_t(p[0] * a / 255);
     out[i * 4 + 3] = uint8_t(a);
   }
-  HBITMAP mask = CreateBitmap(width, height, 1, 1, nullptr);
+  const win::UniqueGdi<HBITMAP> mask(CreateBitmap(width, height, 1, 1, nullptr));
   ICONINFO info{};
   info.fIcon = TRUE;
-  info.hbmColor = color;
-  info.hbmMask = mask;
-  HICON made = CreateIconIndirect(&info);
-  DeleteObject(color);
-  if (mask) DeleteObject(mask);
+  info.hbmColor = color.get();
+  info.hbmMask = mask.get();
+  // The icon holds copies of both bitmaps.
+  win::UniqueIcon made(CreateIconIndirect(&info));
   if (!made) return;
-  if (icon) DestroyIcon(icon);
-  icon = made;
-  SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-  SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+  icon = std::move(made);
+  SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon.get()));
+  SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon.get()));
 }
 
 void UiWindowImpl::Show() {

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/win/unique_handle.h"
 #include "toolkit/api/ui_export.h"
 #include "toolkit/render/renderer.h"
 #include "toolkit/window/window_open_close_animation.h"
@@ -240,7 +241,7 @@ class BEXA_API UiWindowImpl {
   bool sysCharSwallowed = false;  // a shortcut took the Alt key; its WM_SYSCHAR goes nowhere
 
   HWND hwnd = nullptr;
-  HICON icon = nullptr;  // owned
+  win::UniqueIcon icon;
   bool borderless = false;
   bool resizable = true;
   bool noActivate = false;

@@ -5,11 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include "shared/win/unique_handle.h"
 #include "toolkit/api/ui_api.h"
+#include "version/program_version.h"
 #include "viewer/app/info_reader.h"
 #include "viewer/app/language_table.h"
 #include "viewer/app/later_features.h"
-#include "viewer/app/program_version.h"
 #include "viewer/app/settings_pages.h"
 #include "viewer/app/settings_window.h"
 
@@ -72,8 +73,9 @@ void launch_updater_manual() {
   si.cb = sizeof(si);
   PROCESS_INFORMATION pi{};
   if (CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    // Nothing waits for the updater: its handles go back at once.
+    win::UniqueHandle thread(pi.hThread);
+    win::UniqueHandle process(pi.hProcess);
   }
 }
 
@@ -138,14 +140,11 @@ void copy_licenses_text() {
   if (OpenClipboard(nullptr)) {
     EmptyClipboard();
     const size_t bytes = strlen(kLicensesText) + 1;
-    if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-      if (void* p = GlobalLock(block)) {
-        memcpy(p, kLicensesText, bytes);
-        GlobalUnlock(block);
-        if (!SetClipboardData(CF_TEXT, block)) GlobalFree(block);
-      } else {
-        GlobalFree(block);
-      }
+    win::UniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE, bytes));
+    if (void* p = block ? GlobalLock(block.get()) : nullptr) {
+      memcpy(p, kLicensesText, bytes);
+      GlobalUnlock(block.get());
+      if (SetClipboardData(CF_TEXT, block.get())) block.release();  // the clipboard's now
     }
     CloseClipboard();
   }

@@ -28,7 +28,7 @@ std::atomic<bool> g_in_flight{false};
 // What the worker is handed; it owns the DIB block until the clipboard takes it.
 struct CopyJob {
   HWND window = nullptr;
-  HGLOBAL dib = nullptr;
+  win::UniqueGlobal dib;
   uint64_t pixelBytes = 0;
   bool tooLarge = false;
   bool animated = false;
@@ -99,28 +99,26 @@ bool read_back(ID2D1Bitmap* bitmap, CopyJob& job) {
 bool put_on_clipboard(CopyJob& job, double& setclip_ms, double& close_ms) {
   const double t0 = now_ms();
   if (!OpenClipboard(job.window)) {
-    if (job.dib) GlobalFree(job.dib);
-    job.dib = nullptr;
+    job.dib.reset();
     memlog_write("copy_image: OpenClipboard fail");
     return false;
   }
   EmptyClipboard();
   if (job.dib) {
-    if (!SetClipboardData(CF_DIB, job.dib)) {
+    if (!SetClipboardData(CF_DIB, job.dib.get())) {
       char line[128];
       snprintf(line, sizeof(line), "copy_image: SetClipboardData fail err=%lu sz=%lu", GetLastError(),
                (unsigned long)job.pixelBytes);
       memlog_write(line);
-      GlobalFree(job.dib);
-      job.dib = nullptr;
+      job.dib.reset();
       CloseClipboard();
       return false;
     }
-    job.dib = nullptr;  // the clipboard's now
+    job.dib.release();  // the clipboard's now
   }
   const double t1 = now_ms();
   if (!job.path.empty() && (job.tooLarge || job.animated)) {
-    if (HGLOBAL drop = make_file_drop_block(job.path.c_str())) hand_to_clipboard(CF_HDROP, drop);
+    hand_to_clipboard(CF_HDROP, make_file_drop_block(job.path.c_str()));
   }
   CloseClipboard();
   setclip_ms = t1 - t0;
@@ -157,42 +155,33 @@ ID2D1Bitmap* shown_bitmap(bool* animated) {
 
 }  // namespace
 
-bool hand_to_clipboard(UINT format, HGLOBAL block) {
-  if (!block) return false;
-  if (SetClipboardData(format, block)) return true;
-  GlobalFree(block);
-  return false;
+bool hand_to_clipboard(UINT format, win::UniqueGlobal block) {
+  if (!block || !SetClipboardData(format, block.get())) return false;
+  block.release();  // the clipboard's now
+  return true;
 }
 
-HGLOBAL make_file_drop_block(const wchar_t* path) {
+win::UniqueGlobal make_file_drop_block(const wchar_t* path) {
   const size_t units = wcslen(path);
   const size_t bytes = sizeof(DROPFILES) + (units + 1) * sizeof(wchar_t) + sizeof(wchar_t);
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
-  if (!block) return nullptr;
-  auto* drop = static_cast<DROPFILES*>(GlobalLock(block));
-  if (!drop) {
-    GlobalFree(block);
-    return nullptr;
-  }
+  win::UniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes));
+  auto* drop = block ? static_cast<DROPFILES*>(GlobalLock(block.get())) : nullptr;
+  if (!drop) return {};
   drop->pFiles = sizeof(DROPFILES);
   drop->fWide = TRUE;
   wmemcpy(reinterpret_cast<wchar_t*>(reinterpret_cast<BYTE*>(drop) + sizeof(DROPFILES)), path, units);
-  GlobalUnlock(block);
+  GlobalUnlock(block.get());
   return block;
 }
 
-HGLOBAL make_dib_block(const uint8_t* rows, uint32_t pitch, int width, int height) {
-  if (width < 1 || height < 1) return nullptr;
+win::UniqueGlobal make_dib_block(const uint8_t* rows, uint32_t pitch, int width, int height) {
+  if (width < 1 || height < 1) return {};
   const uint64_t row_bytes = uint64_t(width) * 4;
   const uint64_t image_bytes = row_bytes * uint64_t(height);
-  if (image_bytes > kCopyPixelLimit || pitch < row_bytes) return nullptr;
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + size_t(image_bytes));
-  if (!block) return nullptr;
-  auto* header = static_cast<BITMAPINFOHEADER*>(GlobalLock(block));
-  if (!header) {
-    GlobalFree(block);
-    return nullptr;
-  }
+  if (image_bytes > kCopyPixelLimit || pitch < row_bytes) return {};
+  win::UniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + size_t(image_bytes)));
+  auto* header = block ? static_cast<BITMAPINFOHEADER*>(GlobalLock(block.get())) : nullptr;
+  if (!header) return {};
   *header = BITMAPINFOHEADER{};
   header->biSize = sizeof(BITMAPINFOHEADER);
   header->biWidth = width;
@@ -205,7 +194,7 @@ HGLOBAL make_dib_block(const uint8_t* rows, uint32_t pitch, int width, int heigh
   for (int y = 0; y < height; ++y) {
     memcpy(out + size_t(height - 1 - y) * row_bytes, rows + size_t(y) * pitch, size_t(row_bytes));
   }
-  GlobalUnlock(block);
+  GlobalUnlock(block.get());
   return block;
 }
 
@@ -228,7 +217,6 @@ bool copy_image() {
   wchar_t path[FileList::kDirUnits];
   if (g_file_list.currentPath(path, FileList::kDirUnits)) job.path = path;
   if (!read_back(bitmap, job)) {
-    if (job.dib) GlobalFree(job.dib);
     PostMessageW(g_main.hwnd, WM_COPY_DONE, 0, 0);
     return true;
   }
@@ -244,8 +232,7 @@ bool copy_file_to_clipboard() {
   if (!g_file_list.currentPath(path, FileList::kDirUnits)) return false;
   if (!OpenClipboard(g_main.hwnd)) return false;
   EmptyClipboard();
-  bool set = false;
-  if (HGLOBAL drop = make_file_drop_block(path)) set = hand_to_clipboard(CF_HDROP, drop);
+  const bool set = hand_to_clipboard(CF_HDROP, make_file_drop_block(path));
   CloseClipboard();
   return set;
 }

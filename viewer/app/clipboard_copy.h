@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "shared/win/unique_handle.h"
+
 // 100 MiB of 4-byte pixels: above it the picture is not copied as pixels.
 inline constexpr uint64_t kCopyPixelLimit = 104857600;
 
@@ -25,10 +27,10 @@ bool copy_file_to_clipboard();
 
 // Gives the block to the open clipboard in that format; when the clipboard does not take it the
 // block is freed here. True when taken.
-bool hand_to_clipboard(UINT format, HGLOBAL block);
-// A movable CF_HDROP block (DROPFILES, the wide path, two terminators); null when it cannot be
-// allocated. The caller owns it until the clipboard takes it.
-HGLOBAL make_file_drop_block(const wchar_t* path);
+bool hand_to_clipboard(UINT format, win::UniqueGlobal block);
+// A movable CF_HDROP block (DROPFILES, the wide path, two terminators); empty when it cannot be
+// allocated.
+win::UniqueGlobal make_file_drop_block(const wchar_t* path);
 // A movable CF_DIB block for width x height top-down BGRA rows `pitch` bytes apart, stored
-// bottom-up; null when it cannot be allocated.
-HGLOBAL make_dib_block(const uint8_t* rows, uint32_t pitch, int width, int height);
+// bottom-up; empty when it cannot be allocated.
+win::UniqueGlobal make_dib_block(const uint8_t* rows, uint32_t pitch, int width, int height);

@@ -20,23 +20,12 @@ wchar_t g_buffer[kCommandUnits] = L"";
 
 std::atomic<bool> g_run{false};
 std::thread g_thread;
-HANDLE g_stop_event = nullptr;  // manual reset; owned by the UI thread, outlives the thread
-
-struct HandleCloser {
-  void operator()(HANDLE h) const {
-    if (h && h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  }
-};
-using UniqueHandle = std::unique_ptr<void, HandleCloser>;
-
-struct LocalFreer {
-  void operator()(void* p) const { LocalFree(p); }
-};
+win::UniqueHandle g_stop_event;  // manual reset; owned by the UI thread, outlives the thread
 
 // Waits for the overlapped operation or the stop event. True when the operation completed
 // (successfully or not: *ok and *error tell); false when stopping, with the operation cancelled.
 bool wait_io(HANDLE pipe, OVERLAPPED& ov, DWORD* bytes, bool* ok, DWORD* error) {
-  HANDLE events[2] = {ov.hEvent, g_stop_event};
+  HANDLE events[2] = {ov.hEvent, g_stop_event.get()};
   const DWORD waited = WaitForMultipleObjects(2, events, FALSE, INFINITE);
   if (waited != WAIT_OBJECT_0) {
     CancelIo(pipe);
@@ -95,15 +84,15 @@ HANDLE create_instance(SECURITY_ATTRIBUTES* sa) {
 }
 
 void command_pipe_thread(HWND window) {
-  std::unique_ptr<void, LocalFreer> descriptor(command_pipe_security());
+  win::UniqueLocal<PSECURITY_DESCRIPTOR> descriptor = command_pipe_security();
   if (!descriptor) return;
   SECURITY_ATTRIBUTES sa{sizeof(sa), descriptor.get(), FALSE};
-  UniqueHandle io_event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  win::UniqueHandle io_event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   if (!io_event) return;
   while (g_run.load()) {
-    UniqueHandle pipe(create_instance(&sa));
+    win::UniqueHandle pipe(create_instance(&sa));
     // Another viewer holds the name (or the name cannot be made): this viewer takes no commands.
-    if (pipe.get() == INVALID_HANDLE_VALUE) return;
+    if (!pipe) return;
     OVERLAPPED ov{};
     ov.hEvent = io_event.get();
     bool stopping = false;
@@ -141,16 +130,16 @@ bool command_pipe_take(wchar_t* out) {
 
 void command_pipe_start(HWND window) {
   if (g_thread.joinable()) return;
-  if (!g_stop_event) g_stop_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (!g_stop_event) g_stop_event.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   if (!g_stop_event) return;
-  ResetEvent(g_stop_event);
+  ResetEvent(g_stop_event.get());
   g_run.store(true);
   g_thread = std::thread(command_pipe_thread, window);
 }
 
 void command_pipe_stop() {
   g_run.store(false);
-  if (g_stop_event) SetEvent(g_stop_event);
+  if (g_stop_event) SetEvent(g_stop_event.get());
 }
 
 void command_pipe_join() {
@@ -158,23 +147,21 @@ void command_pipe_join() {
   if (g_thread.joinable()) g_thread.join();
 }
 
-PSECURITY_DESCRIPTOR command_pipe_security() {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return nullptr;
-  UniqueHandle token_owner(token);
+win::UniqueLocal<PSECURITY_DESCRIPTOR> command_pipe_security() {
+  win::UniqueLocal<PSECURITY_DESCRIPTOR> descriptor;
+  win::UniqueHandle token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put())) return descriptor;
   DWORD size = 0;
-  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-  if (size == 0) return nullptr;
+  GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
+  if (size == 0) return descriptor;
   std::unique_ptr<BYTE[]> user(new (std::nothrow) BYTE[size]);
-  if (!user || !GetTokenInformation(token, TokenUser, user.get(), size, &size)) return nullptr;
-  wchar_t* sid = nullptr;
-  if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.get())->User.Sid, &sid)) return nullptr;
+  if (!user || !GetTokenInformation(token.get(), TokenUser, user.get(), size, &size)) return descriptor;
+  win::UniqueLocal<wchar_t*> sid;
+  if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.get())->User.Sid, sid.put())) return descriptor;
   // A protected DACL with one entry: the user gets everything, nobody else anything.
-  const std::wstring sddl = L"D:P(A;;GA;;;" + std::wstring(sid) + L")";
-  LocalFree(sid);
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
-    return nullptr;
+  const std::wstring sddl = L"D:P(A;;GA;;;" + std::wstring(sid.get()) + L")";
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, descriptor.put(), nullptr)) {
+    descriptor.reset();
   }
   return descriptor;
 }

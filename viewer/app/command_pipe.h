@@ -15,6 +15,8 @@
 
 #include <cstddef>
 
+#include "shared/win/unique_handle.h"
+
 inline constexpr wchar_t kCommandPipeName[] = L"\\\\.\\pipe\\talvo_view_cmd";
 inline constexpr size_t kCommandUnits = 520;  // 519 units and a terminator
 
@@ -32,6 +34,6 @@ bool command_pipe_take(wchar_t* out);
 // the thread itself.
 bool command_pipe_put(const wchar_t* text);
 
-// The pipe's security: full access for the current user alone, nobody else. The descriptor is
-// freed with LocalFree; null when it cannot be built.
-PSECURITY_DESCRIPTOR command_pipe_security();
+// The pipe's security: full access for the current user alone, nobody else; empty when it cannot
+// be built.
+win::UniqueLocal<PSECURITY_DESCRIPTOR> command_pipe_security();

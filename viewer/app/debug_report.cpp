@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "updater/update_types.h"
+#include "version/program_version.h"
 #include "viewer/app/state_json.h"
 
 namespace {
@@ -32,8 +32,8 @@ std::string format_debug_report(const DebugFigures& f) {
   const std::pair<const char*, Keys> blocks[] = {
       {"app",
        {{"name", "\"Talvo View\""},
-        {"version", quoted(updater::kAppVersion)},
-        {"build", std::to_string(updater::kVersionCode)}}},
+        {"version", quoted(kProgramVersion)},
+        {"build", std::to_string(kProgramBuild)}}},
       {"system",
        {{"os", format("\"Windows %lu.%lu.%lu\"", f.osMajor, f.osMinor, f.osBuild)},
         {"cpu", escaped(f.cpu)},

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "shared/settings/settings.h"
+#include "shared/win/unique_handle.h"
 #include "toolkit/api/ui_api.h"
 #include "viewer/app/clipboard_copy.h"
 #include "viewer/app/decode_path.h"
@@ -46,20 +47,19 @@ void read_os_version(DebugFigures& f) {
 }
 
 void read_cpu_name(DebugFigures& f) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", 0, KEY_READ, &key) !=
-      ERROR_SUCCESS) {
+  win::UniqueRegKey key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", 0, KEY_READ,
+                    key.put()) != ERROR_SUCCESS) {
     return;
   }
   char name[128] = {};
   DWORD size = sizeof(name) - 1, type = 0;
-  if (RegQueryValueExA(key, "ProcessorNameString", nullptr, &type, reinterpret_cast<BYTE*>(name), &size) ==
+  if (RegQueryValueExA(key.get(), "ProcessorNameString", nullptr, &type, reinterpret_cast<BYTE*>(name), &size) ==
           ERROR_SUCCESS &&
       type == REG_SZ) {
     name[sizeof(name) - 1] = '\0';
     f.cpu = name;
   }
-  RegCloseKey(key);
 }
 
 void read_gpu_name(DebugFigures& f) {
@@ -247,14 +247,11 @@ void copy_debug_report() {
     EmptyClipboard();
     const std::wstring text = utf16_of(g_report);
     const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-    if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-      if (void* p = GlobalLock(block)) {
-        memcpy(p, text.c_str(), bytes);
-        GlobalUnlock(block);
-        hand_to_clipboard(CF_UNICODETEXT, block);
-      } else {
-        GlobalFree(block);
-      }
+    win::UniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE, bytes));
+    if (void* p = block ? GlobalLock(block.get()) : nullptr) {
+      memcpy(p, text.c_str(), bytes);
+      GlobalUnlock(block.get());
+      hand_to_clipboard(CF_UNICODETEXT, std::move(block));
     }
     CloseClipboard();
   }

@@ -18,19 +18,15 @@ bool is_hdrop(const FORMATETC* f) {
 
 }  // namespace
 
-HGLOBAL make_hdrop(const std::wstring& path) {
+win::UniqueGlobal make_hdrop(const std::wstring& path) {
   const size_t bytes = sizeof(DROPFILES) + (path.size() + 1) * sizeof(wchar_t) + sizeof(wchar_t);
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
-  if (!block) return nullptr;
-  auto* drop = static_cast<DROPFILES*>(GlobalLock(block));
-  if (!drop) {
-    GlobalFree(block);
-    return nullptr;
-  }
+  win::UniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes));
+  auto* drop = block ? static_cast<DROPFILES*>(GlobalLock(block.get())) : nullptr;
+  if (!drop) return {};
   drop->pFiles = sizeof(DROPFILES);
   drop->fWide = TRUE;
   memcpy(reinterpret_cast<BYTE*>(drop) + sizeof(DROPFILES), path.c_str(), (path.size() + 1) * sizeof(wchar_t));
-  GlobalUnlock(block);
+  GlobalUnlock(block.get());
   return block;
 }
 
@@ -58,11 +54,11 @@ ULONG FileDataObject::Release() {
 HRESULT FileDataObject::GetData(FORMATETC* format, STGMEDIUM* medium) {
   if (!format || !medium) return E_POINTER;
   if (!is_hdrop(format)) return DV_E_FORMATETC;
-  HGLOBAL block = make_hdrop(path_);
+  win::UniqueGlobal block = make_hdrop(path_);
   if (!block) return E_OUTOFMEMORY;
   *medium = STGMEDIUM{};
   medium->tymed = TYMED_HGLOBAL;
-  medium->hGlobal = block;
+  medium->hGlobal = block.release();
   medium->pUnkForRelease = nullptr;
   return S_OK;
 }

@@ -14,6 +14,8 @@
 #include <atomic>
 #include <string>
 
+#include "shared/win/unique_handle.h"
+
 class FileDataObject : public IDataObject {
  public:
   explicit FileDataObject(std::wstring path);
@@ -50,9 +52,9 @@ class DropSource : public IDropSource {
   std::atomic<ULONG> refs_{1};
 };
 
-// The file list block of CF_HDROP for one path: a movable global block (null when it cannot be
-// had) that the receiver frees.
-HGLOBAL make_hdrop(const std::wstring& path);
+// The file list block of CF_HDROP for one path: a movable global block (empty when it cannot be
+// had), released to the receiver, which frees it.
+win::UniqueGlobal make_hdrop(const std::wstring& path);
 
 // On every mouse move over the main image view: true when the cursor had left the main window
 // with the left button held, so that a drag was attempted (it has ended on return).

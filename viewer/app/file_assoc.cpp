@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shared/registry/write_reg_sz.h"
+#include "shared/win/unique_handle.h"
 
 namespace {
 
@@ -63,14 +64,13 @@ bool register_all_prog_ids() {
 
 bool register_open_with(const wchar_t* extension) {
   if (!register_prog_id(extension)) return false;
-  HKEY key = nullptr;
+  win::UniqueRegKey key;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, open_with_key(extension).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                      KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+                      KEY_SET_VALUE, nullptr, key.put(), nullptr) != ERROR_SUCCESS) {
     return false;
   }
-  const LONG rc = RegSetValueExW(key, prog_id_for_extension(extension).c_str(), 0, REG_NONE, nullptr, 0);
-  RegCloseKey(key);
-  return rc == ERROR_SUCCESS;
+  return RegSetValueExW(key.get(), prog_id_for_extension(extension).c_str(), 0, REG_NONE, nullptr, 0) ==
+         ERROR_SUCCESS;
 }
 
 bool register_extensions(const wchar_t* const* extensions, int count) {
@@ -86,15 +86,15 @@ bool unregister_extensions(const wchar_t* const* extensions, int count) {
   bool ok = true;
   for (int i = 0; extensions && i < count; ++i) {
     if (!extensions[i]) continue;
-    HKEY key = nullptr;
-    const LONG open = RegOpenKeyExW(HKEY_CURRENT_USER, open_with_key(extensions[i]).c_str(), 0, KEY_SET_VALUE, &key);
+    win::UniqueRegKey key;
+    const LONG open =
+        RegOpenKeyExW(HKEY_CURRENT_USER, open_with_key(extensions[i]).c_str(), 0, KEY_SET_VALUE, key.put());
     if (open == ERROR_FILE_NOT_FOUND) continue;  // nothing of ours there
     if (open != ERROR_SUCCESS) {
       ok = false;
       continue;
     }
-    const LONG rc = RegDeleteValueW(key, prog_id_for_extension(extensions[i]).c_str());
-    RegCloseKey(key);
+    const LONG rc = RegDeleteValueW(key.get(), prog_id_for_extension(extensions[i]).c_str());
     if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND) ok = false;
   }
   notify_association_changed();
@@ -109,12 +109,11 @@ bool is_default_for_extension(const wchar_t* extension) {
     return false;
   }
   path[511] = L'\0';
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  win::UniqueRegKey key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, key.put()) != ERROR_SUCCESS) return false;
   wchar_t value[256 + 1] = {};
   DWORD type = 0, bytes = 512;
-  const LONG rc = RegQueryValueExW(key, L"ProgId", nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes);
-  RegCloseKey(key);
+  const LONG rc = RegQueryValueExW(key.get(), L"ProgId", nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes);
   if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return false;
   value[bytes / sizeof(wchar_t) < 256 ? bytes / sizeof(wchar_t) : 256] = L'\0';
   return _wcsicmp(value, prog_id_for_extension(extension).c_str()) == 0;
@@ -122,13 +121,13 @@ bool is_default_for_extension(const wchar_t* extension) {
 
 bool is_open_with_registered(const wchar_t* extension) {
   if (!extension || !*extension) return false;
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, open_with_key(extension).c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+  win::UniqueRegKey key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, open_with_key(extension).c_str(), 0, KEY_QUERY_VALUE, key.put()) !=
+      ERROR_SUCCESS) {
     return false;
   }
-  const LONG rc = RegQueryValueExW(key, prog_id_for_extension(extension).c_str(), nullptr, nullptr, nullptr, nullptr);
-  RegCloseKey(key);
-  return rc == ERROR_SUCCESS;
+  return RegQueryValueExW(key.get(), prog_id_for_extension(extension).c_str(), nullptr, nullptr, nullptr, nullptr) ==
+         ERROR_SUCCESS;
 }
 
 void notify_association_changed() { SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr); }

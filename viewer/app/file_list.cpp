@@ -8,6 +8,7 @@
 #include <cwchar>
 #include <new>
 
+#include "shared/win/unique_handle.h"
 #include "viewer/app/memlog.h"
 #include "viewer/app/supported_extensions.h"
 
@@ -74,15 +75,15 @@ void FileList::scan(const wchar_t* folder) {
 
   const std::wstring pattern = std::wstring(folder) + L"\\*";
   WIN32_FIND_DATAW entry;
-  HANDLE find = FindFirstFileW(pattern.c_str(), &entry);
-  if (find == INVALID_HANDLE_VALUE) return;
+  win::UniqueFind find(FindFirstFileW(pattern.c_str(), &entry));
+  if (!find) return;
   do {
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
     if (!is_supported_extension(entry.cFileName)) continue;
     if (count_ >= kMaxFiles) break;
     append(entry.cFileName);
-  } while (FindNextFileW(find, &entry));
-  FindClose(find);
+  } while (FindNextFileW(find.get(), &entry));
+  find.reset();
 
   // stable_sort never reads past the range, whatever the comparison does with odd names.
   if (count_ >= 2) {

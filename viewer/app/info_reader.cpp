@@ -11,6 +11,7 @@
 
 #include "decoder/libraw_import.h"
 #include "decoder/talvo_decoder.h"
+#include "shared/win/unique_handle.h"
 #include "viewer/app/language_table.h"
 
 namespace {
@@ -36,18 +37,17 @@ std::wstring local_time_text(const FILETIME& ft) {
 }
 
 bool read_whole_file(const std::wstring& path, std::vector<uint8_t>& bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  win::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
   LARGE_INTEGER size{};
   bool ok = false;
-  if (GetFileSizeEx(file, &size) && size.QuadPart >= 1 && size.QuadPart <= kMaxExifFileBytes) {
+  if (GetFileSizeEx(file.get(), &size) && size.QuadPart >= 1 && size.QuadPart <= kMaxExifFileBytes) {
     bytes.resize(static_cast<size_t>(size.QuadPart));
     DWORD got = 0;
-    ok = ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) && got == bytes.size();
+    ok = ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) && got == bytes.size();
     if (!ok) bytes.clear();
   }
-  CloseHandle(file);
   return ok;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "shared/win/unique_handle.h"
 #include "viewer/app/language_table.h"
 
 namespace {
@@ -14,22 +15,22 @@ namespace {
 // The whole file with a terminator added, or null when it cannot be opened, is empty or its size
 // cannot be read.
 std::unique_ptr<char[]> read_text_file(const wchar_t* path) {
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  win::UniqueHandle file(
+      CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return nullptr;
   std::unique_ptr<char[]> text;
   LARGE_INTEGER size{};
   // A language file is a few kilobytes; anything past 16 MiB is not one.
-  if (GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart < (16 << 20)) {
+  if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0 && size.QuadPart < (16 << 20)) {
     const DWORD bytes = static_cast<DWORD>(size.QuadPart);
     text.reset(new (std::nothrow) char[bytes + 1]);
     DWORD read = 0;
-    if (text && ReadFile(file, text.get(), bytes, &read, nullptr)) {
+    if (text && ReadFile(file.get(), text.get(), bytes, &read, nullptr)) {
       text[read] = '\0';
     } else {
       text.reset();
     }
   }
-  CloseHandle(file);
   return text;
 }
 
@@ -61,13 +62,12 @@ int scan_languages(const wchar_t* folder) {
   wchar_t pattern[MAX_PATH * 2];
   if (swprintf(pattern, MAX_PATH * 2, L"%ls\\*.json", folder) < 0) return -1;
   WIN32_FIND_DATAW found;
-  HANDLE find = FindFirstFileW(pattern, &found);
-  if (find == INVALID_HANDLE_VALUE) return -1;
+  win::UniqueFind find(FindFirstFileW(pattern, &found));
+  if (!find) return -1;
   do {
     if (language_count() >= kMaxLanguages) break;
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
     load_one(folder, found.cFileName);
-  } while (FindNextFileW(find, &found));
-  FindClose(find);
+  } while (FindNextFileW(find.get(), &found));
   return language_count() >= 1 ? 0 : -1;
 }

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "shared/settings/settings.h"
+#include "shared/win/unique_handle.h"
 #include "toolkit/api/ui_api.h"
 #include "toolkit/markup/ui_markup.h"
 #include "toolkit/widgets/custom_widget.h"
@@ -212,8 +213,9 @@ void launch_updater_auto() {
   PROCESS_INFORMATION pi{};
   if (CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, DETACHED_PROCESS | CREATE_NO_WINDOW, nullptr,
                      nullptr, &si, &pi)) {
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    // Nothing waits for the updater: its handles go back at once.
+    win::UniqueHandle thread(pi.hThread);
+    win::UniqueHandle process(pi.hProcess);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "shared/win/unique_handle.h"
 #include "toolkit/api/ui_api.h"
 #include "viewer/app/context_menu_main.h"
 #include "viewer/app/later_features.h"
@@ -110,10 +111,9 @@ void borderless_fit_zoom() {
 }
 
 float dpi_scale() {
-  HDC dc = GetDC(g_main.hwnd);
+  win::UniqueWindowDc dc = win::window_dc(g_main.hwnd);
   if (!dc) return 1.0f;
-  const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
-  ReleaseDC(g_main.hwnd, dc);
+  const int dpi = GetDeviceCaps(dc.get(), LOGPIXELSX);
   return dpi > 0 ? float(dpi) / 96.0f : 1.0f;
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "shared/win/unique_handle.h"
 #include "toolkit/api/ui_api.h"
 #include "viewer/app/file_list.h"
 #include "viewer/app/main_window.h"
@@ -122,17 +123,17 @@ bool write_wallpaper_bmp(const wchar_t* path, const Raster& raster) {
   if (bmp.empty()) return false;
   // Written aside first: the file in use as the wallpaper is replaced only by a complete one.
   const std::wstring temp = std::wstring(path) + L".new";
-  HANDLE file =
-      CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  win::UniqueHandle file(
+      CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
   bool ok = true;
   for (size_t at = 0; ok && at < bmp.size();) {
     const DWORD chunk = DWORD(std::min<size_t>(bmp.size() - at, 1u << 24));
     DWORD written = 0;
-    ok = WriteFile(file, bmp.data() + at, chunk, &written, nullptr) && written == chunk;
+    ok = WriteFile(file.get(), bmp.data() + at, chunk, &written, nullptr) && written == chunk;
     at += chunk;
   }
-  ok = CloseHandle(file) && ok;
+  ok = file.close() && ok;
   if (ok) ok = MoveFileExW(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
   if (!ok) DeleteFileW(temp.c_str());
   return ok;

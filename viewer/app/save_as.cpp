@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "shared/win/unique_handle.h"
 #include "toolkit/api/ui_api.h"
 #include "viewer/app/main_window.h"
 #include "viewer/app/main_wnd_proc.h"
@@ -61,12 +62,10 @@ bool vips_ready() {
 // the same path count too).
 bool same_file(const std::wstring& a, const std::wstring& b) {
   auto identity = [](const std::wstring& path, BY_HANDLE_FILE_INFORMATION* info) {
-    HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    const bool ok = GetFileInformationByHandle(file, info) != 0;
-    CloseHandle(file);
-    return ok;
+    win::UniqueHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return file && GetFileInformationByHandle(file.get(), info) != 0;
   };
   BY_HANDLE_FILE_INFORMATION ia{}, ib{};
   if (!identity(a, &ia) || !identity(b, &ib)) return false;

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "shared/registry/write_reg_sz.h"
+#include "shared/win/unique_handle.h"
 #include "viewer/app/memlog.h"
 
 namespace {
@@ -45,24 +46,20 @@ bool valid_extension(const wchar_t* extension) { return extension && extension[0
 bool trusted_sid(PSID sid) {
   if (!sid || !IsValidSid(sid)) return false;
   if (IsWellKnownSid(sid, WinLocalSystemSid) || IsWellKnownSid(sid, WinBuiltinAdministratorsSid)) return true;
-  PSID installer = nullptr;
-  if (!ConvertStringSidToSidW(L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464", &installer)) {
+  win::UniqueLocal<PSID> installer;
+  if (!ConvertStringSidToSidW(L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464", installer.put())) {
     return false;
   }
-  const bool same = EqualSid(sid, installer) != 0;
-  LocalFree(installer);
-  return same;
+  return EqualSid(sid, installer.get()) != 0;
 }
 
 bool admin_only(const std::wstring& path) {
-  PSECURITY_DESCRIPTOR sd = nullptr;
+  win::UniqueLocal<PSECURITY_DESCRIPTOR> sd;
   if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                            nullptr, nullptr, nullptr, nullptr, &sd) != ERROR_SUCCESS) {
+                            nullptr, nullptr, nullptr, nullptr, sd.put()) != ERROR_SUCCESS) {
     return false;
   }
-  const bool ok = security_descriptor_admin_only(sd);
-  LocalFree(sd);
-  return ok;
+  return security_descriptor_admin_only(sd.get());
 }
 
 int g_scope_override = -1;
@@ -94,11 +91,10 @@ bool write_class(HKEY root, const char* name, const std::wstring& library) {
 bool remove_class(HKEY root) {
   bool ok = delete_key(root, server_key()) == ERROR_SUCCESS;
   ok = delete_key(root, class_key()) == ERROR_SUCCESS && ok;
-  HKEY key = nullptr;
-  const LONG open = RegOpenKeyExW(root, kApprovedKey, 0, KEY_SET_VALUE, &key);
+  win::UniqueRegKey key;
+  const LONG open = RegOpenKeyExW(root, kApprovedKey, 0, KEY_SET_VALUE, key.put());
   if (open == ERROR_SUCCESS) {
-    const LONG rc = RegDeleteValueW(key, kThumbClassId);
-    RegCloseKey(key);
+    const LONG rc = RegDeleteValueW(key.get(), kThumbClassId);
     if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND) ok = false;
   } else if (open != ERROR_FILE_NOT_FOUND) {
     ok = false;
@@ -111,28 +107,29 @@ bool write_utf8_file(const std::wstring& path, const std::wstring& text) {
   std::string bytes = "\xEF\xBB\xBF";
   bytes.resize(3 + size_t(n > 0 ? n : 0));
   if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), bytes.data() + 3, n, nullptr, nullptr);
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  win::UniqueHandle file(
+      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
   DWORD written = 0;
-  bool ok = WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr) && written == bytes.size();
-  ok = CloseHandle(file) && ok;
+  bool ok = WriteFile(file.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr) && written == bytes.size();
+  ok = file.close() && ok;
   return ok;
 }
 
 // The whole file as UTF-16 (a UTF-8 byte-order mark dropped, CR LF left to the parser); false when
 // it cannot be read or is unreasonably large for a list of 25 types.
 bool read_utf8_file(const wchar_t* path, std::wstring* text) {
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  win::UniqueHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file) return false;
   LARGE_INTEGER size{};
   std::string bytes;
-  bool ok = GetFileSizeEx(file, &size) && size.QuadPart <= (1 << 20);
+  bool ok = GetFileSizeEx(file.get(), &size) && size.QuadPart <= (1 << 20);
   if (ok) {
     bytes.resize(size_t(size.QuadPart));
     DWORD read = 0;
-    ok = bytes.empty() || (ReadFile(file, bytes.data(), DWORD(bytes.size()), &read, nullptr) && read == bytes.size());
+    ok = bytes.empty() ||
+         (ReadFile(file.get(), bytes.data(), DWORD(bytes.size()), &read, nullptr) && read == bytes.size());
   }
-  CloseHandle(file);
   if (!ok) return false;
   size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   const int n = MultiByteToWideChar(CP_UTF8, 0, bytes.data() + start, int(bytes.size() - start), nullptr, 0);
@@ -237,25 +234,23 @@ bool thumb_unbind(const wchar_t* extension) {
 
 bool is_thumb_bound(const wchar_t* extension) {
   if (!valid_extension(extension)) return false;
-  HKEY key = nullptr;
+  win::UniqueRegKey key;
   if (RegOpenKeyExW(machine_wide() ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, thumb_binding_key(extension).c_str(), 0,
-                    KEY_READ, &key) != ERROR_SUCCESS) {
+                    KEY_READ, key.put()) != ERROR_SUCCESS) {
     return false;
   }
   wchar_t value[65] = {};
   DWORD type = 0, bytes = 128;
-  const LONG rc = RegQueryValueExW(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes);
-  RegCloseKey(key);
+  const LONG rc = RegQueryValueExW(key.get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes);
   return rc == ERROR_SUCCESS && type == REG_SZ && _wcsicmp(value, kThumbClassId) == 0;
 }
 
 bool is_process_elevated() {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  win::UniqueHandle token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put())) return false;
   TOKEN_ELEVATION elevation{};
   DWORD size = 0;
-  const bool ok = GetTokenInformation(token, TokenElevation, &elevation, sizeof(elevation), &size) != 0;
-  CloseHandle(token);
+  const bool ok = GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof(elevation), &size) != 0;
   return ok && elevation.TokenIsElevated != 0;
 }
 
@@ -321,11 +316,11 @@ int run_thumb_apply_elevated(const std::vector<std::wstring>& selection) {
     DeleteFileW(list);
     return error == ERROR_CANCELLED ? 1 : 2;
   }
-  if (!info.hProcess) return 2;
-  WaitForSingleObject(info.hProcess, 15000);
+  win::UniqueHandle process(info.hProcess);
+  if (!process) return 2;
+  WaitForSingleObject(process.get(), 15000);
   DWORD code = 0;
-  if (!GetExitCodeProcess(info.hProcess, &code)) code = 0;
-  CloseHandle(info.hProcess);
+  if (!GetExitCodeProcess(process.get(), &code)) code = 0;
   notify_shell();
   return int(code);
 }

@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "shared/settings/settings.h"
+#include "version/program_version.h"
 #include "viewer/app/memlog.h"
-#include "viewer/app/program_version.h"
 #include "viewer/pipeline/image_cache.h"
 
 void utf8_to_utf16(const char* text, wchar_t* buffer, int size) {

@@ -12,6 +12,7 @@
 
 #include "decoder/color.h"
 #include "shared/settings/settings.h"
+#include "shared/win/unique_handle.h"
 #include "toolkit/api/ui_api.h"
 #include "toolkit/markup/ui_markup.h"
 #include "viewer/app/command_line.h"
@@ -27,8 +28,8 @@
 #include "viewer/app/main_wnd_proc.h"
 #include "viewer/app/memlog.h"
 #include "viewer/app/minimap.h"
-#include "viewer/app/thumb_register.h"
 #include "viewer/app/supported_extensions.h"
+#include "viewer/app/thumb_register.h"
 #include "viewer/app/version_check.h"
 #include "viewer/app/view_actions.h"
 #include "viewer/pipeline/image_cache.h"
@@ -52,10 +53,10 @@ LARGE_INTEGER mark() {
 std::vector<std::wstring> split_arguments() {
   std::vector<std::wstring> args;
   int count = 0;
-  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
+  const win::UniqueLocal<wchar_t**> argv(CommandLineToArgvW(GetCommandLineW(), &count));
   if (!argv) return args;
   for (int i = 0; i < count; ++i) {
-    std::wstring arg = argv[i];
+    std::wstring arg = argv.get()[i];
     if (i > 0 && is_path_argument(arg)) {
       wchar_t full[32768];
       const DWORD n = GetFullPathNameW(arg.c_str(), 32768, full, nullptr);
@@ -63,7 +64,6 @@ std::vector<std::wstring> split_arguments() {
     }
     args.push_back(std::move(arg));
   }
-  LocalFree(argv);
   return args;
 }
 

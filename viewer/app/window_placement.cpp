@@ -1,6 +1,7 @@
 #include "viewer/app/window_placement.h"
 
 #include "shared/settings/settings.h"
+#include "shared/win/unique_handle.h"
 #include "toolkit/api/ui_api.h"
 #include "viewer/app/later_features.h"
 #include "viewer/app/main_window.h"
@@ -45,9 +46,8 @@ void save_window_placement() {
     }
   }
   int dpi = 96;
-  if (HDC dc = GetDC(window)) {
-    dpi = GetDeviceCaps(dc, LOGPIXELSX);
-    ReleaseDC(window, dc);
+  if (win::UniqueWindowDc dc = win::window_dc(window)) {
+    dpi = GetDeviceCaps(dc.get(), LOGPIXELSX);
     if (dpi <= 0) dpi = 96;
   }
   settings_set_int(L"window", L"x", rect.left);

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "shared/win/unique_handle.h"
 #include "viewer/pipeline/road_rules.h"
 
 namespace {
@@ -16,14 +17,13 @@ constexpr DWORD kHeadBytes = 1 << 20;
 
 std::vector<uint8_t> read_head(const wchar_t* path) {
   std::vector<uint8_t> head;
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return head;
+  win::UniqueHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file) return head;
   head.resize(kHeadBytes);
   DWORD got = 0;
-  if (!ReadFile(file, head.data(), kHeadBytes, &got, nullptr)) got = 0;
+  if (!ReadFile(file.get(), head.data(), kHeadBytes, &got, nullptr)) got = 0;
   head.resize(got);
-  CloseHandle(file);
   return head;
 }
 

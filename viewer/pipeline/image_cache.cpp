@@ -130,21 +130,21 @@ void ImageCache::scan() {
   CreateDirectoryW(folder_.c_str(), nullptr);
 
   WIN32_FIND_DATAW found;
-  HANDLE find = FindFirstFileW((folder_ + L"\\*.tvcache").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return;
+  win::UniqueFind find(FindFirstFileW((folder_ + L"\\*.tvcache").c_str(), &found));
+  if (!find) return;
   do {
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
     if (!ends_with_ci(found.cFileName, L".tvcache")) continue;
     const std::wstring path = folder_ + L"\\" + found.cFileName;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) continue;
+    win::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) continue;
     uint8_t bytes[kCacheHeaderBytes];
     DWORD got = 0;
-    const bool read = ReadFile(file, bytes, sizeof bytes, &got, nullptr) && got == sizeof bytes;
+    const bool read = ReadFile(file.get(), bytes, sizeof bytes, &got, nullptr) && got == sizeof bytes;
     LARGE_INTEGER size{};
-    const bool sized = GetFileSizeEx(file, &size);
-    CloseHandle(file);
+    const bool sized = GetFileSizeEx(file.get(), &size);
+    file.close();
     CacheFileHeader header;
     if (!read || !sized || !decode_cache_header(bytes, got, &header)) continue;
     const uint64_t key = cache_key_from_name(found.cFileName);
@@ -158,8 +158,7 @@ void ImageCache::scan() {
     entry.width = int(header.width);
     entry.height = int(header.height);
     index_.put(key, std::move(entry));
-  } while (FindNextFileW(find, &found));
-  FindClose(find);
+  } while (FindNextFileW(find.get(), &found));
 }
 
 void ImageCache::removeEntryLocked(uint64_t key) {
@@ -180,64 +179,51 @@ ImageCache::Hit ImageCache::lookup(const wchar_t* path) {
     ++misses_;
     return hit;
   }
-  HANDLE file = CreateFileW(entry->cachePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return hit;
+  win::UniqueHandle file(CreateFileW(entry->cachePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return hit;
   LARGE_INTEGER fileSize{};
-  if (!GetFileSizeEx(file, &fileSize)) {
-    CloseHandle(file);
-    return hit;
-  }
+  if (!GetFileSizeEx(file.get(), &fileSize)) return hit;
   // A file too short for its header cannot be mapped as one; it is as bad as a wrong header.
   const bool tooShort = uint64_t(fileSize.QuadPart) < kCacheHeaderBytes;
-  HANDLE mapping = nullptr;
-  const uint8_t* view = nullptr;
+  win::UniqueHandle mapping;
+  win::UniqueView view;
   if (!tooShort) {
-    mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
-    if (!mapping) {
-      CloseHandle(file);
-      return hit;
-    }
-    view = static_cast<const uint8_t*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
-    if (!view) {
-      CloseHandle(mapping);
-      CloseHandle(file);
-      return hit;
-    }
+    mapping.reset(CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+    if (!mapping) return hit;
+    view.reset(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0));
+    if (!view) return hit;
   }
+  const auto* bytes = static_cast<const uint8_t*>(view.get());
   CacheFileHeader header;
-  const bool match = !tooShort && decode_cache_header(view, kCacheHeaderBytes, &header) &&
+  const bool match = !tooShort && decode_cache_header(bytes, kCacheHeaderBytes, &header) &&
                      cache_header_fits_file(header, uint64_t(fileSize.QuadPart)) && header.sourceTime == time &&
                      header.sourceSize == size && header.colorHash == color::config_hash();
   if (!match) {
-    if (view) UnmapViewOfFile(view);
-    if (mapping) CloseHandle(mapping);
-    CloseHandle(file);
+    // Closed before the file is deleted: a file still open here could not be.
+    view.reset();
+    mapping.reset();
+    file.reset();
     removeEntryLocked(key);
     ++misses_;
     return hit;
   }
   hit.found = true;
-  hit.pixels = view + kCacheHeaderBytes;
+  hit.pixels = bytes + kCacheHeaderBytes;
   hit.width = int(header.width);
   hit.height = int(header.height);
   hit.rowBytes = int(header.rowBytes);
   hit.fullWidth = header.fullWidth;
   hit.fullHeight = header.fullHeight;
-  hit.file = file;
-  hit.mapping = mapping;
-  hit.view = const_cast<uint8_t*>(view);
+  hit.file = std::move(file);
+  hit.mapping = std::move(mapping);
+  hit.view = std::move(view);
   entry->lastAccess = now_filetime();
   ++hits_;
   return hit;
 }
 
-void ImageCache::release(Hit& hit) {
-  if (hit.view) UnmapViewOfFile(hit.view);
-  if (hit.mapping) CloseHandle(hit.mapping);
-  if (hit.file) CloseHandle(hit.file);
-  hit = Hit{};
-}
+void ImageCache::release(Hit& hit) { hit = Hit{}; }
 
 ImageCache::Info ImageCache::query(const wchar_t* path) {
   Info info;
@@ -321,10 +307,11 @@ void ImageCache::writeFile(WriteJob& job) {
   wchar_t suffix[48];
   swprintf(suffix, 48, L".%lu-%u.part", GetCurrentProcessId(), g_temp_counter.fetch_add(1));
   const std::wstring temp = job.cachePath + suffix;
-  HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  bool ok = write_all(file, bytes, sizeof bytes) && write_all(file, job.pixels.data(), job.byteSize);
-  ok = CloseHandle(file) && ok;
+  win::UniqueHandle file(
+      CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return;
+  bool ok = write_all(file.get(), bytes, sizeof bytes) && write_all(file.get(), job.pixels.data(), job.byteSize);
+  ok = file.close() && ok;
   if (ok) ok = MoveFileExW(temp.c_str(), job.cachePath.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
   if (!ok) {
     DeleteFileW(temp.c_str());

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string>
 
+#include "shared/win/unique_handle.h"
 #include "viewer/pipeline/image_cache_format.h"
 
 // Last-write time (FILETIME as u64) and 64-bit size of a file; false when its attributes cannot
@@ -34,14 +35,15 @@ class ImageCache {
   using Entry = CacheEntry;
 
   // A look-up's answer. When found, pixels point into the mapped file just past its header and
-  // the hit owns the file, the mapping and the view until release.
+  // the hit owns the file, the mapping and the view until it is released or destroyed.
   struct Hit {
     bool found = false;
     const uint8_t* pixels = nullptr;
     int width = 0, height = 0, rowBytes = 0, fullWidth = 0, fullHeight = 0;
-    void* file = nullptr;  // null when none
-    void* mapping = nullptr;
-    void* view = nullptr;
+    // Declared in this order so that the view goes first, then the mapping, then the file.
+    win::UniqueHandle file;
+    win::UniqueHandle mapping;
+    win::UniqueView view;
   };
 
   struct Info {

@@ -77,11 +77,7 @@ void lay_out_now() {
 // are ruled out; holds the mapping until the cache road has shown it or the load moved on.
 struct CacheLookup {
   ImageCache::Hit hit;
-  ~CacheLookup() { release(); }
-  void release() {
-    if (hit.found) image_cache().release(hit);
-    hit = ImageCache::Hit{};
-  }
+  void release() { image_cache().release(hit); }
 };
 
 bool cache_may_serve(road::Road r) {
@@ -126,7 +122,7 @@ bool road_gif(const wchar_t* path) {
 // The cached pixels go to the view straight from the mapping (the toolkit copies them); a preview
 // entry goes to the large-image controller, and when that cannot show it the next road runs.
 bool road_cache(const wchar_t* path, CacheLookup& cache) {
-  const ImageCache::Hit hit = cache.hit;
+  const ImageCache::Hit& hit = cache.hit;
   if (!hit.found) return false;
   stop_repaint_timer();
   const bool preview = hit.width != hit.fullWidth || hit.height != hit.fullHeight;
@@ -139,6 +135,7 @@ bool road_cache(const wchar_t* path, CacheLookup& cache) {
     shown = view_width() > 0;
   }
   if (shown) update_minimap_thumbnail(hit.pixels, hit.width, hit.height, hit.rowBytes, nullptr, 0, 0);
+  const int width = hit.width, height = hit.height, fullWidth = hit.fullWidth, fullHeight = hit.fullHeight;
   cache.release();
   if (!shown) {
     memlog_write("load_current: CACHE HIT not shown, fallback");
@@ -155,9 +152,9 @@ bool road_cache(const wchar_t* path, CacheLookup& cache) {
   DecodePathRecord& rec = decode_path_record();
   rec.cacheHit = true;
   rec.tiled = preview;
-  rec.origWidth = hit.fullWidth;
-  rec.origHeight = hit.fullHeight;
-  decode_path_end("cache", 0, 0, hit.width, hit.height, 1);
+  rec.origWidth = fullWidth;
+  rec.origHeight = fullHeight;
+  decode_path_end("cache", 0, 0, width, height, 1);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "shared/settings/settings.h"
+#include "shared/win/unique_handle.h"
 #include "tests/support/fixtures.h"
 
 namespace {
@@ -52,15 +53,10 @@ class HeldProbe {
   explicit HeldProbe(const std::wstring& folder)
       : handle_(CreateFileW((folder + L"\\.writable_probe").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_FLAG_DELETE_ON_CLOSE, nullptr)) {}
-  ~HeldProbe() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  HeldProbe(const HeldProbe&) = delete;
-  HeldProbe& operator=(const HeldProbe&) = delete;
-  bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
+  bool held() const { return bool(handle_); }
 
  private:
-  HANDLE handle_;
+  win::UniqueHandle handle_;
 };
 
 // A program folder and a roaming application-data folder inside one temporary folder.

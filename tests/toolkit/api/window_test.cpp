@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/win/unique_handle.h"
 #include "tests/toolkit/api/api_test_util.h"
 #include "toolkit/widgets/title_bar.h"
 
@@ -86,8 +87,9 @@ TEST_F(WindowTest, DescriptorFieldsReachTheWindow) {
 std::vector<uint8_t> IconPixels(HICON icon, int* width, int* height) {
   ICONINFO info{};
   if (!GetIconInfo(icon, &info)) return {};
+  const win::UniqueGdi<HBITMAP> color(info.hbmColor), mask(info.hbmMask);
   BITMAP bm{};
-  GetObjectW(info.hbmColor, sizeof(bm), &bm);
+  GetObjectW(color.get(), sizeof(bm), &bm);
   BITMAPINFO bi{};
   bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
   bi.bmiHeader.biWidth = bm.bmWidth;
@@ -96,11 +98,7 @@ std::vector<uint8_t> IconPixels(HICON icon, int* width, int* height) {
   bi.bmiHeader.biBitCount = 32;
   bi.bmiHeader.biCompression = BI_RGB;
   std::vector<uint8_t> px(size_t(bm.bmWidth) * bm.bmHeight * 4);
-  HDC dc = GetDC(nullptr);
-  GetDIBits(dc, info.hbmColor, 0, UINT(bm.bmHeight), px.data(), &bi, DIB_RGB_COLORS);
-  ReleaseDC(nullptr, dc);
-  DeleteObject(info.hbmColor);
-  if (info.hbmMask) DeleteObject(info.hbmMask);
+  GetDIBits(win::window_dc(nullptr).get(), color.get(), 0, UINT(bm.bmHeight), px.data(), &bi, DIB_RGB_COLORS);
   *width = bm.bmWidth;
   *height = bm.bmHeight;
   return px;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "shared/win/unique_handle.h"
 #include "tests/support/test_clock.h"
 #include "toolkit/widgets/animation.h"
 
@@ -46,19 +47,16 @@ using testsupport::TestClock;  // the toolkit's clock, moved by hand
 class ClipboardLock {
  public:
   ClipboardLock() : mutex_(CreateMutexW(nullptr, FALSE, L"Local\\talvo-test-clipboard")) {
-    if (mutex_) WaitForSingleObject(mutex_, 30000);
+    if (mutex_) WaitForSingleObject(mutex_.get(), 30000);
   }
   ~ClipboardLock() {
-    if (mutex_) {
-      ReleaseMutex(mutex_);
-      CloseHandle(mutex_);
-    }
+    if (mutex_) ReleaseMutex(mutex_.get());
   }
   ClipboardLock(const ClipboardLock&) = delete;
   ClipboardLock& operator=(const ClipboardLock&) = delete;
 
  private:
-  HANDLE mutex_;
+  win::UniqueHandle mutex_;
 };
 
 }  // namespace texttest

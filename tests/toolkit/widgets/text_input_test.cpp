@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/win/unique_handle.h"
 #include "tests/support/colors.h"
 #include "tests/support/offscreen.h"
 #include "tests/support/screenshots.h"
@@ -335,11 +336,12 @@ TEST(TextInputTest, ClipboardTextEndsAtItsFirstNul) {
   ASSERT_TRUE(OpenClipboard(nullptr));
   EmptyClipboard();
   const wchar_t data[] = L"ab\0cd";
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof(data));
-  ASSERT_NE(block, nullptr);
-  memcpy(GlobalLock(block), data, sizeof(data));
-  GlobalUnlock(block);
-  ASSERT_NE(SetClipboardData(CF_UNICODETEXT, block), nullptr);
+  win::UniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE, sizeof(data)));
+  ASSERT_TRUE(block);
+  memcpy(GlobalLock(block.get()), data, sizeof(data));
+  GlobalUnlock(block.get());
+  ASSERT_NE(SetClipboardData(CF_UNICODETEXT, block.get()), nullptr);
+  block.release();  // the clipboard's now
   CloseClipboard();
   Fixture f(L"");
   Ctrl ctrl;

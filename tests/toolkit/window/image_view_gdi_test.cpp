@@ -20,6 +20,7 @@ using std::min;
 #include <string>
 #include <vector>
 
+#include "shared/win/unique_handle.h"
 #include "tests/support/colors.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/mouse_input.h"
@@ -74,22 +75,18 @@ Capture CaptureClient(HWND hwnd, bool fromScreen = false) {
   bmi.bmiHeader.biBitCount = 32;
   bmi.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HDC mem = CreateCompatibleDC(nullptr);
-  HBITMAP bmp = CreateDIBSection(mem, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, bmp);
+  const win::UniqueMemoryDc mem(CreateCompatibleDC(nullptr));
+  const win::UniqueGdi<HBITMAP> bmp(CreateDIBSection(mem.get(), &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
+  HGDIOBJ old = SelectObject(mem.get(), bmp.get());
   if (fromScreen) {
     UpdateWindow(hwnd);
-    HDC dc = GetDC(hwnd);
-    BitBlt(mem, 0, 0, cap.width, cap.height, dc, 0, 0, SRCCOPY);
-    ReleaseDC(hwnd, dc);
+    BitBlt(mem.get(), 0, 0, cap.width, cap.height, win::window_dc(hwnd).get(), 0, 0, SRCCOPY);
   } else {
-    SendMessageW(hwnd, WM_PRINTCLIENT, WPARAM(mem), PRF_CLIENT);
+    SendMessageW(hwnd, WM_PRINTCLIENT, WPARAM(mem.get()), PRF_CLIENT);
   }
   GdiFlush();
   cap.bgra.assign(static_cast<uint8_t*>(bits), static_cast<uint8_t*>(bits) + size_t(cap.width) * cap.height * 4);
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
+  SelectObject(mem.get(), old);
   return cap;
 }
 
@@ -277,7 +274,7 @@ TEST_F(ImageViewGdiTest, SecondFileWhileLoadingReplacesTheRunningLoad) {
   {
     std::lock_guard<std::mutex> lock(load->mutex);
     EXPECT_TRUE(load->abandoned);
-    EXPECT_EQ(load->picture.dib, nullptr) << "the dropped load's picture is freed";
+    EXPECT_FALSE(load->picture.dib) << "the dropped load's picture is freed";
   }
   ASSERT_TRUE(WaitLoaded());
   EXPECT_EQ(view->ImageWidth(), 30);
@@ -314,7 +311,7 @@ TEST_F(ImageViewGdiTest, ViewDestroyedWhileLoadingFreesThePictureAndIsNeverTouch
     if (afterDone) {
       ASSERT_TRUE(WaitDone(load));
       std::lock_guard<std::mutex> lock(load->mutex);
-      stored = load->picture.dib;
+      stored = load->picture.dib.get();
       EXPECT_NE(stored, nullptr);
       EXPECT_TRUE(load->posted);
     }
@@ -324,8 +321,8 @@ TEST_F(ImageViewGdiTest, ViewDestroyedWhileLoadingFreesThePictureAndIsNeverTouch
     Pump();  // a message posted before the view went has nowhere to go
     std::lock_guard<std::mutex> lock(load->mutex);
     EXPECT_TRUE(load->abandoned);
-    EXPECT_EQ(load->picture.dib, nullptr);
-    EXPECT_EQ(load->picture.section, nullptr);
+    EXPECT_FALSE(load->picture.dib);
+    EXPECT_FALSE(load->picture.section);
     EXPECT_EQ(load->notify, nullptr);
     if (stored) {
       EXPECT_EQ(GetObjectType(stored), 0u);  // deleted

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "shared/win/unique_handle.h"
 #include "tests/support/colors.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/pump.h"
@@ -346,6 +347,7 @@ TEST_F(WindowTest, IconIsPremultiplied) {
   ASSERT_NE(icon, nullptr);
   ICONINFO info{};
   ASSERT_TRUE(GetIconInfo(icon, &info));
+  const win::UniqueGdi<HBITMAP> color(info.hbmColor), mask(info.hbmMask);
   BITMAPINFO bi{};
   bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
   bi.bmiHeader.biWidth = 16;
@@ -353,15 +355,11 @@ TEST_F(WindowTest, IconIsPremultiplied) {
   bi.bmiHeader.biPlanes = 1;
   bi.bmiHeader.biBitCount = 32;
   std::vector<uint8_t> bits(16 * 16 * 4);
-  HDC dc = GetDC(nullptr);
-  ASSERT_EQ(GetDIBits(dc, info.hbmColor, 0, 16, bits.data(), &bi, DIB_RGB_COLORS), 16);
-  ReleaseDC(nullptr, dc);
+  ASSERT_EQ(GetDIBits(win::window_dc(nullptr).get(), color.get(), 0, 16, bits.data(), &bi, DIB_RGB_COLORS), 16);
   EXPECT_EQ(bits[0], 0);
   EXPECT_EQ(bits[1], 0);
   EXPECT_EQ(bits[2], 128);
   EXPECT_EQ(bits[3], 128);
-  DeleteObject(info.hbmColor);
-  DeleteObject(info.hbmMask);
 }
 
 // A size change while the open animation freezes the frame is applied when it ends.

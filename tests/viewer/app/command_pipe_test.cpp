@@ -82,24 +82,24 @@ TEST_F(CommandPipeTest, ANulEndsTheTextAndANewerTextReplacesAnUntakenOne) {
 }
 
 TEST_F(CommandPipeTest, OnlyTheFirstMessageOfAConnectionIsRead) {
-  HANDLE h = viewertest::connect_pipe();
-  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  win::UniqueHandle h = viewertest::connect_pipe();
+  ASSERT_TRUE(h);
   DWORD written = 0;
-  WriteFile(h, "next", 4, &written, nullptr);
-  WriteFile(h, "quit", 4, &written, nullptr);
-  CloseHandle(h);
+  WriteFile(h.get(), "next", 4, &written, nullptr);
+  WriteFile(h.get(), "quit", 4, &written, nullptr);
+  h.reset();
   EXPECT_EQ(Next(), L"next");
   EXPECT_EQ(Next(300), L"<none>");
 }
 
 TEST_F(CommandPipeTest, ASilentClientDoesNotHoldUpTheStop) {
-  HANDLE h = viewertest::connect_pipe();
-  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  win::UniqueHandle h = viewertest::connect_pipe();
+  ASSERT_TRUE(h);
   Sleep(100);  // the thread now waits for the message
   const DWORD t0 = GetTickCount();
   command_pipe_join();
   EXPECT_LT(GetTickCount() - t0, 5000u);
-  CloseHandle(h);
+  h.reset();
   // Stopped: nobody serves the name any more.
   EXPECT_FALSE(WaitNamedPipeW(viewertest::kPipeName, 200));
 }
@@ -111,11 +111,11 @@ TEST_F(CommandPipeTest, StopsPromptlyWithoutAClient) {
 }
 
 TEST(CommandPipeSecurity, OnlyTheCurrentUserIsAllowed) {
-  PSECURITY_DESCRIPTOR sd = command_pipe_security();
-  ASSERT_NE(sd, nullptr);
+  win::UniqueLocal<PSECURITY_DESCRIPTOR> sd = command_pipe_security();
+  ASSERT_TRUE(sd);
   BOOL present = FALSE, defaulted = FALSE;
   PACL dacl = nullptr;
-  ASSERT_TRUE(GetSecurityDescriptorDacl(sd, &present, &dacl, &defaulted));
+  ASSERT_TRUE(GetSecurityDescriptorDacl(sd.get(), &present, &dacl, &defaulted));
   ASSERT_TRUE(present);
   ASSERT_NE(dacl, nullptr);  // a null DACL would let everyone in
   ASSERT_EQ(dacl->AceCount, 1);
@@ -123,18 +123,16 @@ TEST(CommandPipeSecurity, OnlyTheCurrentUserIsAllowed) {
   ASSERT_TRUE(GetAce(dacl, 0, reinterpret_cast<void**>(&ace)));
   EXPECT_EQ(ace->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
 
-  HANDLE token = nullptr;
-  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+  win::UniqueHandle token;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put()));
   BYTE buffer[256];
   DWORD size = 0;
-  ASSERT_TRUE(GetTokenInformation(token, TokenUser, buffer, sizeof(buffer), &size));
-  CloseHandle(token);
+  ASSERT_TRUE(GetTokenInformation(token.get(), TokenUser, buffer, sizeof(buffer), &size));
   EXPECT_TRUE(EqualSid(reinterpret_cast<PSID>(&ace->SidStart), reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid));
   SECURITY_DESCRIPTOR_CONTROL control = 0;
   DWORD revision = 0;
-  ASSERT_TRUE(GetSecurityDescriptorControl(sd, &control, &revision));
+  ASSERT_TRUE(GetSecurityDescriptorControl(sd.get(), &control, &revision));
   EXPECT_TRUE(control & SE_DACL_PROTECTED);
-  LocalFree(sd);
 }
 
 }  // namespace

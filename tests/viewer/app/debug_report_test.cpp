@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "version/program_version.h"
 #include "viewer/app/debug_report.h"
 
 namespace {
@@ -33,8 +34,8 @@ TEST(DebugReport, WithoutAnImageEveryBlockInOrder) {
       "{\n"
       "  \"app\": {\n"
       "    \"name\": \"Talvo View\",\n"
-      "    \"version\": \"2.1.4\",\n"
-      "    \"build\": 42\n"
+      "    \"version\": \"" + std::string(kProgramVersion) + "\",\n"
+      "    \"build\": " + std::to_string(kProgramBuild) + "\n"
       "  },\n"
       "  \"system\": {\n"
       "    \"os\": \"Windows 10.0.19045\",\n"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/win/unique_handle.h"
 #include "tests/viewer/app/viewer_test_util.h"
 #include "viewer/app/file_list.h"
 #include "viewer/app/supported_extensions.h"
@@ -171,9 +172,8 @@ TEST_F(FileListTest, KeepsTheFirstTenThousandSupportedFiles) {
   for (int i = 0; i < kFiles; ++i) {
     wchar_t name[32];
     swprintf(name, 32, L"f%d.jpg", i);
-    HANDLE file = CreateFileW(In(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << i;
-    CloseHandle(file);
+    ASSERT_TRUE(win::UniqueHandle(CreateFileW(In(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr)))
+        << i;
   }
   Make(L"zz.txt");
   ASSERT_TRUE(list_.open(In(L"f5.jpg").c_str()));

@@ -391,35 +391,34 @@ TEST_F(MainWindowControls, CopyImageWithoutABitmapDoesNotStart) {
 }
 
 TEST(ClipboardBlocks, DropBlockAndDibLayout) {
-  HGLOBAL drop = make_file_drop_block(L"C:\\x\\\x56fe.png");
-  ASSERT_NE(drop, nullptr);
-  EXPECT_EQ(GlobalSize(drop), 20u + (10 + 1) * 2 + 2);
-  auto* d = static_cast<DROPFILES*>(GlobalLock(drop));
+  win::UniqueGlobal drop = make_file_drop_block(L"C:\\x\\\x56fe.png");
+  ASSERT_TRUE(drop);
+  EXPECT_EQ(GlobalSize(drop.get()), 20u + (10 + 1) * 2 + 2);
+  auto* d = static_cast<DROPFILES*>(GlobalLock(drop.get()));
   EXPECT_EQ(d->pFiles, 20u);
   EXPECT_TRUE(d->fWide);
   const auto* p = reinterpret_cast<const wchar_t*>(reinterpret_cast<const BYTE*>(d) + 20);
   EXPECT_STREQ(p, L"C:\\x\\\x56fe.png");
   EXPECT_EQ(p[11], L'\0');
-  GlobalUnlock(drop);
-  GlobalFree(drop);
+  GlobalUnlock(drop.get());
 
   // Rows with padding in the source pitch; the block holds them packed, bottom-up.
   const uint8_t src[2 * 12] = {1, 2, 3, 4, 5, 6, 7, 8, 99, 99, 99, 99, 9, 10, 11, 12, 13, 14, 15, 16, 99, 99, 99, 99};
-  HGLOBAL dib = make_dib_block(src, 12, 2, 2);
-  ASSERT_NE(dib, nullptr);
-  EXPECT_EQ(GlobalSize(dib), 40u + 16);
-  const uint8_t* b = static_cast<const uint8_t*>(GlobalLock(dib)) + 40;
+  win::UniqueGlobal dib = make_dib_block(src, 12, 2, 2);
+  ASSERT_TRUE(dib);
+  EXPECT_EQ(GlobalSize(dib.get()), 40u + 16);
+  const uint8_t* b = static_cast<const uint8_t*>(GlobalLock(dib.get())) + 40;
   const uint8_t want[16] = {9, 10, 11, 12, 13, 14, 15, 16, 1, 2, 3, 4, 5, 6, 7, 8};
   EXPECT_EQ(memcmp(b, want, 16), 0);
-  GlobalUnlock(dib);
-  GlobalFree(dib);
+  GlobalUnlock(dib.get());
   // A block the clipboard does not take (here: it is not open) is freed, not leaked.
-  HGLOBAL orphan = make_file_drop_block(L"C:\\x.png");
-  ASSERT_NE(orphan, nullptr);
-  EXPECT_FALSE(hand_to_clipboard(CF_HDROP, orphan));
-  EXPECT_EQ(GlobalSize(orphan), 0u);  // no longer a valid block
+  win::UniqueGlobal orphan = make_file_drop_block(L"C:\\x.png");
+  ASSERT_TRUE(orphan);
+  const HGLOBAL handed = orphan.get();
+  EXPECT_FALSE(hand_to_clipboard(CF_HDROP, std::move(orphan)));
+  EXPECT_EQ(GlobalSize(handed), 0u);  // no longer a valid block
   // 5120 x 5120 is exactly the limit; one column more is too large for a block.
-  EXPECT_EQ(make_dib_block(src, 4 * 5121, 5121, 5120), nullptr);
+  EXPECT_FALSE(make_dib_block(src, 4 * 5121, 5121, 5120));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "decoder/talvo_decoder.h"
+#include "shared/win/unique_handle.h"
 #include "tests/support/fixtures.h"
 #include "tests/viewer/app/main_window_fixture.h"
 #include "tests/viewer/app/viewer_test_util.h"
@@ -407,29 +408,27 @@ TEST(RecycleFile, WhenTheShellCannotRecycleItAsksFirst) {
   struct Job {
     std::wstring path;
     bool result = true;
-    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    win::UniqueHandle done{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
   } job{file};
   DWORD worker_id = 0;
-  HANDLE worker = CreateThread(
+  const win::UniqueHandle worker(CreateThread(
       nullptr, 0,
       [](void* p) -> DWORD {
         auto* j = static_cast<Job*>(p);
         j->result = recycle_file(j->path.c_str());
-        SetEvent(j->done);
+        SetEvent(j->done.get());
         return 0;
       },
-      &job, 0, &worker_id);
-  ASSERT_NE(worker, nullptr);
+      &job, 0, &worker_id));
+  ASSERT_TRUE(worker);
   HWND dialog = nullptr;
-  for (int i = 0; i < 500 && !dialog && WaitForSingleObject(job.done, 0) != WAIT_OBJECT_0; ++i) {
+  for (int i = 0; i < 500 && !dialog && WaitForSingleObject(job.done.get(), 0) != WAIT_OBJECT_0; ++i) {
     Sleep(20);
     dialog = find_thread_dialog(worker_id);
   }
   EXPECT_NE(dialog, nullptr) << "the shell did not ask";
   if (dialog) PostMessageW(dialog, WM_COMMAND, IDNO, 0);
-  WaitForSingleObject(worker, 10000);
-  CloseHandle(worker);
-  CloseHandle(job.done);
+  WaitForSingleObject(worker.get(), 10000);
   EXPECT_FALSE(job.result);
 }
 
@@ -538,10 +537,9 @@ namespace {
 std::wstring desktop_wallpaper() {
   wchar_t value[MAX_PATH] = L"";
   DWORD bytes = sizeof(value) - sizeof(wchar_t);
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, KEY_READ, &key) == ERROR_SUCCESS) {
-    RegQueryValueExW(key, L"Wallpaper", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &bytes);
-    RegCloseKey(key);
+  win::UniqueRegKey key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, KEY_READ, key.put()) == ERROR_SUCCESS) {
+    RegQueryValueExW(key.get(), L"Wallpaper", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &bytes);
   }
   return value;
 }

@@ -7,17 +7,19 @@
 
 #include <string>
 
+#include "shared/win/unique_handle.h"
+
 namespace viewertest {
 
 inline constexpr wchar_t kPipeName[] = L"\\\\.\\pipe\\talvo_view_cmd";
 
-// A connected client handle, or INVALID_HANDLE_VALUE after `ms` of trying.
-inline HANDLE connect_pipe(DWORD ms = 10000) {
+// A connected client handle, or an empty one after `ms` of trying.
+inline win::UniqueHandle connect_pipe(DWORD ms = 10000) {
   const DWORD end = GetTickCount() + ms;
   for (;;) {
-    HANDLE h = CreateFileW(kPipeName, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h != INVALID_HANDLE_VALUE) return h;
-    if (GetTickCount() > end) return INVALID_HANDLE_VALUE;
+    win::UniqueHandle h(CreateFileW(kPipeName, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (h) return h;
+    if (GetTickCount() > end) return {};
     if (GetLastError() == ERROR_PIPE_BUSY) WaitNamedPipeW(kPipeName, 200);
     else Sleep(10);
   }
@@ -25,11 +27,10 @@ inline HANDLE connect_pipe(DWORD ms = 10000) {
 
 // Writes the bytes as one message; false when no connection could be made or the write failed.
 inline bool send_bytes(const std::string& bytes) {
-  HANDLE h = connect_pipe();
-  if (h == INVALID_HANDLE_VALUE) return false;
+  const win::UniqueHandle h = connect_pipe();
+  if (!h) return false;
   DWORD written = 0;
-  const BOOL ok = WriteFile(h, bytes.data(), DWORD(bytes.size()), &written, nullptr);
-  CloseHandle(h);
+  const BOOL ok = WriteFile(h.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr);
   return ok && written == bytes.size();
 }
 

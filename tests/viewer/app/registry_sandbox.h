@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "shared/win/unique_handle.h"
+
 namespace viewertest {
 
 class RegistrySandbox {
@@ -14,18 +16,18 @@ class RegistrySandbox {
   RegistrySandbox() {
     base_ = L"Software\\TalvoViewTest\\" + std::to_wstring(GetCurrentProcessId()) + L"_" +
             std::to_wstring(GetTickCount()) + L"_" + std::to_wstring(counter_++);
-    RegCreateKeyExW(HKEY_CURRENT_USER, (base_ + L"\\hkcu").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &user_,
-                    nullptr);
+    RegCreateKeyExW(HKEY_CURRENT_USER, (base_ + L"\\hkcu").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                    user_.put(), nullptr);
     RegCreateKeyExW(HKEY_CURRENT_USER, (base_ + L"\\hklm").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                    &machine_, nullptr);
-    ok_ = user_ && machine_ && RegOverridePredefKey(HKEY_CURRENT_USER, user_) == ERROR_SUCCESS &&
-          RegOverridePredefKey(HKEY_LOCAL_MACHINE, machine_) == ERROR_SUCCESS;
+                    machine_.put(), nullptr);
+    ok_ = user_ && machine_ && RegOverridePredefKey(HKEY_CURRENT_USER, user_.get()) == ERROR_SUCCESS &&
+          RegOverridePredefKey(HKEY_LOCAL_MACHINE, machine_.get()) == ERROR_SUCCESS;
   }
   ~RegistrySandbox() {
     RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
     RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
-    if (user_) RegCloseKey(user_);
-    if (machine_) RegCloseKey(machine_);
+    user_.reset();
+    machine_.reset();
     RegDeleteTreeW(HKEY_CURRENT_USER, base_.c_str());
   }
   RegistrySandbox(const RegistrySandbox&) = delete;
@@ -36,8 +38,8 @@ class RegistrySandbox {
  private:
   static inline int counter_ = 0;
   std::wstring base_;
-  HKEY user_ = nullptr;
-  HKEY machine_ = nullptr;
+  win::UniqueRegKey user_;
+  win::UniqueRegKey machine_;
   bool ok_ = false;
 };
 
@@ -49,45 +51,37 @@ struct RegValue {
 
 inline RegValue read_reg(HKEY root, const std::wstring& key, const wchar_t* name) {
   RegValue v;
-  HKEY k = nullptr;
-  if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return v;
+  win::UniqueRegKey k;
+  if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, k.put()) != ERROR_SUCCESS) return v;
   wchar_t buffer[1024] = {};
   DWORD bytes = sizeof(buffer) - sizeof(wchar_t), type = 0;
-  if (RegQueryValueExW(k, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &bytes) == ERROR_SUCCESS) {
+  if (RegQueryValueExW(k.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &bytes) == ERROR_SUCCESS) {
     v.type = type;
     v.text.assign(buffer, bytes / sizeof(wchar_t));
     while (!v.text.empty() && v.text.back() == L'\0') v.text.pop_back();
   }
-  RegCloseKey(k);
   return v;
 }
 
 inline bool key_exists(HKEY root, const std::wstring& key) {
-  HKEY k = nullptr;
-  if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
-  RegCloseKey(k);
-  return true;
+  win::UniqueRegKey k;
+  return RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, k.put()) == ERROR_SUCCESS;
 }
 
 // A volatile key: Windows (and Wine) refuse to create lasting keys below it, which makes any
 // registration that has to write there fail.
 inline bool make_volatile_key(HKEY root, const std::wstring& key) {
-  HKEY k = nullptr;
+  win::UniqueRegKey k;
   // The parents are made lasting first: a volatile create would make them volatile too.
   const size_t slash = key.find_last_of(L'\\');
   if (slash != std::wstring::npos) {
-    if (RegCreateKeyExW(root, key.substr(0, slash).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr) !=
-        ERROR_SUCCESS) {
+    if (RegCreateKeyExW(root, key.substr(0, slash).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, k.put(),
+                        nullptr) != ERROR_SUCCESS) {
       return false;
     }
-    RegCloseKey(k);
   }
-  if (RegCreateKeyExW(root, key.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &k, nullptr) !=
-      ERROR_SUCCESS) {
-    return false;
-  }
-  RegCloseKey(k);
-  return true;
+  return RegCreateKeyExW(root, key.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, k.put(),
+                         nullptr) == ERROR_SUCCESS;
 }
 
 }  // namespace viewertest

@@ -8,6 +8,7 @@
 #include <vips/vips.h>
 
 #include "decoder/talvo_decoder.h"
+#include "shared/win/unique_handle.h"
 #include "tests/support/fixtures.h"
 #include "tests/viewer/app/viewer_test_util.h"
 #include "viewer/app/save_as.h"
@@ -59,13 +60,12 @@ bool red_at(const Decoded& d, int x, int y) {
 
 size_t files_in(const std::wstring& folder) {
   WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+  const win::UniqueFind find(FindFirstFileW((folder + L"\\*").c_str(), &data));
   size_t n = 0;
-  if (find == INVALID_HANDLE_VALUE) return 0;
+  if (!find) return 0;
   do {
     if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++n;
-  } while (FindNextFileW(find, &data));
-  FindClose(find);
+  } while (FindNextFileW(find.get(), &data));
   return n;
 }
 

@@ -12,6 +12,7 @@
 
 #include "decoder/color.h"
 #include "shared/settings/settings.h"
+#include "shared/win/unique_handle.h"
 #include "tests/support/fixtures.h"
 #include "tests/viewer/app/main_window_fixture.h"
 #include "tests/viewer/app/viewer_test_util.h"
@@ -19,6 +20,7 @@
 #include "toolkit/markup/ui_markup.h"
 #include "toolkit/window/ui_context.h"
 #include "toolkit/window/ui_window.h"
+#include "version/program_version.h"
 #include "viewer/app/about_page.h"
 #include "viewer/app/file_list.h"
 #include "viewer/app/info_window.h"
@@ -270,8 +272,9 @@ TEST_F(SecondaryWindowsTest, NavigationItemsSelectTheirPage) {
 TEST_F(SecondaryWindowsTest, LanguageChangeTranslatesKeyedTextsOnly) {
   settings_window_show();
   const std::string before = dump_window(settings_window());
-  const std::string zh_version = json_text(std::wstring(tr("about_version")));
-  ASSERT_NE(before.find(zh_version + "2.1.4 (Build 42)"), std::string::npos);
+  const std::string zh_version = json_text(std::wstring(tr("about_version"))) + kProgramVersion + " (Build " +
+                                 std::to_string(kProgramBuild) + ")";
+  ASSERT_NE(before.find(zh_version), std::string::npos);
   on_language_changed(find_language(L"en-US"));
   EXPECT_NE(ini().find("lang=en-US"), std::string::npos);
   const std::string after = dump_window(settings_window());
@@ -279,7 +282,7 @@ TEST_F(SecondaryWindowsTest, LanguageChangeTranslatesKeyedTextsOnly) {
   EXPECT_NE(after.find("\"Debug information\""), std::string::npos);
   EXPECT_NE(after.find("\"Dark mode\""), std::string::npos);
   // The version line and the update button keep the texts they were built with.
-  EXPECT_NE(after.find(zh_version + "2.1.4 (Build 42)"), std::string::npos);
+  EXPECT_NE(after.find(zh_version), std::string::npos);
   EXPECT_NE(after.find(json_text(L"\u68C0\u67E5\u66F4\u65B0")), std::string::npos);
   EXPECT_EQ(text_of(g_main.window, "btn_open_hint"), "Open Image");
   select_settings_page(3);
@@ -376,20 +379,19 @@ TEST_F(SecondaryWindowsTest, CheckBoxPagesHoldEveryExtensionThreeToARow) {
 }
 
 TEST_F(SecondaryWindowsTest, AssociationBoxTickFollowsTheOpenWithEntry) {
-  HKEY key = nullptr;
+  win::UniqueRegKey key;
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Classes\\.tga\\OpenWithProgids", 0, nullptr, 0,
-                            KEY_SET_VALUE, nullptr, &key, nullptr),
+                            KEY_SET_VALUE, nullptr, key.put(), nullptr),
             ERROR_SUCCESS);
-  RegSetValueExW(key, L"TalvoView.TGA", 0, REG_NONE, nullptr, 0);
-  RegCloseKey(key);
+  RegSetValueExW(key.get(), L"TalvoView.TGA", 0, REG_NONE, nullptr, 0);
   // The user's default choice alone does not tick a box: Apply never writes it.
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER,
                             L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.pgm\\UserChoice", 0,
-                            nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+                            nullptr, 0, KEY_SET_VALUE, nullptr, key.put(), nullptr),
             ERROR_SUCCESS);
   const wchar_t prog[] = L"TalvoView.PGM";
-  RegSetValueExW(key, L"ProgId", 0, REG_SZ, reinterpret_cast<const BYTE*>(prog), sizeof(prog));
-  RegCloseKey(key);
+  RegSetValueExW(key.get(), L"ProgId", 0, REG_SZ, reinterpret_cast<const BYTE*>(prog), sizeof(prog));
+  key.reset();
 
   EXPECT_TRUE(association_ticked(L".tga"));
   EXPECT_FALSE(association_ticked(L".pgm"));

@@ -6,6 +6,7 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include "shared/win/unique_handle.h"
 #include "tests/support/fixtures.h"
 #include "tests/viewer/app/registry_sandbox.h"
 #include "tests/viewer/app/viewer_test_util.h"
@@ -134,11 +135,11 @@ TEST(ThumbLibraryPermissions, OnlyAnAdministratorsObjectIsTrustedMachineWide) {
       {L"O:S-1-5-21-0-0-0-1000D:(A;;FA;;;SY)(A;;FA;;;S-1-5-21-0-0-0-1000)(A;;0x1200a9;;;WD)", false},
   };
   for (const auto& c : cases) {
-    PSECURITY_DESCRIPTOR sd = nullptr;
-    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(c.sddl.c_str(), SDDL_REVISION_1, &sd, nullptr))
+    win::UniqueLocal<PSECURITY_DESCRIPTOR> sd;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(c.sddl.c_str(), SDDL_REVISION_1, sd.put(),
+                                                                     nullptr))
         << std::string(c.sddl.begin(), c.sddl.end());
-    EXPECT_EQ(security_descriptor_admin_only(sd), c.admin_only) << std::string(c.sddl.begin(), c.sddl.end());
-    LocalFree(sd);
+    EXPECT_EQ(security_descriptor_admin_only(sd.get()), c.admin_only) << std::string(c.sddl.begin(), c.sddl.end());
   }
   EXPECT_FALSE(security_descriptor_admin_only(nullptr));
   // A null DACL lets everyone in.

@@ -11,9 +11,17 @@
 
 #include "shared/settings/settings.h"
 #include "tests/viewer/app/viewer_test_util.h"
+#include "version/program_version.h"
 #include "viewer/pipeline/image_cache.h"
 
 namespace {
+
+// This program's version as the settings hold it, and the log's arrow towards it.
+const std::string kCurrent = kProgramVersion;
+const std::wstring kCurrentWide(kCurrent.begin(), kCurrent.end());
+std::string clearing_line(const std::string& from) {
+  return "version_check: " + from + " -> " + kCurrent + ", clearing cache";
+}
 
 class VersionCheckTest : public ::testing::Test {
  protected:
@@ -59,9 +67,8 @@ TEST_F(VersionCheckTest, FirstRunClearsTheCacheOnceAndRecordsTheVersion) {
   fill(cache);
   version_check(cache);
   EXPECT_FALSE(cache.query(source_.c_str()).found);
-  EXPECT_EQ(recorded(), L"2.1.4");
-  EXPECT_EQ(messages(), (std::vector<std::string>{"version_check: (none) -> 2.1.4, clearing cache",
-                                                  "version_check: done"}));
+  EXPECT_EQ(recorded(), kCurrentWide);
+  EXPECT_EQ(messages(), (std::vector<std::string>{clearing_line("(none)"), "version_check: done"}));
   // The next start finds its own version: the new entry stays and nothing is logged.
   fill(cache);
   version_check(cache);
@@ -71,31 +78,30 @@ TEST_F(VersionCheckTest, FirstRunClearsTheCacheOnceAndRecordsTheVersion) {
 
 TEST_F(VersionCheckTest, RecordedVersionsThatDiffer) {
   struct Case {
-    const wchar_t* recorded;
+    std::string recorded;
     bool clears;
-    const char* line;
   } cases[] = {
-      {L"2.1.3", true, "version_check: 2.1.3 -> 2.1.4, clearing cache"},
+      {"0.0.1", true},
       // Whole and case-sensitive. (A trailing space cannot be recorded: the private-profile
-      // reader trims values, so "2.1.4 " in the file reads as "2.1.4".)
-      {L"2.1.4.1", true, "version_check: 2.1.4.1 -> 2.1.4, clearing cache"},
-      {L"2.1", true, "version_check: 2.1 -> 2.1.4, clearing cache"},
-      {L"9.0", true, "version_check: 9.0 -> 2.1.4, clearing cache"},
-      {L"2.1.4", false, nullptr},
+      // reader trims values, so the version with a space after it reads as the version itself.)
+      {kCurrent + ".1", true},
+      {kCurrent.substr(0, kCurrent.rfind('.')), true},
+      {"9.0", true},
+      {kCurrent, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.recorded, c.recorded + wcslen(c.recorded)));
-    settings_set_string(L"app", L"version", c.recorded);
+    SCOPED_TRACE(c.recorded);
+    settings_set_string(L"app", L"version", std::wstring(c.recorded.begin(), c.recorded.end()).c_str());
     const size_t before = messages().size();
     ImageCache cache;
     fill(cache);
     version_check(cache);
     EXPECT_EQ(cache.query(source_.c_str()).found, !c.clears);
-    EXPECT_EQ(recorded(), L"2.1.4");
+    EXPECT_EQ(recorded(), kCurrentWide);
     const std::vector<std::string> lines = messages();
     if (c.clears) {
       ASSERT_EQ(lines.size(), before + 2);
-      EXPECT_EQ(lines[before], c.line);
+      EXPECT_EQ(lines[before], clearing_line(c.recorded));
     } else {
       EXPECT_EQ(lines.size(), before);
     }
@@ -104,8 +110,8 @@ TEST_F(VersionCheckTest, RecordedVersionsThatDiffer) {
 
 TEST(Utf8ToUtf16, ConvertsAndAlwaysTerminates) {
   wchar_t buffer[8];
-  utf8_to_utf16("2.1.4", buffer, 8);
-  EXPECT_STREQ(buffer, L"2.1.4");
+  utf8_to_utf16("9.0.1", buffer, 8);
+  EXPECT_STREQ(buffer, L"9.0.1");
   utf8_to_utf16("\xe4\xb8\xad", buffer, 8);
   EXPECT_STREQ(buffer, L"\x4e2d");
   utf8_to_utf16("much too long a text", buffer, 8);

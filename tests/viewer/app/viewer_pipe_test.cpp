@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/win/unique_handle.h"
 #include "tests/support/fixtures.h"
 #include "tests/viewer/app/pipe_client.h"
 #include "tests/viewer/app/viewer_test_util.h"
@@ -62,24 +63,23 @@ class ViewerPipe : public testing::Test {
   }
 
   // Starts talvo-view.exe of the folder; its process handle.
-  static HANDLE Launch(const std::wstring& folder, DWORD* pid) {
+  static win::UniqueHandle Launch(const std::wstring& folder, DWORD* pid) {
     std::wstring command = L"\"" + folder + L"\\talvo-view.exe\"";
     STARTUPINFOW si{};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
     if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi)) {
-      return nullptr;
+      return {};
     }
-    CloseHandle(pi.hThread);
+    const win::UniqueHandle thread(pi.hThread);
     *pid = pi.dwProcessId;
-    return pi.hProcess;
+    return win::UniqueHandle(pi.hProcess);
   }
 
   void TearDown() override {
     if (process_) {
-      TerminateProcess(process_, 99);
-      WaitForSingleObject(process_, 5000);
-      CloseHandle(process_);
+      TerminateProcess(process_.get(), 99);
+      WaitForSingleObject(process_.get(), 5000);
     }
   }
 
@@ -89,7 +89,7 @@ class ViewerPipe : public testing::Test {
 
   void Start() {
     process_ = Launch(program_.Path(), &pid_);
-    ASSERT_NE(process_, nullptr);
+    ASSERT_TRUE(process_);
     ASSERT_TRUE(viewertest::wait_for_next_instance(20000)) << "the viewer's pipe never appeared";
   }
 
@@ -176,18 +176,17 @@ class ViewerPipe : public testing::Test {
   }
 
   DWORD WaitExit(DWORD ms = 20000) {
-    const DWORD waited = WaitForSingleObject(process_, ms);
+    const DWORD waited = WaitForSingleObject(process_.get(), ms);
     DWORD code = 0xDEAD;
-    if (waited == WAIT_OBJECT_0) GetExitCodeProcess(process_, &code);
-    CloseHandle(process_);
-    process_ = nullptr;
+    if (waited == WAIT_OBJECT_0) GetExitCodeProcess(process_.get(), &code);
+    process_.reset();
     return code;
   }
 
   testsupport::TempDir program_;
   testsupport::TempDir images_;
   std::vector<std::wstring> files_;
-  HANDLE process_ = nullptr;
+  win::UniqueHandle process_;
   DWORD pid_ = 0;
   HWND hwnd_ = nullptr;
 };
@@ -341,8 +340,8 @@ TEST_F(ViewerPipe, ASecondViewerTakesNoCommandsAndStillEnds) {
   testsupport::TempDir second;
   PrepareProgramFolder(second.Path());
   DWORD second_pid = 0;
-  HANDLE second_process = Launch(second.Path(), &second_pid);
-  ASSERT_NE(second_process, nullptr);
+  const win::UniqueHandle second_process = Launch(second.Path(), &second_pid);
+  ASSERT_TRUE(second_process);
   const std::wstring second_log = second.Path() + L"\\data\\memlog.txt";
   for (int i = 0; i < 400 && viewertest::read_file(second_log).find("STARTUP:") == std::string::npos; ++i) Sleep(25);
   Send("memlog:marker for the first");
@@ -353,11 +352,10 @@ TEST_F(ViewerPipe, ASecondViewerTakesNoCommandsAndStillEnds) {
   for (int i = 0; i < 400 && !second_window; ++i, Sleep(25)) second_window = WindowOf(second_pid);
   ASSERT_NE(second_window, nullptr);
   PostMessageW(second_window, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(second_process, 20000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(second_process.get(), 20000), WAIT_OBJECT_0);
   DWORD code = 99;
-  GetExitCodeProcess(second_process, &code);
+  GetExitCodeProcess(second_process.get(), &code);
   EXPECT_EQ(code, 0u);
-  CloseHandle(second_process);
 
   Send("memlog:first still serves");  // the first viewer's pipe is untouched by the second's exit
   EXPECT_TRUE(LogHas("first still serves"));
@@ -370,11 +368,10 @@ TEST_F(ViewerPipe, AClientThatNeverWritesDoesNotHoldUpTheExit) {
   HWND hwnd = nullptr;
   for (int i = 0; i < 400 && !hwnd; ++i, Sleep(25)) hwnd = Window();
   ASSERT_NE(hwnd, nullptr);
-  HANDLE silent = viewertest::connect_pipe();
-  ASSERT_NE(silent, INVALID_HANDLE_VALUE);
+  const win::UniqueHandle silent = viewertest::connect_pipe();
+  ASSERT_TRUE(silent);
   PostMessageW(hwnd, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitExit(), 0u);
-  CloseHandle(silent);
 }
 
 }  // namespace

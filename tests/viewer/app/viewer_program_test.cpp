@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "shared/win/unique_handle.h"
 #include "tests/support/fixtures.h"
 #include "tests/viewer/app/registry_sandbox.h"
 #include "tests/viewer/app/viewer_test_util.h"
+#include "version/program_version.h"
 #include "viewer/pipeline/image_cache.h"
 
 namespace {
@@ -55,9 +57,8 @@ class ViewerProgram : public testing::Test {
 
   void TearDown() override {
     if (process_) {
-      TerminateProcess(process_, 99);
-      WaitForSingleObject(process_, 5000);
-      CloseHandle(process_);
+      TerminateProcess(process_.get(), 99);
+      WaitForSingleObject(process_.get(), 5000);
     }
   }
 
@@ -82,8 +83,8 @@ class ViewerProgram : public testing::Test {
     PROCESS_INFORMATION pi{};
     ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                (folder.empty() ? program_.Path() : folder).c_str(), &si, &pi));
-    CloseHandle(pi.hThread);
-    process_ = pi.hProcess;
+    const win::UniqueHandle thread(pi.hThread);
+    process_.reset(pi.hProcess);
     pid_ = pi.dwProcessId;
   }
 
@@ -107,7 +108,7 @@ class ViewerProgram : public testing::Test {
           },
           reinterpret_cast<LPARAM>(&s));
       if (s.found) return s.found;
-      if (WaitForSingleObject(process_, 50) == WAIT_OBJECT_0) return nullptr;
+      if (WaitForSingleObject(process_.get(), 50) == WAIT_OBJECT_0) return nullptr;
     }
     return nullptr;
   }
@@ -120,12 +121,11 @@ class ViewerProgram : public testing::Test {
 
   // The exit code, waiting up to `ms`; 0xDEAD (after ending it) when the viewer did not end.
   DWORD Wait(DWORD ms = 20000) {
-    const DWORD waited = WaitForSingleObject(process_, ms);
+    const DWORD waited = WaitForSingleObject(process_.get(), ms);
     DWORD code = 99;
-    if (waited == WAIT_OBJECT_0) GetExitCodeProcess(process_, &code);
-    else TerminateProcess(process_, 99);
-    CloseHandle(process_);
-    process_ = nullptr;
+    if (waited == WAIT_OBJECT_0) GetExitCodeProcess(process_.get(), &code);
+    else TerminateProcess(process_.get(), 99);
+    process_.reset();
     return waited == WAIT_OBJECT_0 ? code : 0xDEAD;
   }
 
@@ -137,7 +137,7 @@ class ViewerProgram : public testing::Test {
   testsupport::TempDir program_;
   testsupport::TempDir images_;
   std::wstring png_;
-  HANDLE process_ = nullptr;
+  win::UniqueHandle process_;
   DWORD pid_ = 0;
 };
 
@@ -298,13 +298,12 @@ TEST_F(ViewerProgram, OneShotSwitchesEndTheProcess) {
   // A registration that cannot be written ends with 1: a volatile ProgID key takes no lasting
   // command key below it.
   const wchar_t* volatile_key = L"Software\\Classes\\TalvoView.GIF";
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Classes", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                            nullptr), ERROR_SUCCESS);
-  RegCloseKey(key);
+  win::UniqueRegKey key;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Classes", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            key.put(), nullptr), ERROR_SUCCESS);
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, volatile_key, 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                            &key, nullptr), ERROR_SUCCESS);
-  RegCloseKey(key);
+                            key.put(), nullptr), ERROR_SUCCESS);
+  key.reset();
   Start(L"--register-file-assoc");
   EXPECT_EQ(Wait(), 1u);
   RegDeleteTreeW(HKEY_CURRENT_USER, volatile_key);
@@ -356,11 +355,13 @@ TEST_F(ViewerProgram, ANewVersionClearsTheImageCacheOnceAtStartUp) {
   HWND hwnd = Window();
   ASSERT_NE(hwnd, nullptr);
   for (int i = 0; i < 100 && Log().find(L"version_check: done") == std::wstring::npos; ++i) Sleep(50);
-  EXPECT_NE(Log().find(L"version_check: (none) -> 2.1.4, clearing cache"), std::wstring::npos);
+  const std::string number = kProgramVersion;
+  const std::wstring version(number.begin(), number.end());
+  EXPECT_NE(Log().find(L"version_check: (none) -> " + version + L", clearing cache"), std::wstring::npos);
   EXPECT_FALSE(exists(first));
   wchar_t recorded[64] = L"";
   GetPrivateProfileStringW(L"app", L"version", L"", recorded, 64, Ini().c_str());
-  EXPECT_STREQ(recorded, L"2.1.4");
+  EXPECT_EQ(recorded, version);
   EXPECT_EQ(Close(hwnd), 0u);
 
   // The version is recorded now: the next start keeps what the cache holds.
@@ -413,15 +414,15 @@ namespace {
 
 // The resource of a program file, as text (empty when it has none).
 std::string resource_text(const std::wstring& file, LPCWSTR type, LPCWSTR name) {
-  HMODULE module = LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  const win::UniqueModule module(
+      LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
   if (!module) return {};
   std::string text;
-  if (HRSRC found = FindResourceW(module, name, type)) {
-    if (HGLOBAL data = LoadResource(module, found)) {
-      text.assign(static_cast<const char*>(LockResource(data)), SizeofResource(module, found));
+  if (HRSRC found = FindResourceW(module.get(), name, type)) {
+    if (HGLOBAL data = LoadResource(module.get(), found)) {
+      text.assign(static_cast<const char*>(LockResource(data)), SizeofResource(module.get(), found));
     }
   }
-  FreeLibrary(module);
   return text;
 }
 
@@ -435,6 +436,7 @@ TEST(ProgramResources, TheViewerAndTheUpdaterCarryTheProgramIconAndTheViewerItsM
   EXPECT_NE(manifest.find("{e2011457-1546-43c5-a5fe-008deee3d3f0}"), std::string::npos);  // Vista
   EXPECT_NE(manifest.find("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"), std::string::npos);  // 10
   EXPECT_EQ(manifest.find("dpiAware"), std::string::npos);
+  EXPECT_NE(manifest.find(std::string("version=\"") + kProgramFileVersion + "\""), std::string::npos);
   // The icons the viewer and the file associations name.
   for (const wchar_t* name : {L"default", L"JPEG", L"BMP", L"GIF", L"TIFF", L"TIF", L"ICO", L"WEBP", L"AVIF",
                               L"HEIF", L"JXR", L"WDP", L"HDP", L"SVG", L"ARW", L"CR2", L"CR3", L"CRW", L"NEF",

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "decoder/color.h"
+#include "shared/win/unique_handle.h"
 #include "tests/support/fixtures.h"
 
 namespace {
@@ -96,7 +97,7 @@ TEST_F(ImageCacheTest, PixelsComeBackIdenticalFromTheMappedFile) {
   EXPECT_EQ(0, std::memcmp(hit.pixels, px.data(), px.size()));
   cache.release(hit);
   EXPECT_FALSE(hit.found);
-  EXPECT_EQ(hit.view, nullptr);
+  EXPECT_FALSE(hit.view);
   EXPECT_EQ(cache.hitCount(), 1u);
   EXPECT_EQ(cache.missCount(), 0u);
 }
@@ -136,9 +137,7 @@ TEST_F(ImageCacheTest, FileOnDiskIsHeaderThenPackedPixels) {
   EXPECT_EQ(info.fileBytes, bytes.size());
   // No part file is left beside the entry.
   WIN32_FIND_DATAW found;
-  HANDLE find = FindFirstFileW((folder_ + L"\\*.part").c_str(), &found);
-  EXPECT_EQ(find, INVALID_HANDLE_VALUE);
-  if (find != INVALID_HANDLE_VALUE) FindClose(find);
+  EXPECT_FALSE(win::UniqueFind(FindFirstFileW((folder_ + L"\\*.part").c_str(), &found)));
 }
 
 TEST_F(ImageCacheTest, PathSpellingsShareAKeyAndATouchMakesANewOne) {
@@ -159,12 +158,12 @@ TEST_F(ImageCacheTest, PathSpellingsShareAKeyAndATouchMakesANewOne) {
   cache.release(hit);
 
   // A newer write time: the old file is no longer found but stays until evicted.
-  HANDLE f = CreateFileW(source_.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  win::UniqueHandle f(CreateFileW(source_.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(f);
   FILETIME ft{};
   ft.dwHighDateTime = 0x01DA0000;
-  ASSERT_TRUE(SetFileTime(f, nullptr, nullptr, &ft));
-  CloseHandle(f);
+  ASSERT_TRUE(SetFileTime(f.get(), nullptr, nullptr, &ft));
+  f.reset();
   hit = cache.lookup(source_.c_str());
   EXPECT_FALSE(hit.found);
   EXPECT_EQ(cache.missCount(), 1u);
@@ -288,9 +287,7 @@ TEST_F(ImageCacheTest, FailedWriteLeavesNoEntryAndNoPart) {
   EXPECT_EQ(count, 0);
   EXPECT_FALSE(cache.lookup(source_.c_str()).found);
   WIN32_FIND_DATAW found;
-  HANDLE find = FindFirstFileW((folder_ + L"\\*.part").c_str(), &found);
-  EXPECT_EQ(find, INVALID_HANDLE_VALUE);
-  if (find != INVALID_HANDLE_VALUE) FindClose(find);
+  EXPECT_FALSE(win::UniqueFind(FindFirstFileW((folder_ + L"\\*.part").c_str(), &found)));
   RemoveDirectoryW(entry_path(source_).c_str());
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "decoder/talvo_decoder.h"
+#include "shared/win/unique_handle.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/psd_writer.h"
 #include "tests/support/pump.h"
@@ -33,11 +34,11 @@ std::vector<uint8_t> psd_bytes(int width, int height, bool psb) {
 }
 
 void set_write_time(const std::wstring& path, uint64_t filetime) {
-  HANDLE f = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  const win::UniqueHandle f(
+      CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(f);
   FILETIME ft{DWORD(filetime), DWORD(filetime >> 32)};
-  ASSERT_TRUE(SetFileTime(f, nullptr, nullptr, &ft));
-  CloseHandle(f);
+  ASSERT_TRUE(SetFileTime(f.get(), nullptr, nullptr, &ft));
 }
 
 class PsdTileCacheTest : public ::testing::Test {
@@ -104,9 +105,7 @@ TEST_F(PsdTileCacheTest, LargePsdIsConvertedOnceAndReusedWhileFresh) {
 
   // No part file is left in the folder.
   WIN32_FIND_DATAW found;
-  HANDLE find = FindFirstFileW((dir_.Path() + L"\\*.part").c_str(), &found);
-  EXPECT_EQ(find, INVALID_HANDLE_VALUE);
-  if (find != INVALID_HANDLE_VALUE) FindClose(find);
+  EXPECT_FALSE(win::UniqueFind(FindFirstFileW((dir_.Path() + L"\\*.part").c_str(), &found)));
 
   // Saving the PSD anew makes the TIFF stale.
   set_write_time(tiff, 0x01D0000000000000ull);

@@ -5,6 +5,8 @@
 #ifdef _WIN32
 #include <windows.h>
 #include <tlhelp32.h>
+
+#include "shared/win/unique_handle.h"
 #else
 #include <dirent.h>
 #endif
@@ -239,14 +241,13 @@ TEST(TileWorker, StopDuringAReadWaitsForItAndDiscardsEverything) {
 int thread_count() {
 #ifdef _WIN32
   const DWORD self = GetCurrentProcessId();
-  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (snap == INVALID_HANDLE_VALUE) return -1;
+  const win::UniqueHandle snap(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+  if (!snap) return -1;
   THREADENTRY32 entry{};
   entry.dwSize = sizeof(entry);
   int n = 0;
-  for (BOOL more = Thread32First(snap, &entry); more; more = Thread32Next(snap, &entry))
+  for (BOOL more = Thread32First(snap.get(), &entry); more; more = Thread32Next(snap.get(), &entry))
     n += entry.th32OwnerProcessID == self;
-  CloseHandle(snap);
   return n;
 #else
   DIR* dir = opendir("/proc/self/task");
