@@ -12,7 +12,7 @@
 #pragma once
 
 #include "toolkit/api/ui_api_types.h"
-#include "toolkit/api/ui_export.h"
+#include "toolkit/ui_export.h"
 
 // A new custom widget; 100 by 100 DIPs unless it is given a fixed size.
 BEXA_FLAT uint64_t ui_custom(void);

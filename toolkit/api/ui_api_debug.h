@@ -16,7 +16,7 @@
 #include <stdint.h>
 #include <wchar.h>
 
-#include "toolkit/api/ui_export.h"
+#include "toolkit/ui_export.h"
 
 // ---- Inspection ----
 // The window's whole tree, with text metrics; "null" for an unknown window or one without a root.

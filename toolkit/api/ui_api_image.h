@@ -14,7 +14,7 @@
 #include <stdint.h>
 #include <wchar.h>
 
-#include "toolkit/api/ui_export.h"
+#include "toolkit/ui_export.h"
 
 typedef void (*UiViewportCallback)(uint64_t view, float zoom, float panX, float panY, void* user);
 // Non-zero: handled (a press does not start panning; a move ends a drag in progress).

@@ -9,7 +9,7 @@
 #include <stdint.h>
 #include <wchar.h>
 
-#include "toolkit/api/ui_export.h"
+#include "toolkit/ui_export.h"
 
 // An empty view that expands in its box.
 BEXA_FLAT uint64_t ui_image_view_gdi(void);

@@ -14,7 +14,7 @@
 #include <wchar.h>
 
 #include "toolkit/api/ui_api_image.h"
-#include "toolkit/api/ui_export.h"
+#include "toolkit/ui_export.h"
 
 typedef void (*UiCropChangedCallback)(uint64_t view, float x, float y, float width, float height, void* user);
 typedef void (*UiLoadedCallback)(uint64_t view, void* user);

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "toolkit/api/ui_api_types.h"
-#include "toolkit/api/ui_export.h"
+#include "toolkit/ui_export.h"
 
 // Version of the toolkit (major, minor, patch; the build apart). Null pointers are skipped.
 BEXA_FLAT void ui_bexa_version(int* major, int* minor, int* patch);

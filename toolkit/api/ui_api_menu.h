@@ -9,7 +9,7 @@
 #pragma once
 
 #include "toolkit/api/ui_api_types.h"
-#include "toolkit/api/ui_export.h"
+#include "toolkit/ui_export.h"
 
 // Toast positions and icons.
 typedef enum UiToastPosition { UI_TOAST_TOP = 0, UI_TOAST_CENTER = 1, UI_TOAST_BOTTOM = 2 } UiToastPosition;

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "toolkit/api/ui_api_types.h"
-#include "toolkit/api/ui_export.h"
+#include "toolkit/ui_export.h"
 
 BEXA_FLAT void ui_theme_set_mode(int mode);
 BEXA_FLAT int ui_theme_get_mode(void);

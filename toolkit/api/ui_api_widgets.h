@@ -14,7 +14,7 @@
 #include <wchar.h>
 
 #include "toolkit/api/ui_api_types.h"
-#include "toolkit/api/ui_export.h"
+#include "toolkit/ui_export.h"
 
 typedef void (*UiClickCallback)(uint64_t widget, void* user);
 typedef void (*UiBoolChangedCallback)(uint64_t widget, int value, void* user);

@@ -13,7 +13,7 @@
 #include <windows.h>
 
 #include "toolkit/api/ui_api_types.h"
-#include "toolkit/api/ui_export.h"
+#include "toolkit/ui_export.h"
 
 // A new hidden window; 0 for a null descriptor or when the window cannot be made.
 BEXA_FLAT uint64_t ui_window_create(const UiWindowDesc* desc);

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "toolkit/api/ui_export.h"
+#include "toolkit/ui_export.h"
 
 namespace ui {
 

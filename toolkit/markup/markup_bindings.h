@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-#include "toolkit/api/ui_export.h"
+#include "toolkit/ui_export.h"
 
 namespace ui {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/api/ui_export.h"
+#include "toolkit/ui_export.h"
 #include "toolkit/markup/markup_bindings.h"
 #include "toolkit/markup/markup_document.h"
 #include "toolkit/widgets/widget.h"

@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "toolkit/api/ui_export.h"
+#include "toolkit/ui_export.h"
 
 namespace ui {
 

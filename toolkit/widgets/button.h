@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "toolkit/api/ui_export.h"
+#include "toolkit/ui_export.h"
 #include "toolkit/widgets/widget.h"
 
 namespace ui {

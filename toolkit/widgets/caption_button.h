@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "toolkit/api/ui_export.h"
+#include "toolkit/ui_export.h"
 #include "toolkit/widgets/widget.h"
 
 namespace ui {

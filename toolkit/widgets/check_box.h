@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "toolkit/api/ui_export.h"
+#include "toolkit/ui_export.h"
 #include "toolkit/widgets/animation.h"
 #include "toolkit/widgets/widget.h"
 

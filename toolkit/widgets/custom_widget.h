@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "toolkit/api/ui_api.h"
-#include "toolkit/api/ui_export.h"
+#include "toolkit/ui_export.h"
 #include "toolkit/widgets/widget.h"
 
 namespace ui {

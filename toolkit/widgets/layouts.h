@@ -16,7 +16,7 @@
 #include <functional>
 #include <memory>
 
-#include "toolkit/api/ui_export.h"
+#include "toolkit/ui_export.h"
 #include "toolkit/widgets/widget.h"
 
 namespace ui {

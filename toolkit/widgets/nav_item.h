@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "toolkit/api/ui_export.h"
+#include "toolkit/ui_export.h"
 #include "toolkit/render/svg_icon.h"
 #include "toolkit/widgets/widget.h"
 

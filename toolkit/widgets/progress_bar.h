@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "toolkit/api/ui_export.h"
+#include "toolkit/ui_export.h"
 #include "toolkit/widgets/animation.h"
 #include "toolkit/widgets/widget.h"
 

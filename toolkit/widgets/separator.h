@@ -3,7 +3,7 @@
 // makes it), in the theme's divider colour. UI thread only.
 #pragma once
 
-#include "toolkit/api/ui_export.h"
+#include "toolkit/ui_export.h"
 #include "toolkit/widgets/widget.h"
 
 namespace ui {

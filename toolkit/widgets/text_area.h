@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/api/ui_export.h"
+#include "toolkit/ui_export.h"
 #include "toolkit/widgets/text_edit_state.h"
 #include "toolkit/widgets/widget.h"
 

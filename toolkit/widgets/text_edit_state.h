@@ -17,7 +17,7 @@
 #include <string>
 #include <utility>
 
-#include "toolkit/api/ui_export.h"
+#include "toolkit/ui_export.h"
 
 namespace ui {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "toolkit/api/ui_export.h"
+#include "toolkit/ui_export.h"
 
 namespace ui {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/api/ui_export.h"
+#include "toolkit/ui_export.h"
 
 namespace ui {
 

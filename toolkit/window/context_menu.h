@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/api/ui_export.h"
+#include "toolkit/ui_export.h"
 #include "toolkit/render/renderer.h"
 #include "toolkit/render/svg_icon.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "toolkit/api/ui_export.h"
+#include "toolkit/ui_export.h"
 
 namespace ui {
 

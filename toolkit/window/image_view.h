@@ -35,7 +35,7 @@
 #include <string>
 #include <utility>
 
-#include "toolkit/api/ui_export.h"
+#include "toolkit/ui_export.h"
 #include "toolkit/render/renderer.h"
 #include "toolkit/widgets/widget.h"
 #include "toolkit/window/image_view_crop_box.h"

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "toolkit/api/ui_export.h"
+#include "toolkit/ui_export.h"
 #include "toolkit/widgets/widget.h"
 #include "toolkit/window/image_view_gdi_load.h"
 

@@ -22,7 +22,7 @@
 #include <memory>
 #include <string>
 
-#include "toolkit/api/ui_export.h"
+#include "toolkit/ui_export.h"
 #include "toolkit/render/image_source.h"
 #include "toolkit/render/renderer.h"
 #include "toolkit/widgets/widget.h"

@@ -17,7 +17,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "toolkit/api/ui_export.h"
+#include "toolkit/ui_export.h"
 #include "toolkit/window/handle_table.h"
 
 namespace ui {

@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "shared/win/unique_handle.h"
-#include "toolkit/api/ui_export.h"
+#include "toolkit/ui_export.h"
 #include "toolkit/render/renderer.h"
 #include "toolkit/window/window_open_close_animation.h"
 #include "toolkit/window/window_toast.h"

@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "toolkit/api/ui_export.h"
+#include "toolkit/ui_export.h"
 #include "toolkit/window/window_timer.h"
 
 namespace ui {

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string>
 
-#include "toolkit/api/ui_export.h"
+#include "toolkit/ui_export.h"
 #include "toolkit/window/window_timer.h"
 
 namespace ui {

@@ -10,7 +10,7 @@
 #include <windows.h>
 #include <d2d1_1.h>
 
-#include "toolkit/api/ui_export.h"
+#include "toolkit/ui_export.h"
 #include "toolkit/window/window_timer.h"
 
 namespace ui {
