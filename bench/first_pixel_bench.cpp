@@ -27,6 +27,7 @@
 #include "decoder/talvo_decoder.h"
 #include "viewer/pipeline/background_load.h"
 #include "viewer/pipeline/exif_rotation.h"
+#include "viewer/pipeline/image_cache.h"
 #include "viewer/pipeline/large_image_controller.h"
 #include "viewer/pipeline/load_road.h"
 #include "viewer/pipeline/pixel_math.h"
@@ -124,6 +125,22 @@ struct Viewer {
     return false;
   }
 
+  // Lets the work the last load left running (the whole decode behind a preview, the cache
+  // writes, the tiles it asks for) end without cancelling it, so the bare decode that follows
+  // has the machine to itself, as the viewer's side does.
+  void finish_background() {
+    const double give_up = now_ms() + 60000;
+    while ((bg_workers_alive() > 0 || g_large_image->inflightCount() > 0) && now_ms() < give_up) {
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+    image_cache().waitForWrites(10000);
+  }
+
   // Empties the view and lets every earlier load end, so each run starts alike.
   void settle() {
     cancel_loads_for_exit();
@@ -158,6 +175,7 @@ void report(const char* what, const Spread& bare, const Spread& ours) {
 void bench_open(Viewer& viewer, const std::wstring& path, int width, int runs) {
   Spread bare, ours, prelude, shown, decode;
   for (int i = 0; i < runs; ++i) {
+    viewer.finish_background();
     bare.v.push_back(bare_decode(path));
     viewer.settle();
     const double t0 = now_ms();
@@ -185,6 +203,7 @@ void bench_step(Viewer& viewer, const std::vector<std::wstring>& files, int widt
   open_path(files[0].c_str());
   viewer.wait_first_frame(width);
   for (size_t i = 1; i < files.size(); ++i) {
+    viewer.finish_background();
     bare.v.push_back(bare_decode(files[i]));
     // The view keeps the previous image while the next loads: wait for the new one by its path.
     const double t0 = now_ms();

@@ -56,6 +56,7 @@ struct LoadTicket {
 // decode record once the whole image is in memory.
 struct LateSourceInfo {
   uint32_t generation = 0;  // 0: nothing waiting
+  bool decoded = false;     // false: the whole decode failed; the facts below stay unknown
   int bitsPerSample = 0;
   int channels = 0;
   char colourModel[16] = {};
@@ -66,6 +67,7 @@ struct BackgroundLoad {
   // The worker of the published result goes on to put the full image into the source cache and
   // the image cache itself: the hand-over neither joins it nor starts a fill of its own.
   bool fillFollows = false;
+  bool wholeDecodeFollows = false;  // the preview was a reduced read: the whole image is decoded next
   LateSourceInfo late;
   std::mutex mutex;     // guards result, fillFollows, late and generation
   std::thread worker;
@@ -253,18 +255,26 @@ void fill_full_image(const WorkerArgs& a, bool decode, int fullWidth, int fullHe
     memlog_write("bg_thread: full decode behind the preview");
     const int ok = decode_file_function()(a.path.c_str(), &full, &a.ticket->cancel);
     release_decode_slot();
-    if (!ok || !full.pixels || !load_is_current(a.generation, *a.ticket)) {
+    if (!load_is_current(a.generation, *a.ticket)) {
       tv_decode_result_free(&full);
       return;
     }
+    const bool decoded = ok && full.pixels;
     {
       std::lock_guard<std::mutex> lock(g_bg.mutex);
+      g_bg.late = LateSourceInfo{};
       g_bg.late.generation = a.generation;
+      g_bg.late.decoded = decoded;
       g_bg.late.bitsPerSample = full.bitsPerSample;
       g_bg.late.channels = full.channels;
       std::snprintf(g_bg.late.colourModel, sizeof g_bg.late.colourModel, "%.15s", full.colorModel);
     }
-    post(a.window, WM_BG_FULL_READY, a.generation);
+    if (!decoded) {
+      tv_decode_result_free(&full);
+      // The view then reads its tiles from the file.
+      post(a.window, WM_BG_FULL_READY, a.generation);
+      return;
+    }
     source_cache_store(a.path.c_str(), full.pixels, full.allocation, full.width, full.height);
     full.pixels = nullptr;
     full.allocation = nullptr;
@@ -275,6 +285,8 @@ void fill_full_image(const WorkerArgs& a, bool decode, int fullWidth, int fullHe
       source_cache().forget(a.path.c_str());
       return;
     }
+    // Stored first: the view asks for its tiles when this arrives, and they come from memory.
+    post(a.window, WM_BG_FULL_READY, a.generation);
   }
   if (!load_is_current(a.generation, *a.ticket) || !is_cacheable(a.path.c_str())) return;
   source_cache().writeToImageCache(a.path.c_str(), fullWidth, fullHeight);
@@ -328,6 +340,7 @@ void bg_thread(WorkerArgs a) {
       tv_decode_result_free(&g_bg.result);
       tv_decode_result_move(&g_bg.result, &r);
       g_bg.fillFollows = fillFollows;
+      g_bg.wholeDecodeFollows = fillFollows && previewFirst;
       g_bg.done.store(true);
       published = true;
     }
@@ -425,9 +438,11 @@ void on_bg_load_done() {
   tv_decode_result_init(&r);
   uint32_t generation = 0;
   bool fillFollows = false;
+  bool wholeDecodeFollows = false;
   {
     std::lock_guard<std::mutex> lock(g_bg.mutex);
     tv_decode_result_move(&r, &g_bg.result);
+    wholeDecodeFollows = g_bg.wholeDecodeFollows;
     generation = g_bg.generation;
     fillFollows = g_bg.fillFollows;
   }
@@ -451,6 +466,9 @@ void on_bg_load_done() {
       ui_image_set_pixels(g_main.image_view, g_main.window, r.pixels, r.width, r.height, 0);
       shown = view_width() > 0;
     }
+    // The tiles wait for the whole image in memory rather than decode the file themselves while
+    // it is being decoded (each tile worker would decode the whole level).
+    if (shown && wholeDecodeFollows) g_large_image->holdTileReads(true);
     if (shown && preview && !fillFollows) start_source_cache_fill(r);
     if (shown && !r.rawPreview && !fillFollows && is_cacheable(r.path)) queue_cache_write(r);
     if (r.rotation != 0) ui_image_set_rotation(g_main.image_view, r.rotation);
@@ -537,6 +555,8 @@ void on_bg_full_image(uint32_t generation) {
     late = g_bg.late;
     g_bg.late = LateSourceInfo{};
   }
+  if (g_large_image) g_large_image->holdTileReads(false);
+  if (!late.decoded) return;
   DecodePathRecord& rec = decode_path_record();
   rec.bitsPerSample = late.bitsPerSample;
   rec.channels = late.channels;

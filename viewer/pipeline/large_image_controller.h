@@ -137,6 +137,11 @@ class LargeImageController {
   // first when smaller); a timer runs it once the first frame is painted.
   void uploadPreviewTiles();
   bool previewTilesPending() const { return previewTilesTimer_ != 0; }
+  // While held, no tile is asked of the workers (the preview's tiles stand in): the whole image
+  // is on its way into memory, where they read it. Letting go asks for the missing tiles at once.
+  // close() lets go.
+  void holdTileReads(bool hold);
+  bool tileReadsHeld() const { return tileReadsHeld_; }
 
   // The worker pool's region readers; tests hand in a stand-in before opening.
   void setReaderFactory(TileReaderFactory factory);
@@ -167,6 +172,7 @@ class LargeImageController {
   uintptr_t tilePollTimer_ = 0;
   uintptr_t debounceTimer_ = 0;
   uintptr_t previewTilesTimer_ = 0;
+  bool tileReadsHeld_ = false;
   OwnedPixels preview_;  // the minimap's picture and the tiled view's low-resolution layer
   float zoom_ = 1.0f;
   float panX_ = 0;

@@ -314,6 +314,7 @@ void LargeImageController::close() {
   panX_ = panY_ = 0;
   fullPreviewInstalled_ = false;
   levelLocked_ = false;
+  tileReadsHeld_ = false;
 }
 
 // ---- The minimap's picture ----

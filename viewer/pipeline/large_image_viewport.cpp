@@ -230,8 +230,14 @@ void LargeImageController::requestTargetTiles() {
   if (targetLevel_ >= 0) requestTiles(targetLevel_, &pendingTiles_);
 }
 
+void LargeImageController::holdTileReads(bool hold) {
+  if (tileReadsHeld_ == hold) return;
+  tileReadsHeld_ = hold;
+  if (!hold && isActive()) restartDebounce(0);
+}
+
 void LargeImageController::requestTiles(int level, std::set<TileKey>* pending) {
-  if (level < 0 || level >= static_cast<int>(levels_.size())) return;
+  if (tileReadsHeld_ || level < 0 || level >= static_cast<int>(levels_.size())) return;
   const PyramidLevel& l = levels_[level];
   const float sx = static_cast<float>(fullWidth_) / static_cast<float>(l.width);
   const float sy = static_cast<float>(fullHeight_) / static_cast<float>(l.height);

@@ -4,6 +4,7 @@
 // zoomed image.
 #include <vips/vips8>
 
+#include "shared/win/unique_handle.h"
 #include "tests/viewer/pipeline/pipeline_test_util.h"
 #include "viewer/app/decode_path.h"
 #include "viewer/app/main_wnd_proc.h"
@@ -181,12 +182,22 @@ bool close_colour(uint32_t a, uint32_t b) {
 // A JPEG larger than the preview reaches the screen from a reduced read; the same worker then
 // decodes the whole image into the source cache and tells the decode record what the source is.
 // Trailing zeros make the file long enough for the background road without slowing the decode.
+// The whole decode behind a preview, held at a gate until the test opens it.
+HANDLE g_whole_decode_gate = nullptr;
+int gated_whole_decode(const wchar_t* path, DecodeResult* r, const int* cancel) {
+  WaitForSingleObject(g_whole_decode_gate, 30000);
+  return tv_decode_file(path, r, cancel);
+}
+
 TEST_F(LargeImageRoadTest, LargeJpegIsShownFromAReducedReadAndItsWholeImageFollows) {
   constexpr int w = 3000, h = 2000;
   auto bytes = testsupport::EncodeJpegWic(quadrants_bgra(w, h), w, h);
   bytes.resize(10485760 + 16, 0);
   const std::wstring path = dir.Write(L"big.jpg", bytes);
   install_main_wnd_proc(g_main.hwnd);  // the whole image's arrival is a message to the window
+  win::UniqueHandle gate(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  g_whole_decode_gate = gate.get();
+  set_decode_file_function(&gated_whole_decode);
   Open(path);
   EXPECT_STREQ(Record().method, "vips-tiled");
   EXPECT_TRUE(Record().ok);
@@ -205,9 +216,18 @@ TEST_F(LargeImageRoadTest, LargeJpegIsShownFromAReducedReadAndItsWholeImageFollo
   };
   EXPECT_TRUE(close_colour(at(100, 100), 0xDC0000u)) << std::hex << at(100, 100);
   EXPECT_TRUE(close_colour(at(1900, 1250), 0xD2D200u)) << std::hex << at(1900, 1250);
+  // Until the whole image is in memory the tiles wait for it instead of decoding the file.
+  EXPECT_TRUE(g_large_image->tileReadsHeld());
+  testsupport::PumpFor(300);  // past the debounce that would ask for them
+  EXPECT_EQ(g_large_image->inflightCount(), 0u);
+  SetEvent(gate.get());
 
   ASSERT_TRUE(PumpUntil([] { return bg_workers_alive() == 0; }, 30000));
   ASSERT_TRUE(PumpUntil([&] { return Record().channels == 3; }, 5000));
+  EXPECT_FALSE(g_large_image->tileReadsHeld());
+  // Then the level's own tiles come, cut from memory.
+  EXPECT_TRUE(PumpUntil([] { return g_large_image->tileCacheBytes() > 0 && g_large_image->inflightCount() == 0; },
+                        30000));
   EXPECT_EQ(Record().bitsPerSample, 8);
   EXPECT_STREQ(Record().colourModel, "RGB");
   EXPECT_TRUE(source_cache().has(path.c_str()));
