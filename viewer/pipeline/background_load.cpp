@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "decoder/image_decoder.h"
 #include "decoder/talvo_decoder.h"
@@ -572,8 +573,24 @@ void downscale_to_preview(DecodeResult* r) {
   void* handle = nullptr;
   uint8_t* small = alloc_pixel_buffer(uint64_t(pw) * uint64_t(ph) * 4, &handle);
   if (!small) return;
-  pixmath::downscale_nearest(r->pixels, r->width, r->height, small, pw, ph,
-                             pixmath::preview_scale(r->width, r->height, road::kPreviewEdge));
+  // In bands on a few threads: the first writes to a fresh mapping's pages are most of the cost
+  // under Wine, and they are paid in parallel.
+  const double scale = pixmath::preview_scale(r->width, r->height, road::kPreviewEdge);
+  const int bands = int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u));
+  std::vector<std::thread> helpers;
+  for (int b = 1; b < bands; ++b) {
+    try {
+      helpers.emplace_back(pixmath::downscale_nearest_rows, static_cast<const uint8_t*>(r->pixels), r->width,
+                           r->height, small, pw, ph, scale, ph * b / bands, ph * (b + 1) / bands);
+    } catch (...) {
+      // Without the thread its band is made here.
+      pixmath::downscale_nearest_rows(static_cast<const uint8_t*>(r->pixels), r->width, r->height, small, pw, ph,
+                                      scale, ph * b / bands, ph * (b + 1) / bands);
+    }
+  }
+  pixmath::downscale_nearest_rows(static_cast<const uint8_t*>(r->pixels), r->width, r->height, small, pw, ph, scale,
+                                  0, ph / bands);
+  for (auto& t : helpers) t.join();
   source_cache_store(r->path, r->pixels, r->allocation, r->width, r->height);
   if (r->fullWidth <= 0) r->fullWidth = r->width;
   if (r->fullHeight <= 0) r->fullHeight = r->height;

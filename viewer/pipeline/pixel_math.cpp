@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 namespace pixmath {
 
@@ -54,16 +55,25 @@ void preview_size(int width, int height, int edge, int* pw, int* ph) {
   *ph = std::max(1, int(height * scale + 0.5));
 }
 
-void downscale_nearest(const uint8_t* src, int width, int height, uint8_t* dst, int pw, int ph, double scale) {
+void downscale_nearest_rows(const uint8_t* src, int width, int height, uint8_t* dst, int pw, int ph, double scale,
+                            int firstRow, int endRow) {
   if (!src || !dst || width < 1 || height < 1 || pw < 1 || ph < 1 || !(scale > 0)) return;
+  firstRow = std::max(0, firstRow);
+  endRow = std::min(ph, endRow);
   const auto* s = reinterpret_cast<const uint32_t*>(src);
   auto* d = reinterpret_cast<uint32_t*>(dst);
-  for (int y = 0; y < ph; ++y) {
+  std::vector<int> columns(static_cast<size_t>(pw));
+  for (int x = 0; x < pw; ++x) columns[size_t(x)] = std::min(width - 1, int(x / scale));
+  for (int y = firstRow; y < endRow; ++y) {
     const int sy = std::min(height - 1, int(y / scale));
     const uint32_t* row = s + size_t(sy) * width;
     uint32_t* out = d + size_t(y) * pw;
-    for (int x = 0; x < pw; ++x) out[x] = row[std::min(width - 1, int(x / scale))];
+    for (int x = 0; x < pw; ++x) out[x] = row[columns[size_t(x)]];
   }
+}
+
+void downscale_nearest(const uint8_t* src, int width, int height, uint8_t* dst, int pw, int ph, double scale) {
+  downscale_nearest_rows(src, width, height, dst, pw, ph, scale, 0, ph);
 }
 
 }  // namespace pixmath

@@ -36,5 +36,8 @@ int reduced_read_factor(int width, int height, int viewW, int viewH, int maxFact
 // Nearest neighbour from a packed width x height image into a packed pw x ph one: output row y
 // reads source row y / scale, column x source column x / scale (truncated, kept inside).
 void downscale_nearest(const uint8_t* src, int width, int height, uint8_t* dst, int pw, int ph, double scale);
+// The same for output rows firstRow to endRow - 1 only, so bands can be made on several threads.
+void downscale_nearest_rows(const uint8_t* src, int width, int height, uint8_t* dst, int pw, int ph, double scale,
+                            int firstRow, int endRow);
 
 }  // namespace pixmath

@@ -78,6 +78,24 @@ TEST(PreviewMath, SizesFollowTheLongerSide) {
   }
 }
 
+TEST(PreviewMath, BandsOfRowsMakeTheWholeImage) {
+  const int w = 300, h = 200, pw = 137, ph = 91;
+  std::vector<uint8_t> src(size_t(w) * h * 4);
+  for (size_t i = 0; i < src.size(); ++i) src[i] = uint8_t(i * 31 + i / 997);
+  const double scale = double(pw) / w;
+  std::vector<uint8_t> whole(size_t(pw) * ph * 4, 0), banded(whole.size(), 0);
+  pixmath::downscale_nearest(src.data(), w, h, whole.data(), pw, ph, scale);
+  for (int b = 0; b < 3; ++b)  // out of order, as threads finish
+    pixmath::downscale_nearest_rows(src.data(), w, h, banded.data(), pw, ph, scale, ph * ((b + 1) % 3) / 3,
+                                    ph * ((b + 1) % 3 + 1) / 3);
+  EXPECT_EQ(banded, whole);
+  // A band reaching past the image writes only the rows that exist.
+  std::vector<uint8_t> edge(whole.size() + 16, 0xEE);
+  pixmath::downscale_nearest_rows(src.data(), w, h, edge.data(), pw, ph, scale, -5, ph + 5);
+  EXPECT_TRUE(std::equal(whole.begin(), whole.end(), edge.begin()));
+  EXPECT_EQ(edge.back(), 0xEE);
+}
+
 TEST(PreviewMath, ReducedReadStillCoversTheFittedView) {
   struct Case {
     int w, h, vw, vh, factor;
