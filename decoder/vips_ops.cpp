@@ -233,6 +233,36 @@ class PageToucher {
 
 }  // namespace
 
+namespace {
+
+// Three bands without alpha: the reorder to BGRA and the opaque alpha are part of the libvips
+// pipeline, so its worker threads convert each tile as it is decoded and write it straight into
+// the mapping, instead of one thread packing every strip after it.
+bool render_rgb_into(const VImage& image, uint8_t* dst, uint64_t size, const int* cancel, bool* cancelled) {
+  VImage bgra = VImage::bandjoin({image[2], image[1], image[0]}).bandjoin_const({255.0});
+  if (bgra.format() != VIPS_FORMAT_UCHAR) bgra = bgra.cast(VIPS_FORMAT_UCHAR);
+  VipsImage* target = vips_image_new_from_memory(dst, size_t(size), image.width(), image.height(), 4, VIPS_FORMAT_UCHAR);
+  if (!target) {
+    vips_error_clear();
+    return false;
+  }
+  if (cancel) {
+    vips_image_set_progress(target, TRUE);
+    g_signal_connect(target, "eval", G_CALLBACK(on_eval), const_cast<int*>(cancel));
+  }
+  const int rc = vips_image_write(bgra.get_image(), target);
+  g_object_unref(target);
+  const bool stopped = cancel && __atomic_load_n(cancel, __ATOMIC_RELAXED) != 0;
+  if (cancelled) *cancelled = stopped;
+  if (rc != 0 || stopped) {
+    vips_error_clear();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool render_to_mapping(const VImage& image, bool premultiplied, const int* cancel, MappedPixels* out,
                        bool* cancelled) {
   if (cancelled) *cancelled = false;
@@ -242,7 +272,16 @@ bool render_to_mapping(const VImage& image, bool premultiplied, const int* cance
   {
     std::optional<PageToucher> toucher;
     if (out->size() >= (uint64_t{16} << 20)) toucher.emplace(out->data(), out->size());
-    ok = render_bgra(image, premultiplied, out->data(), cancel, cancelled);
+    if (image.bands() == 3 && image.format() == VIPS_FORMAT_UCHAR) {
+      try {
+        ok = render_rgb_into(image, out->data(), out->size(), cancel, cancelled);
+      } catch (const vips::VError&) {
+        vips_error_clear();
+        ok = false;
+      }
+    } else {
+      ok = render_bgra(image, premultiplied, out->data(), cancel, cancelled);
+    }
   }
   if (!ok) {
     out->reset();
