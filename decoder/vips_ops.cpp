@@ -166,22 +166,53 @@ void on_eval(VipsImage* image, VipsProgress*, void* user) {
   if (cancel && __atomic_load_n(cancel, __ATOMIC_RELAXED) != 0) vips_image_set_kill(image, TRUE);
 }
 
+// Asks libvips to stop computing `image` as soon as the caller cancels; 0 without a cancel value.
+gulong watch_cancel(VipsImage* image, const int* cancel) {
+  if (!cancel) return 0;
+  vips_image_set_progress(image, TRUE);
+  return g_signal_connect(image, "eval", G_CALLBACK(on_eval), const_cast<int*>(cancel));
+}
+
+// Three bands without alpha: the reorder to BGRA and the opaque alpha are part of the libvips
+// pipeline, so its worker threads convert each tile as it is decoded and write it straight into
+// `dst`, instead of one thread packing every strip after it. libvips' result code, -1 when the
+// pipeline cannot be built.
+int write_rgb_as_bgra(const VImage& image, uint8_t* dst, const int* cancel) {
+  try {
+    VImage bgra = VImage::bandjoin({image[2], image[1], image[0]}).bandjoin_const({255.0});
+    if (bgra.format() != VIPS_FORMAT_UCHAR) bgra = bgra.cast(VIPS_FORMAT_UCHAR);
+    VipsImage* target =
+        vips_image_new_from_memory(dst, bgra_bytes(image.width(), image.height()), image.width(), image.height(), 4,
+                                   VIPS_FORMAT_UCHAR);
+    if (!target) return -1;
+    watch_cancel(target, cancel);
+    const int rc = vips_image_write(bgra.get_image(), target);
+    g_object_unref(target);
+    return rc;
+  } catch (const vips::VError&) {
+    return -1;
+  }
+}
+
 }  // namespace
 
 bool render_bgra(const VImage& image, bool premultiplied, uint8_t* dst, const int* cancel, bool* cancelled) {
   if (cancelled) *cancelled = false;
   if (image.format() != VIPS_FORMAT_UCHAR || image.bands() < 1 || image.bands() > 4) return false;
-  // A private copy, so the kill flag and progress signal never touch an image others share.
-  VImage own = image.copy();
-  RenderJob job{dst, size_t(own.width()) * 4, own.bands(), premultiplied, cancel};
-  gulong handler = 0;
-  if (cancel) {
-    vips_image_set_progress(own.get_image(), TRUE);
-    handler = g_signal_connect(own.get_image(), "eval", G_CALLBACK(on_eval), const_cast<int*>(cancel));
+  bool packerStopped = false;
+  int rc;
+  if (image.bands() == 3) {
+    rc = write_rgb_as_bgra(image, dst, cancel);
+  } else {
+    // A private copy, so the kill flag and progress signal never touch an image others share.
+    VImage own = image.copy();
+    RenderJob job{dst, size_t(own.width()) * 4, own.bands(), premultiplied, cancel};
+    const gulong handler = watch_cancel(own.get_image(), cancel);
+    rc = vips_sink_disc(own.get_image(), write_strip, &job);
+    if (handler) g_signal_handler_disconnect(own.get_image(), handler);
+    packerStopped = job.cancelled;
   }
-  const int rc = vips_sink_disc(own.get_image(), write_strip, &job);
-  if (handler) g_signal_handler_disconnect(own.get_image(), handler);
-  const bool stopped = job.cancelled || (cancel && __atomic_load_n(cancel, __ATOMIC_RELAXED) != 0);
+  const bool stopped = packerStopped || (cancel && __atomic_load_n(cancel, __ATOMIC_RELAXED) != 0);
   if (cancelled) *cancelled = stopped;
   if (rc != 0 || stopped) {
     vips_error_clear();
@@ -233,36 +264,6 @@ class PageToucher {
 
 }  // namespace
 
-namespace {
-
-// Three bands without alpha: the reorder to BGRA and the opaque alpha are part of the libvips
-// pipeline, so its worker threads convert each tile as it is decoded and write it straight into
-// the mapping, instead of one thread packing every strip after it.
-bool render_rgb_into(const VImage& image, uint8_t* dst, uint64_t size, const int* cancel, bool* cancelled) {
-  VImage bgra = VImage::bandjoin({image[2], image[1], image[0]}).bandjoin_const({255.0});
-  if (bgra.format() != VIPS_FORMAT_UCHAR) bgra = bgra.cast(VIPS_FORMAT_UCHAR);
-  VipsImage* target = vips_image_new_from_memory(dst, size_t(size), image.width(), image.height(), 4, VIPS_FORMAT_UCHAR);
-  if (!target) {
-    vips_error_clear();
-    return false;
-  }
-  if (cancel) {
-    vips_image_set_progress(target, TRUE);
-    g_signal_connect(target, "eval", G_CALLBACK(on_eval), const_cast<int*>(cancel));
-  }
-  const int rc = vips_image_write(bgra.get_image(), target);
-  g_object_unref(target);
-  const bool stopped = cancel && __atomic_load_n(cancel, __ATOMIC_RELAXED) != 0;
-  if (cancelled) *cancelled = stopped;
-  if (rc != 0 || stopped) {
-    vips_error_clear();
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 bool render_to_mapping(const VImage& image, bool premultiplied, const int* cancel, MappedPixels* out,
                        bool* cancelled) {
   if (cancelled) *cancelled = false;
@@ -272,16 +273,7 @@ bool render_to_mapping(const VImage& image, bool premultiplied, const int* cance
   {
     std::optional<PageToucher> toucher;
     if (out->size() >= (uint64_t{16} << 20)) toucher.emplace(out->data(), out->size());
-    if (image.bands() == 3 && image.format() == VIPS_FORMAT_UCHAR) {
-      try {
-        ok = render_rgb_into(image, out->data(), out->size(), cancel, cancelled);
-      } catch (const vips::VError&) {
-        vips_error_clear();
-        ok = false;
-      }
-    } else {
-      ok = render_bgra(image, premultiplied, out->data(), cancel, cancelled);
-    }
+    ok = render_bgra(image, premultiplied, out->data(), cancel, cancelled);
   }
   if (!ok) {
     out->reset();

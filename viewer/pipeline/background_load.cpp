@@ -577,19 +577,19 @@ void downscale_to_preview(DecodeResult* r) {
   // under Wine, and they are paid in parallel.
   const double scale = pixmath::preview_scale(r->width, r->height, road::kPreviewEdge);
   const int bands = int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u));
+  auto band = [&](int b) {
+    pixmath::downscale_nearest_rows(r->pixels, r->width, r->height, small, pw, ph, scale, ph * b / bands,
+                                    ph * (b + 1) / bands);
+  };
   std::vector<std::thread> helpers;
   for (int b = 1; b < bands; ++b) {
     try {
-      helpers.emplace_back(pixmath::downscale_nearest_rows, static_cast<const uint8_t*>(r->pixels), r->width,
-                           r->height, small, pw, ph, scale, ph * b / bands, ph * (b + 1) / bands);
+      helpers.emplace_back(band, b);
     } catch (...) {
-      // Without the thread its band is made here.
-      pixmath::downscale_nearest_rows(static_cast<const uint8_t*>(r->pixels), r->width, r->height, small, pw, ph,
-                                      scale, ph * b / bands, ph * (b + 1) / bands);
+      band(b);  // without the thread its band is made here
     }
   }
-  pixmath::downscale_nearest_rows(static_cast<const uint8_t*>(r->pixels), r->width, r->height, small, pw, ph, scale,
-                                  0, ph / bands);
+  band(0);
   for (auto& t : helpers) t.join();
   source_cache_store(r->path, r->pixels, r->allocation, r->width, r->height);
   if (r->fullWidth <= 0) r->fullWidth = r->width;
