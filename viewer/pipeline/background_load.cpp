@@ -133,7 +133,58 @@ struct WorkerArgs {
   uint32_t generation;
   HWND window;
   std::shared_ptr<LoadTicket> ticket;
+  int probedWidth = 0, probedHeight = 0;  // 0: not known before the decode
 };
+
+// The preview buffer of a whole decode that will be reduced, made ready while the decode runs: a
+// helper thread commits its pages, which under Wine costs about as much as the reduction itself.
+// Freed unless taken.
+class ReadyPreview {
+ public:
+  ReadyPreview(int fullWidth, int fullHeight) : fullWidth_(fullWidth), fullHeight_(fullHeight) {
+    if (fullWidth < 1 || fullHeight < 1 || std::max(fullWidth, fullHeight) <= road::kPreviewEdge) return;
+    if (uint64_t(fullWidth) * uint64_t(fullHeight) * 4 > kSourceCacheLimit) return;
+    int pw = 0, ph = 0;
+    pixmath::preview_size(fullWidth, fullHeight, road::kPreviewEdge, &pw, &ph);
+    bytes_ = uint64_t(pw) * uint64_t(ph) * 4;
+    pixels_ = alloc_pixel_buffer(bytes_, &handle_);
+    if (!pixels_) return;
+    try {
+      toucher_ = std::thread(touch_pixel_buffer, pixels_, bytes_);
+    } catch (...) {
+      // Without the helper the reduction commits the pages as it writes.
+    }
+  }
+  ~ReadyPreview() {
+    wait();
+    free_pixel_buffer(pixels_, handle_);
+  }
+  ReadyPreview(const ReadyPreview&) = delete;
+  ReadyPreview& operator=(const ReadyPreview&) = delete;
+
+  // The buffer, when the result is the size it was made for; null otherwise.
+  uint8_t* take(const DecodeResult& r, void** handle) {
+    wait();
+    if (!pixels_ || r.width != fullWidth_ || r.height != fullHeight_) return nullptr;
+    uint8_t* p = pixels_;
+    *handle = handle_;
+    pixels_ = nullptr;
+    handle_ = nullptr;
+    return p;
+  }
+
+ private:
+  void wait() {
+    if (toucher_.joinable()) toucher_.join();
+  }
+  int fullWidth_, fullHeight_;
+  uint64_t bytes_ = 0;
+  uint8_t* pixels_ = nullptr;
+  void* handle_ = nullptr;
+  std::thread toucher_;
+};
+
+void downscale_into(DecodeResult* r, uint8_t* small, void* handle, bool committed);
 
 // The file's pixels from the on-disk cache, copied into a buffer of the result's own so the
 // mapping is let go at once. False when the cache has no entry or no buffer can be had.
@@ -308,6 +359,7 @@ void bg_thread(WorkerArgs a) {
   const bool cached = read_from_cache(a, &r);
   int ok = cached ? 1 : 0;
   bool previewFirst = false;
+  std::unique_ptr<ReadyPreview> ready;
   if (!cached) {
     if (!acquire_decode_slot(*a.ticket)) {
       post(a.window, WM_LOAD_END, a.generation);
@@ -315,10 +367,22 @@ void bg_thread(WorkerArgs a) {
       return;
     }
     previewFirst = decode_preview_first(a, &r);
-    ok = previewFirst ? 1 : decode_file_function()(a.path.c_str(), &r, &a.ticket->cancel);
+    ok = previewFirst ? 1 : 0;
+    if (!previewFirst) {
+      ready = std::make_unique<ReadyPreview>(a.probedWidth, a.probedHeight);
+      ok = decode_file_function()(a.path.c_str(), &r, &a.ticket->cancel);
+    }
     release_decode_slot();
   }
   r.decodeMs = ms_since(t0);
+  if (ready && ok && r.preview && load_is_current(a.generation, *a.ticket)) {
+    void* handle = nullptr;
+    if (uint8_t* small = ready->take(r, &handle)) {
+      downscale_into(&r, small, handle, true);
+      memlog_write("bg_thread: preview made in the buffer readied while decoding");
+    }
+  }
+  ready.reset();
   if (!load_is_current(a.generation, *a.ticket)) {
     memlog_write("bg_thread: CANCELLED");
     tv_decode_result_free(&r);
@@ -511,7 +575,7 @@ void on_bg_load_done() {
 
 }  // namespace
 
-void start_bg_load(const wchar_t* path, int list_index) {
+void start_bg_load(const wchar_t* path, int list_index, int probed_width, int probed_height) {
   const uint32_t generation = next_load_generation();
   auto ticket = std::make_shared<LoadTicket>();
   {
@@ -523,7 +587,7 @@ void start_bg_load(const wchar_t* path, int list_index) {
   g_bg.done.store(false);
   if (g_bg.worker.joinable()) g_bg.worker.detach();
   ++g_workers_alive;
-  WorkerArgs args{path ? path : L"", list_index, generation, g_main.hwnd, ticket};
+  WorkerArgs args{path ? path : L"", list_index, generation, g_main.hwnd, ticket, probed_width, probed_height};
   g_bg.worker = std::thread(bg_thread, std::move(args));
   stop_poll_timer();
   g_bg.pollTimer = SetTimer(nullptr, 0, 16, bg_done_poll);
@@ -572,11 +636,20 @@ void downscale_to_preview(DecodeResult* r) {
   pixmath::preview_size(r->width, r->height, road::kPreviewEdge, &pw, &ph);
   void* handle = nullptr;
   uint8_t* small = alloc_pixel_buffer(uint64_t(pw) * uint64_t(ph) * 4, &handle);
-  if (!small) return;
-  // In bands on a few threads: the first writes to a fresh mapping's pages are most of the cost
-  // under Wine, and they are paid in parallel.
+  if (small) downscale_into(r, small, handle, false);
+}
+
+namespace {
+
+// `small` is a buffer of the preview's size, its pages `committed` already or not; the result
+// takes it over.
+void downscale_into(DecodeResult* r, uint8_t* small, void* handle, bool committed) {
+  int pw = 0, ph = 0;
+  pixmath::preview_size(r->width, r->height, road::kPreviewEdge, &pw, &ph);
+  // The first writes to a fresh mapping's pages are most of the cost under Wine: in bands on a
+  // few threads they are paid in parallel. Committed, one thread is quicker than starting more.
   const double scale = pixmath::preview_scale(r->width, r->height, road::kPreviewEdge);
-  const int bands = int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u));
+  const int bands = committed ? 1 : int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u));
   auto band = [&](int b) {
     pixmath::downscale_nearest_rows(r->pixels, r->width, r->height, small, pw, ph, scale, ph * b / bands,
                                     ph * (b + 1) / bands);
@@ -601,6 +674,8 @@ void downscale_to_preview(DecodeResult* r) {
   r->height = ph;
   r->preview = 1;
 }
+
+}  // namespace
 
 int bg_workers_alive() { return g_workers_alive.load(); }
 

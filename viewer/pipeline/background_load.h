@@ -22,8 +22,10 @@ struct DecodeResult;
 
 constexpr int kMaxLiveDecodes = 2;
 
-// Starts the worker for the path and the file list's index, with a new generation. UI thread.
-void start_bg_load(const wchar_t* path, int list_index);
+// Starts the worker for the path and the file list's index, with a new generation. The size the
+// load road probed, when it did, lets the worker ready the preview's buffer while it decodes.
+// UI thread.
+void start_bg_load(const wchar_t* path, int list_index, int probed_width = 0, int probed_height = 0);
 // Ends the current background load: its decode is asked to stop, its worker let go, a published
 // result freed, the poll and repaint timers stopped. UI thread.
 void cancel_bg_load();

@@ -136,7 +136,14 @@ class LargeImageController {
   // The preview opened with openWithPreview cut into its level's tiles (stretched to the level
   // first when smaller); a timer runs it once the first frame is painted.
   void uploadPreviewTiles();
+  // Gives the view `preview_` as its low-resolution layer; `forFirstFrame` allows a copy reduced
+  // to what the fitted view shows.
+  void setLayer(bool forFirstFrame);
   bool previewTilesPending() const { return previewTilesTimer_ != 0; }
+  // The size of the low-resolution layer the view holds (the first frame's may be a reduced copy
+  // of the preview); 0 x 0 without one.
+  int layerWidth() const { return layerWidth_; }
+  int layerHeight() const { return layerHeight_; }
   // While held, no tile is asked of the workers (the preview's tiles stand in): the whole image
   // is on its way into memory, where they read it. Letting go asks for the missing tiles at once.
   // close() lets go.
@@ -172,6 +179,7 @@ class LargeImageController {
   uintptr_t tilePollTimer_ = 0;
   uintptr_t debounceTimer_ = 0;
   uintptr_t previewTilesTimer_ = 0;
+  int layerWidth_ = 0, layerHeight_ = 0;
   bool tileReadsHeld_ = false;
   OwnedPixels preview_;  // the minimap's picture and the tiled view's low-resolution layer
   float zoom_ = 1.0f;

@@ -5,6 +5,7 @@
 #include <wrl/client.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "toolkit/api/ui_api_window.h"
 #include "viewer/pipeline/large_image_controller.h"
 #include "viewer/pipeline/pixel_buffer.h"
+#include "viewer/pipeline/pixel_math.h"
 #include "viewer/pipeline/progressive_canvas.h"
 #include "viewer/pipeline/tile_region_reader.h"
 
@@ -242,7 +244,8 @@ bool LargeImageController::openWithPreview(const wchar_t* path, int fullWidth, i
   }
   buildLevels();
   path_ = path ? path : L"";
-  workers_.start(path_, kWorkerThreads);
+  // The tile workers start with the first tile asked for, after the preview's frame: starting
+  // five threads, each opening the file, would only hold that frame up.
   levelLocked_ = false;
   const bool usable = preview.usable();
   currentLevel_ = tile_preview_level(levels_, fullWidth_, fullHeight_, usable ? preview.width : 0,
@@ -253,8 +256,8 @@ bool LargeImageController::openWithPreview(const wchar_t* path, int fullWidth, i
   const PyramidLevel& l = levels_[currentLevel_];
   ui_image_set_tiled(view_, window_, l.width, l.height, kTileSize);
   if (usable) {
-    ui_image_set_tile_preview(view_, window_, preview.pixels, preview.width, preview.height, 0);
     preview_ = std::move(preview);
+    setLayer(true);
     // Until the level's tiles are up the preview shows through where they will be, so they wait
     // for the timer, which runs after the first frame is painted (WM_PAINT comes before
     // WM_TIMER): that frame is not held up by cutting and uploading the whole level.
@@ -269,10 +272,44 @@ bool LargeImageController::openWithPreview(const wchar_t* path, int fullWidth, i
   return true;
 }
 
+void LargeImageController::setLayer(bool forFirstFrame) {
+  if (!preview_.usable()) return;
+  int factor = 1;
+  if (forFirstFrame) {
+    const UiRect r = ui_widget_get_rect(view_);
+    const HWND hwnd = reinterpret_cast<HWND>(ui_window_hwnd(window_));
+    const UINT dpi = hwnd ? GetDpiForWindow(hwnd) : 0;
+    const double px = dpi ? dpi / 96.0 : 1.0;
+    const int vw = int(std::ceil((r.right - r.left) * px)), vh = int(std::ceil((r.bottom - r.top) * px));
+    // Either way round: the view may turn the image.
+    factor = std::min(pixmath::reduced_read_factor(preview_.width, preview_.height, vw, vh, 8),
+                      pixmath::reduced_read_factor(preview_.width, preview_.height, vh, vw, 8));
+  }
+  if (factor > 1) {
+    // Under software rendering the upload of the whole preview is most of the hand-over's cost;
+    // the first frame needs no more pixels than the fitted view shows. The whole preview follows
+    // with the level's tiles.
+    const int w = preview_.width / factor, h = preview_.height / factor;
+    if (void* reduced = std::malloc(size_t(w) * h * 4)) {
+      pixmath::downscale_nearest(preview_.pixels, preview_.width, preview_.height, static_cast<uint8_t*>(reduced), w,
+                                 h, 1.0 / factor);
+      ui_image_set_tile_preview(view_, window_, reduced, w, h, 0);
+      std::free(reduced);
+      layerWidth_ = w;
+      layerHeight_ = h;
+      return;
+    }
+  }
+  ui_image_set_tile_preview(view_, window_, preview_.pixels, preview_.width, preview_.height, 0);
+  layerWidth_ = preview_.width;
+  layerHeight_ = preview_.height;
+}
+
 void LargeImageController::uploadPreviewTiles() {
   if (previewTilesTimer_) KillTimer(nullptr, previewTilesTimer_);
   previewTilesTimer_ = 0;
   if (currentLevel_ < 0 || !preview_.pixels || size_t(currentLevel_) >= levels_.size()) return;
+  if (layerWidth_ != preview_.width || layerHeight_ != preview_.height) setLayer(false);
   const PyramidLevel& l = levels_[currentLevel_];
   if (preview_.width == l.width && preview_.height == l.height) {
     // A preview of the level's own size is that level: its tiles are kept like the workers'.
@@ -313,6 +350,7 @@ void LargeImageController::close() {
   zoom_ = 1.0f;
   panX_ = panY_ = 0;
   fullPreviewInstalled_ = false;
+  layerWidth_ = layerHeight_ = 0;
   levelLocked_ = false;
   tileReadsHeld_ = false;
 }

@@ -194,7 +194,7 @@ void LargeImageController::applyLevelSwitch() {
   const PyramidLevel& n = levels_[currentLevel_];
 
   ui_image_set_tiled(view_, window_, n.width, n.height, kTileSize);
-  if (preview_.usable()) ui_image_set_tile_preview(view_, window_, preview_.pixels, preview_.width, preview_.height, 0);
+  setLayer(false);
   tileCache_.setProtectedLevels({static_cast<int32_t>(levels_.size()) - 1});
 
   const bool oldValid = old >= 0 && old < static_cast<int>(levels_.size());
@@ -260,6 +260,7 @@ void LargeImageController::requestTiles(int level, std::set<TileKey>* pending) {
       if (req.width <= 0 || req.height <= 0) continue;
       req.outWidth = tw;
       req.outHeight = th;
+      workers_.start(path_, kWorkerThreads);  // nothing when they run
       workers_.enqueue(req);
       inflightTiles_.insert(key);
       if (pending) pending->insert(key);
@@ -317,6 +318,8 @@ void LargeImageController::installFullPreview() {
   uint8_t* px = tile_memory_region(path_.c_str(), 0, 0, fullWidth_, fullHeight_, pw, ph);
   if (!px) return;
   ui_image_set_tile_preview(view_, window_, px, pw, ph, 0);
+  layerWidth_ = pw;
+  layerHeight_ = ph;
   preview_.reset();
   preview_.pixels = px;  // the extracted block becomes the preview itself: no second copy
   preview_.width = pw;

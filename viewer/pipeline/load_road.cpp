@@ -256,9 +256,9 @@ bool road_sync(const wchar_t* path) {
   return true;
 }
 
-void road_background(const wchar_t* path) {
+void road_background(const wchar_t* path, const road::RoadFacts& facts) {
   std::snprintf(decode_path_record().method, sizeof decode_path_record().method, "%s", "bg-pending");
-  start_bg_load(path, g_file_list.index());
+  start_bg_load(path, g_file_list.index(), facts.probed ? facts.width : 0, facts.probed ? facts.height : 0);
   update_title();
   update_index_label();
   update_file_info_label();
@@ -297,7 +297,7 @@ void load_current() {
     // itself out and paints (a swap-chain resize and a whole frame, which under load can take
     // longer than a small decode). Its result is taken on this thread, after this function.
     decode_path_begin(path);
-    road_background(path);
+    road_background(path, facts);
     lay_out_now();
     return;
   }
@@ -315,7 +315,7 @@ void load_current() {
       case road::Road::SyncHeif: done = road_region(path, false); break;
       case road::Road::SyncWebp: done = road_region(path, true); break;
       case road::Road::Sync: done = road_sync(path); break;
-      case road::Road::Background: road_background(path); return;
+      case road::Road::Background: road_background(path, facts); return;
       case road::Road::Failed:
         memlog_write("load_current: no road can show the file");
         end_load_failed("tiled");

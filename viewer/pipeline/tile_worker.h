@@ -56,6 +56,7 @@ class TileWorker {
   // Set before start; each worker thread calls it once for its own reader.
   void setReaderFactory(TileReaderFactory factory) { factory_ = std::move(factory); }
 
+  // Starts `count` threads reading `path`; nothing while they run.
   void start(const std::wstring& path, int count);
   // Joins every worker (each finishes its read first), drops queued requests and frees finished
   // results. Blocks the caller for as long as the slowest read in progress.

@@ -242,11 +242,15 @@ TEST_F(LargeImageTest, OpenWithPreviewLocksTheLevelThatCoversThePreview) {
   struct Case {
     int w, h, pw, ph, level, tilesX, tilesY;
     bool exact;  // the preview is the level's own size
+    int firstLayerW, firstLayerH;  // what the first frame's low-resolution layer holds
   };
+  // In a view of about 900 x 700 a 2048-pixel preview is halved for the first frame and still
+  // covers the fitted picture either way round; a 1200-pixel one cannot be.
   const Case cases[] = {
-      {6000, 4000, 2048, 1365, 1, 6, 4, false},
-      {4000, 3000, 2048, 1536, 0, 8, 6, false},
-      {4096, 2048, 2048, 1024, 1, 4, 2, true},
+      {6000, 4000, 2048, 1365, 1, 6, 4, false, 1024, 682},
+      {4000, 3000, 2048, 1536, 0, 8, 6, false, 1024, 768},
+      {4096, 2048, 2048, 1024, 1, 4, 2, true, 1024, 512},
+      {8000, 4000, 1200, 600, 2, 4, 2, false, 1200, 600},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
@@ -261,7 +265,12 @@ TEST_F(LargeImageTest, OpenWithPreviewLocksTheLevelThatCoversThePreview) {
     // The level's tiles follow once the first frame is out; the preview shows through until then.
     EXPECT_TRUE(controller->previewTilesPending());
     EXPECT_EQ(controller->tileCacheBytes(), 0u);
+    EXPECT_EQ(controller->layerWidth(), c.firstLayerW);
+    EXPECT_EQ(controller->layerHeight(), c.firstLayerH);
     ASSERT_TRUE(PumpUntil([&] { return !controller->previewTilesPending(); }, 5000));
+    // With the tiles the whole preview becomes the layer under them.
+    EXPECT_EQ(controller->layerWidth(), c.pw);
+    EXPECT_EQ(controller->layerHeight(), c.ph);
     // Tiles cut from a preview of the level's size are the level's own and are cached; stretched
     // ones are only shown, so the workers are asked for the real ones.
     EXPECT_EQ(controller->tileCacheBytes(), c.exact ? static_cast<uint64_t>(l.width) * l.height * 4 : 0u);

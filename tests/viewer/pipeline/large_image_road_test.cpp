@@ -5,6 +5,7 @@
 #include <vips/vips8>
 
 #include "shared/win/unique_handle.h"
+#include "tests/viewer/app/viewer_test_util.h"
 #include "tests/viewer/pipeline/pipeline_test_util.h"
 #include "viewer/app/decode_path.h"
 #include "viewer/app/main_wnd_proc.h"
@@ -155,6 +156,57 @@ TEST_F(LargeImageRoadTest, BackgroundResultIsShownAsAPreviewThenSharpTilesComeFr
   ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->tileCacheBytes() > 0; }, 30000));
   EXPECT_EQ(g_large_image->currentLevel(), 1);
   KeepScreenshot(L"large_road_preview_sharp.png");
+}
+
+// The worker readies the preview's buffer while it decodes when the load road probed the size;
+// the preview is the same whether the probe knew the size, knew none, or was wrong (a stand-in
+// result of another size than the file's).
+TEST_F(LargeImageRoadTest, PreviewOfAWholeDecodeIsTheSameWhateverTheProbeSaid) {
+  set_decode_file_function(&decode_big_photo);
+  auto padded_tiff = [](int w, int h) {
+    vips::VImage img = vips::VImage::black(w, h, vips::VImage::option()->set("bands", 3));
+    void* buffer = nullptr;
+    size_t size = 0;
+    img.write_to_buffer(".tif", &buffer, &size, vips::VImage::option()->set("compression", "deflate"));
+    std::vector<uint8_t> out(static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + size);
+    g_free(buffer);
+    out.resize(std::max<size_t>(out.size(), 10485760 + 16), 0);  // long enough for the background road
+    return out;
+  };
+  struct Case {
+    const wchar_t* name;
+    std::vector<uint8_t> bytes;
+    bool readied;
+  };
+  const Case cases[] = {
+      {L"unprobed.jpg", std::vector<uint8_t>(10485760 + 16, 0), false},
+      {L"probed.tif", padded_tiff(kPhotoW, kPhotoH), true},
+      {L"otherwise.tif", padded_tiff(5000, 2500), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::string(c.name, c.name + wcslen(c.name)));
+    const std::wstring path = dir.Write(c.name, c.bytes);
+    viewertest::LogFolder log;
+    Open(path);
+    int readied = 0;
+    for (const auto& line : log.Lines())
+      readied += viewertest::message_of(line) == "bg_thread: preview made in the buffer readied while decoding";
+    EXPECT_EQ(readied, c.readied ? 1 : 0);
+    EXPECT_TRUE(Record().ok);
+    ASSERT_TRUE(g_large_image->isActive());
+    ASSERT_EQ(g_large_image->previewWidth(), 2048);
+    ASSERT_EQ(g_large_image->previewHeight(), 1024);
+    EXPECT_TRUE(source_cache().has(path.c_str()));
+    // Nearest neighbour of the stand-in's pattern (blue = x, green = y, both modulo 256).
+    const uint8_t* preview = g_large_image->previewPixels();
+    const double scale = 2048.0 / kPhotoW;
+    for (const auto& [x, y] : {std::pair{0, 0}, {1000, 500}, {2047, 1023}, {1500, 77}}) {
+      const uint8_t* p = preview + (size_t(y) * 2048 + x) * 4;
+      EXPECT_EQ(p[0], uint8_t(int(x / scale))) << x << "," << y;
+      EXPECT_EQ(p[1], uint8_t(int(y / scale))) << x << "," << y;
+      EXPECT_EQ(p[3], 0xFF);
+    }
+  }
 }
 
 // Quadrants of four colours, so a turned or mirrored picture shows.
