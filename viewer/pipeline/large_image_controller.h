@@ -180,6 +180,7 @@ class LargeImageController {
   uintptr_t debounceTimer_ = 0;
   uintptr_t previewTilesTimer_ = 0;
   int layerWidth_ = 0, layerHeight_ = 0;
+  std::vector<uint8_t> layerScratch_;  // the first frame's reduced layer; kept for the next image
   bool tileReadsHeld_ = false;
   OwnedPixels preview_;  // the minimap's picture and the tiled view's low-resolution layer
   float zoom_ = 1.0f;

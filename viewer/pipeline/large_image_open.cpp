@@ -289,12 +289,19 @@ void LargeImageController::setLayer(bool forFirstFrame) {
     // Under software rendering the upload of the whole preview is most of the hand-over's cost;
     // the first frame needs no more pixels than the fitted view shows. The whole preview follows
     // with the level's tiles.
+    // The block is kept from one image to the next: first writes to fresh pages cost as much as
+    // the reduction under Wine.
     const int w = preview_.width / factor, h = preview_.height / factor;
-    if (void* reduced = std::malloc(size_t(w) * h * 4)) {
-      pixmath::downscale_nearest(preview_.pixels, preview_.width, preview_.height, static_cast<uint8_t*>(reduced), w,
-                                 h, 1.0 / factor);
-      ui_image_set_tile_preview(view_, window_, reduced, w, h, 0);
-      std::free(reduced);
+    const size_t bytes = size_t(w) * h * 4;
+    try {
+      if (layerScratch_.size() < bytes) layerScratch_.resize(bytes);
+    } catch (...) {
+      layerScratch_.clear();
+    }
+    if (layerScratch_.size() >= bytes) {
+      pixmath::downscale_nearest(preview_.pixels, preview_.width, preview_.height, layerScratch_.data(), w, h,
+                                 1.0 / factor);
+      ui_image_set_tile_preview(view_, window_, layerScratch_.data(), w, h, 0);
       layerWidth_ = w;
       layerHeight_ = h;
       return;

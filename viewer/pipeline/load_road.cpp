@@ -285,7 +285,6 @@ void load_current() {
 
   wchar_t path[260];
   std::swprintf(path, 260, L"%ls\\%ls", g_file_list.dir(), g_file_list.currentName());
-  ui_image_set_rotation(g_main.image_view, exif_rotation(path));
 
   stop_repaint_timer();
   g_repaint_timer = SetTimer(nullptr, 0, 150, repaint_once);
@@ -293,14 +292,17 @@ void load_current() {
   CacheLookup cache;
   road::Road r = first_road(path, facts, cache);
   if (r == road::Road::Background) {
-    // The worker needs no layout: it starts first, so its decode runs while the window lays
-    // itself out and paints (a swap-chain resize and a whole frame, which under load can take
-    // longer than a small decode). Its result is taken on this thread, after this function.
+    // The worker needs neither the turn nor the layout: it starts first, so its decode runs
+    // while the EXIF turn is read and the window lays itself out and paints (a swap-chain resize
+    // and a whole frame, which under load can take longer than a small decode). Its result is
+    // taken on this thread, after this function, so the turn is set before it shows.
     decode_path_begin(path);
     road_background(path, facts);
+    ui_image_set_rotation(g_main.image_view, exif_rotation(path));
     lay_out_now();
     return;
   }
+  ui_image_set_rotation(g_main.image_view, exif_rotation(path));
   lay_out_now();
   decode_path_begin(path);
 

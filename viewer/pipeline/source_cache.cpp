@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "decoder/image_decoder.h"
 #include "viewer/app/memlog.h"
@@ -74,6 +75,25 @@ void SourceCache::clear() {
   freeLocked();
 }
 
+void SourceCache::clearInBackground() {
+  uint8_t* pixels = nullptr;
+  void* handle = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pixels = pixels_;
+    handle = handle_;
+    pixels_ = nullptr;
+    handle_ = nullptr;
+    freeLocked();
+  }
+  if (!pixels && !handle) return;
+  try {
+    std::thread([pixels, handle] { free_pixel_buffer(pixels, handle); }).detach();
+  } catch (...) {
+    free_pixel_buffer(pixels, handle);
+  }
+}
+
 void SourceCache::forget(const wchar_t* path) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (pixels_ && path && path_ == path) freeLocked();
@@ -122,7 +142,7 @@ void source_cache_store(const wchar_t* path, uint8_t* pixels, void* handle, int 
   source_cache().store(path, pixels, handle, width, height);
 }
 
-void source_cache_clear() { source_cache().clear(); }
+void source_cache_clear() { source_cache().clearInBackground(); }
 
 void source_cache_serve_tiles() {
   static const TileMemorySource source{

@@ -39,6 +39,9 @@ class SourceCache {
   bool writeToImageCache(const wchar_t* path, int fullWidth, int fullHeight, ImageCache& cache);
   bool writeToImageCache(const wchar_t* path, int fullWidth, int fullHeight);
   void clear();
+  // The same, but the memory is given back on a thread of its own (here when none can be had):
+  // unmapping an image-sized view takes milliseconds the next load should not wait for.
+  void clearInBackground();
   // Lets the held image go when it belongs to path (a worker whose load was superseded while it
   // stored).
   void forget(const wchar_t* path);
@@ -69,4 +72,5 @@ void source_cache_serve_tiles();
 
 // The calls the background worker makes on the viewer's cache.
 void source_cache_store(const wchar_t* path, uint8_t* pixels, void* handle, int width, int height);
+// Empties the viewer's cache at the start of a load (clearInBackground).
 void source_cache_clear();

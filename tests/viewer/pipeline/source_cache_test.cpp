@@ -113,6 +113,27 @@ TEST(SourceCache, ImageOverOneGibibyteIsFreedAndThePreviousKept) {
   EXPECT_FALSE(cache.has(L"d"));
 }
 
+// A load empties the cache at once and gets the memory back on another thread.
+TEST(SourceCache, ClearInBackgroundEmptiesAtOnceAndGivesTheMemoryBack) {
+  SourceCache cache;
+  cache.clearInBackground();  // nothing held: nothing to do
+  void* handle = nullptr;
+  uint8_t* px = filled_buffer(256, 256, 5, &handle);
+  ASSERT_NE(px, nullptr);
+  cache.store(L"a", px, handle, 256, 256);
+  cache.clearInBackground();
+  EXPECT_FALSE(cache.has(L"a"));
+  EXPECT_EQ(cache.width(), 0);
+  EXPECT_EQ(cache.extractRegion(0, 0, 1, 1, 1, 1), nullptr);
+  MEMORY_BASIC_INFORMATION info{};
+  for (int waited = 0; waited < 5000; waited += 5) {
+    ASSERT_NE(VirtualQuery(px, &info, sizeof info), 0u);
+    if (info.State == MEM_FREE) break;
+    Sleep(5);
+  }
+  EXPECT_EQ(info.State, static_cast<DWORD>(MEM_FREE));
+}
+
 TEST(SourceCache, WritesTheHeldImageToTheImageCacheOnlyForItsPath) {
   testsupport::TempDir dir;
   const std::wstring folder = dir.Path() + L"\\cache";
