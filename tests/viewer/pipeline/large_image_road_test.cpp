@@ -192,6 +192,7 @@ TEST_F(LargeImageRoadTest, PreviewOfAWholeDecodeIsTheSameWhateverTheProbeSaid) {
     for (const auto& line : log.Lines())
       readied += viewertest::message_of(line) == "bg_thread: preview made in the buffer readied while decoding";
     EXPECT_EQ(readied, c.readied ? 1 : 0);
+    if (c.readied) KeepScreenshot(L"large_road_first_frame.png");
     EXPECT_TRUE(Record().ok);
     ASSERT_TRUE(g_large_image->isActive());
     ASSERT_EQ(g_large_image->previewWidth(), 2048);
