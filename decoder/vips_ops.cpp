@@ -223,12 +223,11 @@ bool render_bgra(const VImage& image, bool premultiplied, uint8_t* dst, const in
 
 namespace {
 
-// Commits the pages of a fresh mapping ahead of the decoder. The first touch of each page of a
-// page-file-backed section is costly, and under Wine very much so: the section is a file in the
-// Wine server's temporary folder, and each first write allocates a block of that file system
-// (here about as long, page for page, as decoding the JPEG that fills them). Several threads
-// take 1 MiB chunks top-down from one cursor, so the commits stay ahead of the strips however
-// slow the file system is, as long as some cores are free.
+// Commits the pages of a fresh mapping ahead of the decoder. The first touch of each page is
+// costly: on some virtual machines about 12 microseconds a page, with or without Wine (a
+// 24-megapixel image has 23,000 pages), which is about as long, page for page, as decoding the
+// JPEG that fills them. Several threads take 1 MiB chunks top-down from one cursor, so the
+// commits stay ahead of the strips as long as some cores are free.
 class PageToucher {
  public:
   PageToucher(uint8_t* data, uint64_t size) : data_(data), size_(size) {
@@ -241,8 +240,9 @@ class PageToucher {
 
  private:
   // On two cores a second toucher took time from the decode itself (1.2x against 1.3x the bare
-  // libvips decode); with eight, two keep ahead when one is descheduled.
-  static int threads_for_machine() { return int(std::clamp(std::thread::hardware_concurrency() / 4, 1u, 2u)); }
+  // libvips decode); on eight, four keep ahead where two did not (0.94 to 1.01x the bare decode
+  // against 1.07 to 1.11x).
+  static int threads_for_machine() { return int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u)); }
   void run() {
     constexpr uint64_t kPage = 4096, kChunk = uint64_t{1} << 20;
     for (;;) {
