@@ -2,7 +2,6 @@
 // id and its own user pointer, a second registration replaces the first and null removes it; and
 // invoke-sync from the UI thread and from a worker.
 #include <windows.h>
-#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/shell_drop.h"
 #include "tests/toolkit/api/api_test_util.h"
 
 namespace {
@@ -48,23 +48,6 @@ void OnRightClick(uint64_t window, float x, float y, void* user) {
   auto* s = static_cast<Seen*>(user);
   s->windows.push_back(window);
   s->floats.insert(s->floats.end(), {x, y});
-}
-
-// A shell drop of these paths, as Explorer hands it to a window.
-HDROP MakeDrop(const std::vector<std::wstring>& paths) {
-  size_t chars = 1;
-  for (const auto& p : paths) chars += p.size() + 1;
-  HGLOBAL mem = GlobalAlloc(GHND, sizeof(DROPFILES) + chars * sizeof(wchar_t));
-  auto* files = static_cast<DROPFILES*>(GlobalLock(mem));
-  files->pFiles = sizeof(DROPFILES);
-  files->fWide = TRUE;
-  auto* out = reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(files) + sizeof(DROPFILES));
-  for (const auto& p : paths) {
-    memcpy(out, p.c_str(), (p.size() + 1) * sizeof(wchar_t));
-    out += p.size() + 1;
-  }
-  GlobalUnlock(mem);
-  return static_cast<HDROP>(mem);
 }
 
 TEST_F(WindowEventsTest, CloseCallbackRunsBeforeTheWindowIsDestroyed) {
@@ -124,7 +107,7 @@ TEST_F(WindowEventsTest, DropReportsEveryPathInOrder) {
   ui_window_on_drop(window, &OnDrop, &seen);
   const std::wstring longPath = L"C:\\" + std::wstring(240, L'd') + L"\\x.png";
   const std::vector<std::wstring> paths = {L"C:\\pics\\one.jpg", L"D:\\\u56fe\u7247\\two.png", longPath};
-  SendMessageW(ui_window_hwnd(window), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(paths)), 0);
+  SendMessageW(ui_window_hwnd(window), WM_DROPFILES, reinterpret_cast<WPARAM>(testsupport::MakeShellDrop(paths)), 0);
   EXPECT_EQ(seen.texts, paths);
   EXPECT_EQ(seen.windows, std::vector<uint64_t>(3, window));
 }

@@ -7,7 +7,6 @@
 // but intact memory.
 #include <windows.h>
 #include <malloc.h>
-#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/mouse_input.h"
+#include "tests/support/shell_drop.h"
 #include "tests/support/toolkit_window.h"
 #include "toolkit/widgets/widget.h"
 #include "toolkit/window/ui_context.h"
@@ -88,23 +88,6 @@ void SetModifiers(bool ctrl, bool shift) {
   keys[VK_SHIFT] = shift ? 0x80 : 0;
   keys[VK_MENU] = 0;
   SetKeyboardState(keys);
-}
-
-// A drop as the shell makes it: DROPFILES followed by wide, zero-separated paths.
-HGLOBAL MakeDrop(const std::vector<std::wstring>& paths) {
-  size_t chars = 1;
-  for (const auto& p : paths) chars += p.size() + 1;
-  HGLOBAL mem = GlobalAlloc(GHND, sizeof(DROPFILES) + chars * sizeof(wchar_t));
-  auto* drop = static_cast<DROPFILES*>(GlobalLock(mem));
-  drop->pFiles = sizeof(DROPFILES);
-  drop->fWide = TRUE;
-  auto* out = reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(drop) + sizeof(DROPFILES));
-  for (const auto& p : paths) {
-    memcpy(out, p.c_str(), p.size() * sizeof(wchar_t));
-    out += p.size() + 1;
-  }
-  GlobalUnlock(mem);
-  return mem;
 }
 
 class WindowInputTest : public testsupport::ToolkitWindowTest {
@@ -295,7 +278,7 @@ TEST_F(WindowInputTest, DroppedFilesArriveWholeAndInOrder) {
   const std::vector<std::wstring> paths = {L"C:\\one.jpg", longPath, L"C:\\three.gif"};
   std::vector<std::wstring> got;
   w->onDrop = [&](const std::wstring& p) { got.push_back(p); };
-  SendMessageW(hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(paths)), 0);
+  SendMessageW(hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(testsupport::MakeShellDrop(paths)), 0);
   EXPECT_EQ(got, paths);
   EXPECT_GT(got[1].size(), 259u);
 }
@@ -343,7 +326,9 @@ TEST_F(WindowInputTest, CallbacksMayDestroyTheirOwnWindow) {
       {"key", [](ui::UiWindowImpl* win, Probe*, HWND h) { win->onKey = [h](int) { DestroyWindow(h); }; },
        [](HWND h) { SendMessageW(h, WM_KEYDOWN, 'K', 0); }},
       {"drop", [](ui::UiWindowImpl* win, Probe*, HWND h) { win->onDrop = [h](const std::wstring&) { DestroyWindow(h); }; },
-       [](HWND h) { SendMessageW(h, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({L"C:\\a", L"C:\\b"})), 0); }},
+       [](HWND h) {
+         SendMessageW(h, WM_DROPFILES, reinterpret_cast<WPARAM>(testsupport::MakeShellDrop({L"C:\\a", L"C:\\b"})), 0);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
