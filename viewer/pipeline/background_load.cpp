@@ -137,7 +137,8 @@ struct WorkerArgs {
 };
 
 // The preview buffer of a whole decode that will be reduced, made ready while the decode runs: a
-// helper thread commits its pages, which under Wine costs about as much as the reduction itself.
+// helper thread commits its pages, which can cost more than the reduction itself (see
+// touch_pixel_buffer).
 // Freed unless taken.
 class ReadyPreview {
  public:
@@ -646,8 +647,8 @@ namespace {
 void downscale_into(DecodeResult* r, uint8_t* small, void* handle, bool committed) {
   int pw = 0, ph = 0;
   pixmath::preview_size(r->width, r->height, road::kPreviewEdge, &pw, &ph);
-  // The first writes to a fresh mapping's pages are most of the cost under Wine: in bands on a
-  // few threads they are paid in parallel. Committed, one thread is quicker than starting more.
+  // The first writes to a fresh mapping's pages can be most of the cost: in bands on a few
+  // threads they are paid in parallel. Committed, one thread is quicker than starting more.
   const double scale = pixmath::preview_scale(r->width, r->height, road::kPreviewEdge);
   const int bands = committed ? 1 : int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u));
   auto band = [&](int b) {

@@ -289,8 +289,8 @@ void LargeImageController::setLayer(bool forFirstFrame) {
     // Under software rendering the upload of the whole preview is most of the hand-over's cost;
     // the first frame needs no more pixels than the fitted view shows. The whole preview follows
     // with the level's tiles.
-    // The block is kept from one image to the next: first writes to fresh pages cost as much as
-    // the reduction under Wine.
+    // The block is kept from one image to the next: first writes to fresh pages can cost more
+    // than the reduction.
     const int w = preview_.width / factor, h = preview_.height / factor;
     const size_t bytes = size_t(w) * h * 4;
     try {

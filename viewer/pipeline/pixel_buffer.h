@@ -14,6 +14,6 @@ uint8_t* alloc_pixel_buffer(uint64_t size, void** handle);
 void free_pixel_buffer(void* pixels, void* handle);
 
 // Commits the buffer's pages (writing nothing over what is there), so the first real writes do
-// not pay for them: costly under Wine, where each first touch of a mapping's page grows a file
-// of the Wine server's. Run on a thread of its own ahead of the work that fills the buffer.
+// not pay for them: on some virtual machines a first touch costs about 12 microseconds a page,
+// with or without Wine. Run on a thread of its own ahead of the work that fills the buffer.
 void touch_pixel_buffer(uint8_t* pixels, uint64_t size);
