@@ -136,10 +136,9 @@ struct WorkerArgs {
   int probedWidth = 0, probedHeight = 0;  // 0: not known before the decode
 };
 
-// The preview buffer of a whole decode that will be reduced, made ready while the decode runs: a
-// helper thread commits its pages, which can cost more than the reduction itself (see
-// touch_pixel_buffer).
-// Freed unless taken.
+// The 2048-pixel preview buffer of a fullWidth x fullHeight image, made ready while the image is
+// decoded: a helper thread commits its pages, which can cost more than filling them (see
+// touch_pixel_buffer). Freed unless taken.
 class ReadyPreview {
  public:
   ReadyPreview(int fullWidth, int fullHeight) : fullWidth_(fullWidth), fullHeight_(fullHeight) {
@@ -163,10 +162,12 @@ class ReadyPreview {
   ReadyPreview(const ReadyPreview&) = delete;
   ReadyPreview& operator=(const ReadyPreview&) = delete;
 
-  // The buffer, when the result is the size it was made for; null otherwise.
-  uint8_t* take(const DecodeResult& r, void** handle) {
+  bool allocated() const { return pixels_ != nullptr; }
+  // The buffer, once its pages are committed, when the image is the size it was made for; null
+  // otherwise.
+  uint8_t* take(int fullWidth, int fullHeight, void** handle) {
     wait();
-    if (!pixels_ || r.width != fullWidth_ || r.height != fullHeight_) return nullptr;
+    if (!pixels_ || fullWidth != fullWidth_ || fullHeight != fullHeight_) return nullptr;
     uint8_t* p = pixels_;
     *handle = handle_;
     pixels_ = nullptr;
@@ -227,8 +228,7 @@ int read_factor_for_window(HWND window, int width, int height) {
   RECT client{};
   if (!window || !GetClientRect(window, &client)) return 1;
   const int vw = client.right, vh = client.bottom;
-  return std::min(pixmath::reduced_read_factor(width, height, vw, vh, 8),
-                  pixmath::reduced_read_factor(width, height, vh, vw, 8));
+  return pixmath::reduced_factor_either_way(width, height, vw, vh, 8);
 }
 
 // A JPEG larger than the preview is read at a reduced scale first (its decoder shrinks on load,
@@ -252,31 +252,21 @@ bool decode_preview_first(const WorkerArgs& a, DecodeResult* r) {
   const int factor = read_factor_for_window(a.window, w, h);
   const bool smaller = factor >= 2 && std::max(w / factor, h / factor) < road::kPreviewEdge;
   const int readW = smaller ? w / factor : pw, readH = smaller ? h / factor : ph;
-  void* handle = nullptr;
-  const uint64_t bytes = uint64_t(pw) * uint64_t(ph) * 4;
-  uint8_t* pixels = alloc_pixel_buffer(bytes, &handle);
-  if (!pixels) return false;
-  // The buffer's pages are committed while the decoder reads.
-  std::thread toucher;
-  try {
-    toucher = std::thread(touch_pixel_buffer, pixels, bytes);
-  } catch (...) {
-  }
+  ReadyPreview ready(w, h);
+  if (!ready.allocated()) return false;
   uint8_t* block = decoder->decodeRegion(0, 0, w, h, readW, readH, &gotW, &gotH, 0);
-  if (toucher.joinable()) toucher.join();
+  if (!block) return false;
+  void* handle = nullptr;
+  uint8_t* pixels = ready.take(w, h, &handle);
+  const uint64_t bytes = uint64_t(pw) * uint64_t(ph) * 4;
   if (gotW < 1) gotW = readW;
   if (gotH < 1) gotH = readH;
-  bool ok = block != nullptr;
-  if (ok && gotW == pw && gotH == ph)
+  if (gotW == pw && gotH == ph)
     std::memcpy(pixels, block, size_t(bytes));
-  else if (ok)
+  else
     // Nearest neighbour: the preview stands in only until the whole image's tiles come.
     pixmath::downscale_nearest(block, gotW, gotH, pixels, pw, ph, std::max(double(pw) / gotW, double(ph) / gotH));
   std::free(block);
-  if (!ok) {
-    free_pixel_buffer(pixels, handle);
-    return false;
-  }
   r->pixels = pixels;
   r->allocation = handle;
   r->byteSize = bytes;
@@ -378,7 +368,7 @@ void bg_thread(WorkerArgs a) {
   r.decodeMs = ms_since(t0);
   if (ready && ok && r.preview && load_is_current(a.generation, *a.ticket)) {
     void* handle = nullptr;
-    if (uint8_t* small = ready->take(r, &handle)) {
+    if (uint8_t* small = ready->take(r.width, r.height, &handle)) {
       downscale_into(&r, small, handle, true);
       memlog_write("bg_thread: preview made in the buffer readied while decoding");
     }

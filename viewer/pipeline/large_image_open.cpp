@@ -281,9 +281,7 @@ void LargeImageController::setLayer(bool forFirstFrame) {
     const UINT dpi = hwnd ? GetDpiForWindow(hwnd) : 0;
     const double px = dpi ? dpi / 96.0 : 1.0;
     const int vw = int(std::ceil((r.right - r.left) * px)), vh = int(std::ceil((r.bottom - r.top) * px));
-    // Either way round: the view may turn the image.
-    factor = std::min(pixmath::reduced_read_factor(preview_.width, preview_.height, vw, vh, 8),
-                      pixmath::reduced_read_factor(preview_.width, preview_.height, vh, vw, 8));
+    factor = pixmath::reduced_factor_either_way(preview_.width, preview_.height, vw, vh, 8);
   }
   if (factor > 1) {
     // Under software rendering the upload of the whole preview is most of the hand-over's cost;

@@ -317,13 +317,11 @@ void LargeImageController::installFullPreview() {
   const int pw = std::min(fullWidth_, kFullPreviewSide), ph = std::min(fullHeight_, kFullPreviewSide);
   uint8_t* px = tile_memory_region(path_.c_str(), 0, 0, fullWidth_, fullHeight_, pw, ph);
   if (!px) return;
-  ui_image_set_tile_preview(view_, window_, px, pw, ph, 0);
-  layerWidth_ = pw;
-  layerHeight_ = ph;
   preview_.reset();
   preview_.pixels = px;  // the extracted block becomes the preview itself: no second copy
   preview_.width = pw;
   preview_.height = ph;
+  setLayer(false);
   fullPreviewInstalled_ = true;
 }
 

@@ -45,6 +45,11 @@ int reduced_read_factor(int width, int height, int viewW, int viewH, int maxFact
   return f;
 }
 
+int reduced_factor_either_way(int width, int height, int viewW, int viewH, int maxFactor) {
+  return std::min(reduced_read_factor(width, height, viewW, viewH, maxFactor),
+                  reduced_read_factor(width, height, viewH, viewW, maxFactor));
+}
+
 void preview_size(int width, int height, int edge, int* pw, int* ph) {
   *pw = width;
   *ph = height;

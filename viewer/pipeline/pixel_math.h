@@ -32,6 +32,9 @@ double preview_scale(int width, int height, int edge);
 // at least the fitted size, which never exceeds the image). 1 when no reduction covers it, or
 // when the view's size is unknown (below 1).
 int reduced_read_factor(int width, int height, int viewW, int viewH, int maxFactor);
+// The same for a view that may show the image turned by 90 degrees: the factor covers it either
+// way round.
+int reduced_factor_either_way(int width, int height, int viewW, int viewH, int maxFactor);
 
 // Nearest neighbour from a packed width x height image into a packed pw x ph one: output row y
 // reads source row y / scale, column x source column x / scale (truncated, kept inside).

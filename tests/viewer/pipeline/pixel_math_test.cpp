@@ -113,6 +113,10 @@ TEST(PreviewMath, ReducedReadStillCoversTheFittedView) {
     EXPECT_EQ(pixmath::reduced_read_factor(c.w, c.h, c.vw, c.vh, 8), c.factor)
         << c.w << "x" << c.h << " in " << c.vw << "x" << c.vh;
   EXPECT_EQ(pixmath::reduced_read_factor(6000, 4000, 500, 300, 4), 4);
+  // The portrait photo above, turned, fits the view as 683 x 1024: an eighth no longer covers it,
+  // a quarter (1000 x 1500) does; the order of the view's sides does not matter.
+  EXPECT_EQ(pixmath::reduced_factor_either_way(4000, 6000, 1024, 700, 8), 4);
+  EXPECT_EQ(pixmath::reduced_factor_either_way(4000, 6000, 700, 1024, 8), 4);
 }
 
 TEST(PreviewMath, NearestNeighbourReadsTruncatedSourcePositions) {
