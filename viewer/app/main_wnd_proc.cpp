@@ -166,6 +166,7 @@ LRESULT CALLBACK ipc_wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
     case WM_SPINNER_TICK: loading_overlay_tick(); return 0;
     case WM_BG_DECODE_DONE: on_bg_decode_message(); return 0;
     case WM_BG_FULL_READY: on_bg_full_image(uint32_t(wparam)); return 0;
+    case WM_SOURCE_FILLED: on_source_cache_filled(uint32_t(wparam)); return 0;
     case WM_COPY_DONE: on_copy_done(wparam != 0); return 0;
     case WM_SAVE_DONE: on_save_done(wparam, lparam); return 0;
     case WM_PSD_CONVERTED: on_psd_converted(uint32_t(wparam)); return 0;

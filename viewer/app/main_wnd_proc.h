@@ -21,6 +21,7 @@ inline constexpr UINT WM_BG_DECODE_DONE = WM_APP + 210;
 inline constexpr UINT WM_COPY_DONE = WM_APP + 211;  // wParam: 1 copied, 0 failed
 inline constexpr UINT WM_SAVE_DONE = WM_APP + 212;  // lParam: an owned SaveResult
 inline constexpr UINT WM_BG_FULL_READY = WM_APP + 213;  // wParam: load generation
+inline constexpr UINT WM_SOURCE_FILLED = WM_APP + 214;  // wParam: the large-image controller's open serial
 inline constexpr UINT WM_PSD_CONVERTED = WM_APP + 220;
 
 // Replaces the window's procedure with ipc_wnd_proc, keeping the previous one for it.

@@ -25,7 +25,9 @@ bool image_shown() {
   return ui_image_width(g_main.image_view) >= 1 && ui_image_height(g_main.image_view) >= 1;
 }
 
-int full_width() { return g_large_image ? g_large_image->imageWidth() : 0; }
+// The controller's full width as the view shows it (its height when the view turns by 90 or 270
+// degrees), to compare with the view's image width, which is turned too; 0 without one.
+int full_width() { return g_large_image && g_large_image->imageWidth() >= 1 ? g_large_image->shownImageWidth() : 0; }
 
 void repaint() { ui_window_invalidate(g_main.window); }
 

@@ -247,8 +247,8 @@ bool decode_preview_first(const WorkerArgs& a, DecodeResult* r) {
   pixmath::preview_size(w, h, road::kPreviewEdge, &pw, &ph);
   // The decoder shrinks by powers of two as it decodes; what is left is mostly reading the
   // entropy-coded data. A read smaller than the preview, when it still covers the window, is
-  // brought up to the preview's size: the preview's size decides the pyramid level this image
-  // keeps, and with it how sharp zooming in gets.
+  // brought up to the preview's size: the preview's size decides the pyramid level the fitted
+  // view shows, and the preview stays the layer under the finer levels' tiles.
   const int factor = read_factor_for_window(a.window, w, h);
   const bool smaller = factor >= 2 && std::max(w / factor, h / factor) < road::kPreviewEdge;
   const int readW = smaller ? w / factor : pw, readH = smaller ? h / factor : ph;
@@ -454,18 +454,6 @@ void record_result(const DecodeResult& r, bool preview) {
   decode_path_end(method, r.decodeMs, 0, w, h, w >= 1 && h >= 1);
 }
 
-// The full image behind a shown preview, decoded again on a thread of its own that is let go,
-// so the controller cuts tiles from memory instead of the file.
-void start_source_cache_fill(const DecodeResult& r) {
-  if (r.fullWidth < 1 || r.fullHeight < 1) return;
-  if (uint64_t(r.fullWidth) * uint64_t(r.fullHeight) * 4 > kSourceCacheLimit) return;
-  try {
-    std::thread([p = std::wstring(r.path)] { source_cache_fill(p.c_str()); }).detach();
-  } catch (...) {
-    // No thread: the controller reads its tiles from the file.
-  }
-}
-
 // A preview's full image is written from the source cache when it holds it; otherwise the shown
 // pixels are, standing for the full size.
 void queue_cache_write(const DecodeResult& r) {
@@ -525,7 +513,7 @@ void on_bg_load_done() {
     // The tiles wait for the whole image in memory rather than decode the file themselves while
     // it is being decoded (each tile worker would decode the whole level).
     if (shown && wholeDecodeFollows) g_large_image->holdTileReads(true);
-    if (shown && preview && !fillFollows) start_source_cache_fill(r);
+    if (shown && preview && !fillFollows) fill_source_cache_behind_preview(r.path, r.fullWidth, r.fullHeight);
     if (shown && !r.rawPreview && !fillFollows && is_cacheable(r.path)) queue_cache_write(r);
     if (r.rotation != 0) ui_image_set_rotation(g_main.image_view, r.rotation);
     memlog_write("on_bg_load_done: after pixels upload/reset");
@@ -618,6 +606,28 @@ void on_bg_full_image(uint32_t generation) {
   rec.channels = late.channels;
   std::snprintf(rec.colourModel, sizeof rec.colourModel, "%.15s", late.colourModel);
   refresh_info_if_visible();
+}
+
+void fill_source_cache_behind_preview(const wchar_t* path, int fullWidth, int fullHeight) {
+  if (!path || fullWidth < 1 || fullHeight < 1) return;
+  if (uint64_t(fullWidth) * uint64_t(fullHeight) * 4 > kSourceCacheLimit || source_cache().has(path)) return;
+  const uint32_t serial = g_large_image ? g_large_image->openSerial() : 0;
+  // Each tile worker reading the file would decode the whole image (or its level) itself.
+  if (g_large_image) g_large_image->holdTileReads(true);
+  try {
+    std::thread([p = std::wstring(path), window = g_main.hwnd, serial] {
+      source_cache_fill(p.c_str());
+      post(window, WM_SOURCE_FILLED, serial);
+    }).detach();
+  } catch (...) {
+    // No thread: the tiles are read from the file.
+    if (g_large_image) g_large_image->holdTileReads(false);
+  }
+}
+
+void on_source_cache_filled(uint32_t serial) {
+  // Filled or not, the tiles wait no longer: from memory when it holds the image, else the file.
+  if (g_large_image && g_large_image->openSerial() == serial) g_large_image->holdTileReads(false);
 }
 
 void downscale_to_preview(DecodeResult* r) {

@@ -37,6 +37,16 @@ void on_bg_decode_message();
 // load `generation` is decoded; its source facts go to the decode record. UI thread.
 void on_bg_full_image(uint32_t generation);
 
+// The full image behind a preview the controller has just opened (a cached preview entry, or a
+// background result whose full image is not in memory), decoded into the source cache on a thread
+// of its own that is let go. The controller's tile reads wait meanwhile; the thread's
+// WM_SOURCE_FILLED lets them go. Nothing when the image is too large to hold or already held.
+// UI thread.
+void fill_source_cache_behind_preview(const wchar_t* path, int fullWidth, int fullHeight);
+// The main window's handler of WM_SOURCE_FILLED: the fill for the controller's image `serial`
+// (LargeImageController::openSerial) has ended. UI thread.
+void on_source_cache_filled(uint32_t serial);
+
 // Turns a result larger than the preview edge into its 2048-pixel preview, handing the full
 // image to the source cache. Nothing for a result that fits or when the buffer cannot be had.
 void downscale_to_preview(DecodeResult* result);

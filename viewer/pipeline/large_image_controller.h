@@ -76,8 +76,10 @@ class LargeImageController {
   // true with *small false: taken over and shown; true with *small true: the caller shows the
   // image by an ordinary road (or it was shown whole by strips); false: cannot be opened.
   bool open(const wchar_t* path, bool* small);
-  // Shows an image whose whole-picture preview is decoded as a tile pyramid at once; the preview
-  // is copied. false only when a full size is below 1.
+  // Shows an image whose whole-picture preview is decoded as a tile pyramid at once, on the
+  // smallest level covering the preview; the preview is copied. Zooming in switches to finer
+  // levels up to the full resolution; the image never shows a level coarser than the preview's.
+  // false only when a full size is below 1.
   bool openWithPreview(const wchar_t* path, int fullWidth, int fullHeight, const uint8_t* pixels, int previewWidth,
                        int previewHeight);
   // The same with the preview taken over (an empty one shows none).
@@ -91,10 +93,19 @@ class LargeImageController {
   // ---- Getters ----
   int imageWidth() const { return fullWidth_; }
   int imageHeight() const { return fullHeight_; }
+  // The full size as the view shows it: exchanged while the view turns by 90 or 270 degrees, so
+  // it compares with the view's image size (ui_image_width and ui_image_height).
+  int shownImageWidth() const;
+  int shownImageHeight() const;
   int currentLevel() const { return currentLevel_; }
   int targetLevel() const { return targetLevel_; }
   bool isActive() const { return currentLevel_ >= 0 && fullWidth_ >= 1 && fullHeight_ >= 1; }
-  bool levelLocked() const { return levelLocked_; }
+  // The level covering the preview the image was opened with, the coarsest it may show; -1 when it
+  // was opened without one.
+  int previewLevel() const { return previewLevel_; }
+  // The number of the open image: it changes with every open, so word about an image that is no
+  // longer shown (a late fill of the source cache) is told apart.
+  uint32_t openSerial() const { return openSerial_; }
   const uint8_t* previewPixels() const { return preview_.pixels; }
   int previewWidth() const { return preview_.width; }
   int previewHeight() const { return preview_.height; }
@@ -161,6 +172,8 @@ class LargeImageController {
   // Tiles of `pixels` (the level's size) to the view when `upload`, to the cache when `cache`.
   void cutIntoTiles(const uint8_t* pixels, int level, bool upload, bool cache);
   TileViewGeometry geometry() const;
+  // The level whose tiles are never evicted: the preview's, else the smallest.
+  int protectedLevel() const;
   void killDebounce();
   void invalidate() const;
 
@@ -199,7 +212,8 @@ class LargeImageController {
   std::atomic<bool> previewCancel_{false};
   uintptr_t previewPollTimer_ = 0;
 
-  bool levelLocked_ = false;
+  int previewLevel_ = -1;
+  uint32_t openSerial_ = 0;
 };
 
 // The viewport callback the constructor registers on the main image view.

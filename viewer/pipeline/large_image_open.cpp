@@ -246,11 +246,11 @@ bool LargeImageController::openWithPreview(const wchar_t* path, int fullWidth, i
   path_ = path ? path : L"";
   // The tile workers start with the first tile asked for, after the preview's frame: starting
   // five threads, each opening the file, would only hold that frame up.
-  levelLocked_ = false;
   const bool usable = preview.usable();
   currentLevel_ = tile_preview_level(levels_, fullWidth_, fullHeight_, usable ? preview.width : 0,
                                      usable ? preview.height : 0);
-  if (usable) levelLocked_ = true;
+  // The preview is the first frame only: zooming in goes on to finer levels.
+  previewLevel_ = usable ? currentLevel_ : -1;
 
   selfChange_ = true;
   const PyramidLevel& l = levels_[currentLevel_];
@@ -315,6 +315,9 @@ void LargeImageController::uploadPreviewTiles() {
   previewTilesTimer_ = 0;
   if (currentLevel_ < 0 || !preview_.pixels || size_t(currentLevel_) >= levels_.size()) return;
   if (layerWidth_ != preview_.width || layerHeight_ != preview_.height) setLayer(false);
+  // Zoomed to a finer level before the first frame's tiles came: the preview stays the layer,
+  // stretched tiles of that level would only cost.
+  if (currentLevel_ != previewLevel_) return;
   const PyramidLevel& l = levels_[currentLevel_];
   if (preview_.width == l.width && preview_.height == l.height) {
     // A preview of the level's own size is that level: its tiles are kept like the workers'.
@@ -356,8 +359,9 @@ void LargeImageController::close() {
   panX_ = panY_ = 0;
   fullPreviewInstalled_ = false;
   layerWidth_ = layerHeight_ = 0;
-  levelLocked_ = false;
+  previewLevel_ = -1;
   tileReadsHeld_ = false;
+  ++openSerial_;
 }
 
 // ---- The minimap's picture ----

@@ -98,7 +98,19 @@ void LargeImageController::clampPan(float zoom, float* panX, float* panY) const 
 }
 
 int LargeImageController::desiredLevel(float zoom) const {
-  return tile_desired_level(levels_, currentLevel_, levelLocked_, fullWidth_, fullHeight_, zoom);
+  return tile_desired_level(levels_, currentLevel_, previewLevel_, fullWidth_, fullHeight_, zoom);
+}
+
+int LargeImageController::protectedLevel() const {
+  return previewLevel_ >= 0 ? previewLevel_ : static_cast<int>(levels_.size()) - 1;
+}
+
+int LargeImageController::shownImageWidth() const {
+  return tile_rotation_sideways(ui_image_get_rotation(view_)) ? fullHeight_ : fullWidth_;
+}
+
+int LargeImageController::shownImageHeight() const {
+  return tile_rotation_sideways(ui_image_get_rotation(view_)) ? fullWidth_ : fullHeight_;
 }
 
 void LargeImageController::visibleTileRange(int level, float zoom, float panX, float panY, int* firstColumn,
@@ -195,7 +207,8 @@ void LargeImageController::applyLevelSwitch() {
 
   ui_image_set_tiled(view_, window_, n.width, n.height, kTileSize);
   setLayer(false);
-  tileCache_.setProtectedLevels({static_cast<int32_t>(levels_.size()) - 1});
+  // The coarsest level the image shows is kept, so zooming back out finds its tiles at hand.
+  tileCache_.setProtectedLevels({protectedLevel()});
 
   const bool oldValid = old >= 0 && old < static_cast<int>(levels_.size());
   const float ratio = oldValid ? static_cast<float>(levels_[old].width) / static_cast<float>(n.width) : 1.0f;
@@ -309,7 +322,10 @@ void LargeImageController::showCachedTiles() {
 
 void LargeImageController::installFullPreview() {
   if (fullPreviewInstalled_) return;
-  if (levelLocked_) {
+  // An image opened from a preview keeps it as the layer: it already covers the coarsest level
+  // shown, and the finer levels' tiles come from the whole image, so a full-size copy of it
+  // would only take memory and an upload.
+  if (previewLevel_ >= 0) {
     fullPreviewInstalled_ = true;
     return;
   }

@@ -120,7 +120,8 @@ bool road_gif(const wchar_t* path) {
 }
 
 // The cached pixels go to the view straight from the mapping (the toolkit copies them); a preview
-// entry goes to the large-image controller, and when that cannot show it the next road runs.
+// entry goes to the large-image controller, with the whole image decoded into the source cache
+// behind it, and when that cannot show it the next road runs.
 bool road_cache(const wchar_t* path, CacheLookup& cache) {
   const ImageCache::Hit& hit = cache.hit;
   if (!hit.found) return false;
@@ -142,10 +143,13 @@ bool road_cache(const wchar_t* path, CacheLookup& cache) {
     return false;
   }
   ui_image_set_loading(g_main.image_view, 0);
-  if (preview && g_large_image && g_large_image->imageWidth() >= 1)
+  if (preview && g_large_image && g_large_image->imageWidth() >= 1) {
     apply_preview_zoom();
-  else
+    // The entry stands for a larger image: zooming in cuts its finer levels from memory.
+    fill_source_cache_behind_preview(path, fullWidth, fullHeight);
+  } else {
     fit_image();
+  }
   refresh_load_labels();
   ui_window_invalidate(g_main.window);
   memlog_write("load_current: CACHE HIT");

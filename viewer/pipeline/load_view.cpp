@@ -45,8 +45,9 @@ void apply_preview_zoom() {
   const float vw = rect.right - rect.left, vh = rect.bottom - rect.top;
   const int iw = ui_image_width(g_main.image_view);
   if (!(vw > 1 && vh > 1 && iw > 0) || !g_large_image) return;
-  const float fw = float(g_large_image->imageWidth()), fh = float(g_large_image->imageHeight());
-  if (!(fw > 0 && fh > 0)) return;
+  if (g_large_image->imageWidth() < 1 || g_large_image->imageHeight() < 1) return;
+  // Both the full size and the view's image size as shown, turned alike.
+  const float fw = float(g_large_image->shownImageWidth()), fh = float(g_large_image->shownImageHeight());
   const float s = std::min(vw / fw, vh / fh);
   ui_image_set_zoom(g_main.image_view, clamp_zoom((fw / float(iw)) * s));
   ui_image_set_pan(g_main.image_view, 0, 0);

@@ -98,24 +98,26 @@ void tile_clamp_pan(const TileViewGeometry& g, float zoom, float* panX, float* p
   *panY = std::clamp(*panY, -my, my);
 }
 
-int tile_desired_level(const std::vector<PyramidLevel>& levels, int currentLevel, bool levelLocked, int fullWidth,
+int tile_desired_level(const std::vector<PyramidLevel>& levels, int currentLevel, int coarsest, int fullWidth,
                        int fullHeight, float zoom) {
   if (levels.empty() || currentLevel < 0 || currentLevel >= static_cast<int>(levels.size())) return 0;
-  if (levelLocked) return currentLevel;
-  if (std::max(fullWidth, fullHeight) <= kLevelZeroOnlySide) return 0;
+  const bool bounded = coarsest >= 0 && coarsest < static_cast<int>(levels.size());
+  if (!bounded && std::max(fullWidth, fullHeight) <= kLevelZeroOnlySide) return 0;
   const float w = static_cast<float>(levels[currentLevel].width);
   const float need = zoom * w;
-  if (need <= w && need >= 0.4f * w) return currentLevel;
-  int best = 0;
-  int bestWidth = levels[0].width;
-  for (int i = 0; i < static_cast<int>(levels.size()); ++i) {
-    const auto& l = levels[i];
-    if (l.valid() && need <= static_cast<float>(l.width) && l.width <= bestWidth) {
-      best = i;
-      bestWidth = l.width;
+  int best = currentLevel;
+  if (!(need <= w && need >= 0.4f * w)) {
+    best = 0;
+    int bestWidth = levels[0].width;
+    for (int i = 0; i < static_cast<int>(levels.size()); ++i) {
+      const auto& l = levels[i];
+      if (l.valid() && need <= static_cast<float>(l.width) && l.width <= bestWidth) {
+        best = i;
+        bestWidth = l.width;
+      }
     }
   }
-  return best;
+  return bounded ? std::min(best, coarsest) : best;
 }
 
 TileRange tile_visible_range(const PyramidLevel& level, const TileViewGeometry& g, float zoom, float panX, float panY) {

@@ -34,7 +34,9 @@ struct TileViewportInfo {
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
-constexpr int kLevelZeroOnlySide = 16384;  // images up to this longer side are shown at level 0
+// `open` shows an image up to this longer side whole at level 0; one opened from a preview
+// changes levels whatever its size.
+constexpr int kLevelZeroOnlySide = 16384;
 
 bool tile_rotation_sideways(int rotation);
 
@@ -43,7 +45,12 @@ float tile_min_zoom(const TileViewGeometry& g);
 float tile_clamp_zoom(const TileViewGeometry& g, float zoom, bool active, int fullWidth, int fullHeight);
 void tile_clamp_pan(const TileViewGeometry& g, float zoom, float* panX, float* panY);
 
-int tile_desired_level(const std::vector<PyramidLevel>& levels, int currentLevel, bool levelLocked, int fullWidth,
+// The level a zoom on the current level wants: kept while the shown width lies between 0.4 and 1.0
+// of the level's width, else the narrowest level at least as wide as the shown width. An image
+// opened from a preview passes the level covering its preview as `coarsest` (-1 for none): it never
+// shows a coarser one, so its fitted view stays on the preview's level, and the "level 0 only"
+// rule of images up to 16384 pixels does not hold for it.
+int tile_desired_level(const std::vector<PyramidLevel>& levels, int currentLevel, int coarsest, int fullWidth,
                        int fullHeight, float zoom);
 
 // The level's tiles under the view plus half a view on every side; the whole level when the

@@ -1,12 +1,14 @@
 // The large-image controller in a real toolkit window under Xvfb: a generated pyramid TIFF opened,
 // zoomed to full resolution and panned with tiles streamed by the workers; previews opened as a
-// locked tile pyramid; closing releases everything; a stand-in reader shows that tiles of a closed
+// tile pyramid that starts on the preview's level and goes finer when zoomed in; closing releases
+// everything; a stand-in reader shows that tiles of a closed
 // image never reach the next one. Screenshots land in TALVO_TEST_PNG_DIR when it is set.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 #include <vips/vips.h>
 
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -238,7 +240,7 @@ TEST_F(LargeImageTest, PyramidTiffStreamsSharpTilesOnZoomAndPanAndClosesClean) {
   EXPECT_EQ(controller->path(), pyramidFile());  // kept until the next open
 }
 
-TEST_F(LargeImageTest, OpenWithPreviewLocksTheLevelThatCoversThePreview) {
+TEST_F(LargeImageTest, OpenWithPreviewStartsOnTheLevelThatCoversThePreview) {
   struct Case {
     int w, h, pw, ph, level, tilesX, tilesY;
     bool exact;  // the preview is the level's own size
@@ -257,7 +259,7 @@ TEST_F(LargeImageTest, OpenWithPreviewLocksTheLevelThatCoversThePreview) {
     std::vector<uint8_t> preview(static_cast<size_t>(c.pw) * c.ph * 4, 0x80);
     ASSERT_TRUE(controller->openWithPreview(L"C:\\nowhere\\x.tif", c.w, c.h, preview.data(), c.pw, c.ph));
     EXPECT_TRUE(controller->isActive());
-    EXPECT_TRUE(controller->levelLocked());
+    EXPECT_EQ(controller->previewLevel(), c.level);
     EXPECT_EQ(controller->currentLevel(), c.level);
     EXPECT_EQ(ui_image_is_tiled(view), 1);
     const auto& l = controller->levels()[c.level];
@@ -275,8 +277,10 @@ TEST_F(LargeImageTest, OpenWithPreviewLocksTheLevelThatCoversThePreview) {
     // ones are only shown, so the workers are asked for the real ones.
     EXPECT_EQ(controller->tileCacheBytes(), c.exact ? static_cast<uint64_t>(l.width) * l.height * 4 : 0u);
     EXPECT_EQ(controller->previewWidth(), c.pw);
-    // A locked level never switches, whatever the zoom.
+    // Never coarser than the preview's level, whatever the zoom; one full-image pixel per DIP
+    // wants level 0, also within 16384 pixels.
     EXPECT_EQ(controller->desiredLevel(0.05f), c.level);
+    EXPECT_EQ(controller->desiredLevel(float(c.w) / float(l.width)), 0);
   }
   EXPECT_FALSE(controller->openWithPreview(L"x", 0, 10, nullptr, 0, 0));
   EXPECT_FALSE(controller->isActive());
@@ -338,13 +342,79 @@ class GatedReader : public TileRegionReader {
   Gate* g_;
 };
 
+// A stand-in reader that notes every read's source rectangle and output size.
+struct ReadLog {
+  std::mutex m;
+  std::vector<std::array<int, 4>> reads;  // source width, height; output width, height
+  size_t count() {
+    std::lock_guard<std::mutex> l(m);
+    return reads.size();
+  }
+};
+
+class LoggingReader : public TileRegionReader {
+ public:
+  explicit LoggingReader(ReadLog* log) : log_(log) {}
+  uint8_t* readRegion(int, int, int w, int h, int outW, int outH, int* gotW, int* gotH) override {
+    {
+      std::lock_guard<std::mutex> l(log_->m);
+      log_->reads.push_back({w, h, outW, outH});
+    }
+    *gotW = outW;
+    *gotH = outH;
+    auto* px = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(outW) * outH * 4));
+    std::memset(px, 0xc0, static_cast<size_t>(outW) * outH * 4);
+    return px;
+  }
+
+ private:
+  ReadLog* log_;
+};
+
+TEST_F(LargeImageTest, AnImageOpenedFromAPreviewGoesToFullResolutionWhenZoomedIn) {
+  ReadLog log;
+  controller->setReaderFactory([&log](const std::wstring&) { return std::make_unique<LoggingReader>(&log); });
+  std::vector<uint8_t> preview(static_cast<size_t>(2048) * 1365 * 4, 0x80);
+  ASSERT_TRUE(controller->openWithPreview(L"C:\\nowhere\\photo.jpg", 6000, 4000, preview.data(), 2048, 1365));
+  ASSERT_EQ(controller->currentLevel(), 1);
+  // The whole image is on its way into memory: no tile is read meanwhile.
+  controller->holdTileReads(true);
+
+  // One image pixel per DIP: level 0 at once, the preview as the layer under its grid.
+  ui_image_set_zoom(view, 2.0f);
+  ASSERT_TRUE(PumpUntil([&] { return settled() && controller->currentLevel() == 0; }, 10000));
+  EXPECT_EQ(ui_image_width(view), 6000);
+  EXPECT_FLOAT_EQ(ui_image_get_zoom(view), 1.0f);
+  EXPECT_EQ(controller->layerWidth(), 2048);
+  PumpFor(100);
+  EXPECT_EQ(log.count(), 0u);
+
+  // Let go, the tiles under the view come at full resolution: each read's output is its source.
+  controller->holdTileReads(false);
+  ASSERT_TRUE(PumpUntil([&] { return settled() && controller->tileCacheBytes() > 0; }, 10000));
+  ASSERT_GT(log.count(), 0u);
+  for (const auto& r : log.reads) {
+    EXPECT_EQ(r[0], r[2]);
+    EXPECT_EQ(r[1], r[3]);
+  }
+  char stats[512];
+  controller->logTileStats(stats, sizeof stats);
+  EXPECT_NE(std::strstr(stats, "TILESTATS: lvl=0/5 "), nullptr) << stats;
+
+  // Fitted again: back on the preview's level, never a coarser one.
+  ui_image_fit(view);
+  ASSERT_TRUE(PumpUntil([&] { return settled(); }, 10000));
+  EXPECT_EQ(controller->currentLevel(), 1);
+  screenshot(L"large_07_preview_fitted_again");
+}
+
 TEST_F(LargeImageTest, TilesOfAClosedImageNeverReachTheNextOne) {
   Gate gate;
   controller->setReaderFactory([&gate](const std::wstring&) { return std::make_unique<GatedReader>(&gate); });
   // No preview, longer side above 16384: the last level, tiled, nothing cached.
   ASSERT_TRUE(controller->openWithPreview(L"first.tif", 20000, 20000, nullptr, 0, 0));
   EXPECT_EQ(controller->currentLevel(), 6);
-  EXPECT_FALSE(controller->levelLocked());
+  EXPECT_EQ(controller->previewLevel(), -1);
   {
     std::lock_guard<std::mutex> l(gate.m);
     gate.open = false;

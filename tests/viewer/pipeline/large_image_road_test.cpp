@@ -1,7 +1,9 @@
 // The large-image controller reached through the load road in a real window: images with one
 // side beyond any bitmap shown tiled, a background result too large for the view shown as a
-// preview whose sharp tiles are then cut from the in-memory full image, and the minimap over a
-// zoomed image.
+// preview whose sharp tiles are then cut from the in-memory full image, big photos (real JPEG and
+// PNG files, upright and turned, from the background road and from a cached preview) zoomed to
+// actual size and compared with the file's own pixels on screen, and the minimap over a zoomed
+// image.
 #include <vips/vips8>
 
 #include "shared/win/unique_handle.h"
@@ -10,6 +12,8 @@
 #include "viewer/app/decode_path.h"
 #include "viewer/app/main_wnd_proc.h"
 #include "viewer/app/minimap.h"
+#include "viewer/app/view_actions.h"
+#include "viewer/pipeline/image_cache.h"
 #include "viewer/pipeline/pixel_buffer.h"
 #include "viewer/pipeline/source_cache.h"
 
@@ -144,8 +148,8 @@ TEST_F(LargeImageRoadTest, BackgroundResultIsShownAsAPreviewThenSharpTilesComeFr
   EXPECT_TRUE(Record().tiled);
   ASSERT_TRUE(g_large_image->isActive());
   EXPECT_EQ(g_large_image->imageWidth(), kPhotoW);
-  EXPECT_TRUE(g_large_image->levelLocked());
   // 6000 x 3000 reduced to 2048 x 1024: the smallest level covering it is 3000 x 1500.
+  EXPECT_EQ(g_large_image->previewLevel(), 1);
   EXPECT_EQ(g_large_image->currentLevel(), 1);
   EXPECT_EQ(g_large_image->previewWidth(), 2048);
   EXPECT_TRUE(source_cache().has(path.c_str()));
@@ -156,6 +160,13 @@ TEST_F(LargeImageRoadTest, BackgroundResultIsShownAsAPreviewThenSharpTilesComeFr
   ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->tileCacheBytes() > 0; }, 30000));
   EXPECT_EQ(g_large_image->currentLevel(), 1);
   KeepScreenshot(L"large_road_preview_sharp.png");
+
+  // One pixel of the image per DIP: the full-resolution level, its tiles cut from memory too.
+  const uint64_t before = g_large_image->tileCacheBytes();
+  ui_image_set_zoom(view, float(kPhotoW) / float(ui_image_width(view)));
+  ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->currentLevel() == 0; }, 30000));
+  EXPECT_FLOAT_EQ(ui_image_get_zoom(view), 1.0f);
+  EXPECT_GT(g_large_image->tileCacheBytes(), before);
 }
 
 // The worker readies the preview's buffer while it decodes when the load road probed the size;
@@ -306,6 +317,243 @@ TEST_F(LargeImageRoadTest, SteppingOnStopsTheWholeDecodeBehindAPreview) {
   EXPECT_LE(bg_decodes_running(), 0);
   EXPECT_FALSE(source_cache().has(first.c_str()));
   EXPECT_TRUE(source_cache().has(second.c_str()));
+}
+
+// ---- Big photos at actual size ----
+
+std::string utf8_of(const std::wstring& w) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string out(n > 0 ? n - 1 : 0, '\0');
+  if (n > 1) WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+// Noise in every pixel: nothing for a codec to squeeze, so a 4200 x 2800 file passes 10 MiB, and
+// a picture enlarged from a coarser level matches none of it.
+std::vector<uint8_t> noise_rgb(int w, int h, uint32_t seed) {
+  std::vector<uint8_t> rgb(size_t(w) * h * 3);
+  for (auto& v : rgb) {
+    seed = seed * 1664525u + 1013904223u;
+    v = uint8_t(seed >> 24);
+  }
+  return rgb;
+}
+
+// A JPEG (with an EXIF orientation other than 1 when asked) or a PNG of noise, written by libvips.
+std::vector<uint8_t> big_photo_bytes(int w, int h, bool jpeg, uint16_t orientation) {
+  static const bool started = vips_init("pipeline-test") == 0;
+  EXPECT_TRUE(started);
+  std::vector<uint8_t> rgb = noise_rgb(w, h, jpeg ? 7u : 11u);
+  vips::VImage img = vips::VImage::new_from_memory(rgb.data(), rgb.size(), w, h, 3, VIPS_FORMAT_UCHAR);
+  void* buffer = nullptr;
+  size_t size = 0;
+  if (jpeg)
+    img.write_to_buffer(".jpg", &buffer, &size, vips::VImage::option()->set("Q", 92)->set("strip", true));
+  else
+    img.write_to_buffer(".png", &buffer, &size, vips::VImage::option()->set("compression", 1));
+  std::vector<uint8_t> out(static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + size);
+  g_free(buffer);
+  if (jpeg && orientation != 1)
+    out = testsupport::InsertAfterSoi(out, testsupport::MakeExifApp1("Cam", "One", orientation));
+  return out;
+}
+
+// The file's own pixels (RGB, as stored), read by libvips as the viewer's decoder reads them,
+// turned clockwise by `rotation` as the view shows them.
+std::vector<uint8_t> file_pixels_as_shown(const std::wstring& path, int rotation, int* w, int* h) {
+  vips::VImage img = vips::VImage::new_from_file(utf8_of(path).c_str());
+  if (rotation == 90) img = img.rot90();
+  if (rotation == 180) img = img.rot180();
+  if (rotation == 270) img = img.rot270();
+  img = img.extract_band(0, vips::VImage::option()->set("n", 3));
+  *w = img.width();
+  *h = img.height();
+  size_t size = 0;
+  void* mem = img.write_to_memory(&size);
+  std::vector<uint8_t> out(static_cast<uint8_t*>(mem), static_cast<uint8_t*>(mem) + size);
+  g_free(mem);
+  return out;
+}
+
+std::string label_text(uint64_t label) {
+  char* dump = ui_debug_dump_widget(label);
+  const std::string d = dump ? dump : "";
+  ui_debug_free(dump);
+  const size_t at = d.find("\"text\": \"");
+  return at == std::string::npos ? "<none>" : d.substr(at + 9, d.find('"', at + 9) - at - 9);
+}
+
+class BigPhotoTest : public LargeImageRoadTest {
+ protected:
+  void SetUp() override {
+    LargeImageRoadTest::SetUp();
+    // The whole image's arrival in memory is a message to the window.
+    install_main_wnd_proc(g_main.hwnd);
+    // The zoom label the view actions write; outside the window's tree, so the view keeps its room.
+    g_main.zoom_label = ui_label(L"");
+    const std::wstring folder = dir.Path() + L"\\cache";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    image_cache().setFolder(folder);
+    image_cache().scan();
+  }
+  void TearDown() override {
+    image_cache().waitForWrites(20000);
+    LargeImageRoadTest::TearDown();
+  }
+
+  // Actual size, then the tiles: at rest on level 0, nothing held back, whatever came from memory.
+  void ZoomToActualSizeAndWait(const std::wstring& path) {
+    zoom_actual_size();
+    EXPECT_EQ(label_text(g_main.zoom_label), "100%");
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          return Settled() && g_large_image->currentLevel() == 0 && !g_large_image->tileReadsHeld() &&
+                 source_cache().has(path.c_str());
+        },
+        60000))
+        << "level " << g_large_image->currentLevel() << ", held " << g_large_image->tileReadsHeld();
+  }
+
+  // The screen against the file: patches of 12 x 12 pixels of the picture as shown, each at the
+  // best shift of up to 3 pixels either way (a tile is drawn one pixel beyond its edges so that no
+  // seam shows), with their share of pixels within 8 per channel. Patches lie at `points` (pixels
+  // of the picture as shown, from its centre), clear of tile edges.
+  void ExpectScreenShowsTheFile(const std::wstring& path, int rotation, const wchar_t* shotName) {
+    int w = 0, h = 0;
+    const std::vector<uint8_t> file = file_pixels_as_shown(path, rotation, &w, &h);
+    ASSERT_EQ(w, ui_image_width(view));
+    ASSERT_EQ(h, ui_image_height(view));
+    const std::wstring shotPath = dir.Path() + L"\\" + shotName;
+    ui_window_invalidate(window);
+    UpdateWindow(g_main.hwnd);
+    ASSERT_EQ(ui_debug_screenshot(window, shotPath.c_str()), 0);
+    int sw = 0, sh = 0;
+    const std::vector<uint8_t> shot = testsupport::ReadPngBgra(shotPath, &sw, &sh);
+    ASSERT_FALSE(shot.empty());
+    KeepScreenshot(shotName);
+    const UiRect r = ui_widget_get_rect(view);
+    float px = 0, py = 0;
+    ui_image_get_pan(view, &px, &py);
+    const float zoom = ui_image_get_zoom(view);
+    ASSERT_FLOAT_EQ(zoom, 1.0f);
+    // Where the picture's top left corner lands on screen.
+    const int left = int(std::lround((r.left + r.right) / 2 + px - w / 2.0f));
+    const int top = int(std::lround((r.top + r.bottom) / 2 + py - h / 2.0f));
+    constexpr int kPatch = 12;
+    const std::pair<int, int> points[] = {{-6, -6}, {-150, -110}, {130, 90}, {-120, 100}, {140, -120}};
+    for (const auto& [ox, oy] : points) {
+      const int u0 = w / 2 + ox, v0 = h / 2 + oy;
+      double best = 0;
+      for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx) {
+          int good = 0;
+          for (int v = v0; v < v0 + kPatch; ++v)
+            for (int u = u0; u < u0 + kPatch; ++u) {
+              const int sx = left + u + dx, sy = top + v + dy;
+              if (sx < 0 || sy < 0 || sx >= sw || sy >= sh) continue;
+              const uint8_t* s = &shot[(size_t(sy) * sw + sx) * 4];
+              const uint8_t* f = &file[(size_t(v) * w + u) * 3];
+              good += std::abs(s[2] - f[0]) <= 8 && std::abs(s[1] - f[1]) <= 8 && std::abs(s[0] - f[2]) <= 8;
+            }
+          best = std::max(best, double(good) / (kPatch * kPatch));
+        }
+      EXPECT_GE(best, 0.85) << "patch at " << ox << "," << oy << " from the centre";
+    }
+  }
+
+  // The whole picture fits the view, touching it on one side.
+  void ExpectFitted() {
+    const UiRect r = ui_widget_get_rect(view);
+    const float z = ui_image_get_zoom(view);
+    const float pw = ui_image_width(view) * z, ph = ui_image_height(view) * z;
+    const float vw = r.right - r.left, vh = r.bottom - r.top;
+    EXPECT_LE(pw, vw + 1);
+    EXPECT_LE(ph, vh + 1);
+    EXPECT_GE(std::max(pw / vw, ph / vh), 0.99f);
+  }
+};
+
+// A camera-sized JPEG and PNG over 10 MiB take the background road and open from a preview; at
+// actual size the screen shows the file's own pixels from level 0, upright and turned a quarter
+// (by the JPEG's EXIF orientation, or by the rotate command), and the label reads 100%.
+TEST_F(BigPhotoTest, BackgroundRoadReachesFullResolutionAtActualSize) {
+  constexpr int w = 4200, h = 2800;
+  struct Case {
+    const wchar_t* name;
+    bool jpeg;
+    uint16_t orientation;
+    bool rotateCommand;
+    int rotation;  // the view's turn
+  };
+  const Case cases[] = {
+      {L"upright.jpg", true, 1, false, 0},
+      {L"exif6.jpg", true, 6, false, 90},
+      {L"upright.png", false, 1, false, 0},
+      {L"turned.png", false, 1, true, 90},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(utf8_of(c.name));
+    const std::vector<uint8_t> bytes = big_photo_bytes(w, h, c.jpeg, c.orientation);
+    ASSERT_GT(bytes.size(), 10485760u);
+    const std::wstring path = dir.Write(c.name, bytes);
+    Open(path);
+    EXPECT_STREQ(Record().method, "vips-tiled");
+    ASSERT_TRUE(Record().ok);
+    ASSERT_EQ(g_large_image->imageWidth(), w);
+    // The 2048 x 1365 preview is the first frame, on the 2100 x 1400 level, fitted to the view.
+    EXPECT_EQ(g_large_image->previewLevel(), 1);
+    EXPECT_EQ(g_large_image->currentLevel(), 1);
+    if (c.rotateCommand) rotate_cw();
+    EXPECT_EQ(ui_image_get_rotation(view), c.rotation);
+    if (!c.rotateCommand) ExpectFitted();
+
+    ZoomToActualSizeAndWait(path);
+    EXPECT_FLOAT_EQ(ui_image_get_zoom(view), 1.0f);
+    EXPECT_EQ(label_text(g_main.zoom_label), "100%");
+    char stats[512];
+    g_large_image->logTileStats(stats, sizeof stats);
+    EXPECT_NE(std::strstr(stats, "TILESTATS: lvl=0/"), nullptr) << stats;
+    ExpectScreenShowsTheFile(path, c.rotation, (std::wstring(c.name) + L"_1to1.png").c_str());
+
+    // The minimap's rectangle: the view's size around the centre of the picture as shown.
+    TileViewportInfo info;
+    ASSERT_TRUE(g_large_image->viewportInImage(&info));
+    const UiRect r = ui_widget_get_rect(view);
+    const bool sideways = c.rotation == 90;
+    EXPECT_EQ(info.fullWidth, sideways ? h : w);
+    EXPECT_NEAR(info.x1 - info.x0, r.right - r.left, 1.0);
+    EXPECT_NEAR(info.y1 - info.y0, r.bottom - r.top, 1.0);
+    EXPECT_NEAR((info.x0 + info.x1) / 2, info.fullWidth / 2.0, 1.0);
+    EXPECT_NEAR((info.y0 + info.y1) / 2, info.fullHeight / 2.0, 1.0);
+
+    // Fitted again, the view goes back to the preview's level, never coarser.
+    zoom_fit();
+    ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
+    EXPECT_EQ(g_large_image->currentLevel(), 1);
+  }
+}
+
+// A cached preview entry stands for a larger image that is nowhere in memory: the road decodes it
+// into the source cache behind the preview, the tiles wait for that, and actual size is sharp.
+TEST_F(BigPhotoTest, CachedPreviewEntryReachesFullResolutionAtActualSize) {
+  constexpr int w = 4200, h = 2800;
+  const std::wstring path = dir.Write(L"cached.png", big_photo_bytes(w, h, false, 1));
+  // The entry a viewer leaves when it could not hold the whole image: a grey 2048 x 1365 preview.
+  std::vector<uint8_t> grey(size_t(2048) * 1365 * 4, 0x80);
+  image_cache().writeAsync(path.c_str(), grey.data(), 2048, 1365, 2048 * 4, w, h);
+  ASSERT_TRUE(image_cache().waitForWrites(20000));
+  Open(path);
+  EXPECT_STREQ(Record().method, "cache");
+  EXPECT_TRUE(Record().tiled);
+  EXPECT_EQ(g_large_image->previewLevel(), 1);
+  // Each tile worker reading the file would decode the whole image itself.
+  EXPECT_TRUE(g_large_image->tileReadsHeld() || source_cache().has(path.c_str()));
+  ExpectFitted();
+
+  rotate_cw();
+  ZoomToActualSizeAndWait(path);
+  EXPECT_EQ(label_text(g_main.zoom_label), "100%");
+  ExpectScreenShowsTheFile(path, 90, L"cached_1to1.png");
 }
 
 TEST_F(LargeImageRoadTest, MinimapShowsTheWholePictureAndTheViewOverAZoomedImage) {

@@ -11,30 +11,42 @@ const std::vector<PyramidLevel> k20000 = build_pyramid_levels(20000, 20000);
 TEST(TileViewMath, DesiredLevelAgainstZoom) {
   const auto tall = build_pyramid_levels(1, 100000);
   ASSERT_EQ(tall.size(), 9u);
+  // A 6000 x 4000 photo opened from its 2048-pixel preview: levels 6000, 3000, 1500, 750, 375
+  // wide, the preview's is level 1; its longer side is within 16384.
+  const auto photo = build_pyramid_levels(6000, 4000);
   struct Case {
     const char* what;
     const std::vector<PyramidLevel>* levels;
     int full, current;
-    bool locked;
+    int coarsest;  // -1: none
     float zoom;
     int want;
   };
   const Case cases[] = {
-      {"band bottom keeps 1250", &k20000, 20000, 4, false, 0.4f, 4},
-      {"1:1 keeps 1250", &k20000, 20000, 4, false, 1.0f, 4},
-      {"past 1:1 takes 2500", &k20000, 20000, 4, false, 1.01f, 3},
-      {"below the band takes 625", &k20000, 20000, 4, false, 0.39f, 5},
-      {"far out takes the smallest", &k20000, 20000, 4, false, 0.05f, 6},
-      {"wider than every level takes 0", &k20000, 20000, 5, false, 40.0f, 0},
-      {"locked never moves", &k20000, 20000, 4, true, 5.0f, 4},
-      {"no level open", &k20000, 20000, -1, false, 0.1f, 0},
-      {"16384 or less stays at 0", &k20000, 16384, 4, false, 0.1f, 0},
-      {"equal widths: the later level", &tall, 100000, 0, false, 0.3f, 8},
-      {"one-pixel levels wider than needed", &tall, 100000, 8, false, 2.0f, 0},
+      {"band bottom keeps 1250", &k20000, 20000, 4, -1, 0.4f, 4},
+      {"1:1 keeps 1250", &k20000, 20000, 4, -1, 1.0f, 4},
+      {"past 1:1 takes 2500", &k20000, 20000, 4, -1, 1.01f, 3},
+      {"below the band takes 625", &k20000, 20000, 4, -1, 0.39f, 5},
+      {"far out takes the smallest", &k20000, 20000, 4, -1, 0.05f, 6},
+      {"wider than every level takes 0", &k20000, 20000, 5, -1, 40.0f, 0},
+      {"no level open", &k20000, 20000, -1, -1, 0.1f, 0},
+      {"16384 or less stays at 0", &k20000, 16384, 4, -1, 0.1f, 0},
+      {"equal widths: the later level", &tall, 100000, 0, -1, 0.3f, 8},
+      {"one-pixel levels wider than needed", &tall, 100000, 8, -1, 2.0f, 0},
+      // Opened from a preview: the fitted view stays on the preview's level, zooming in leaves it.
+      {"preview fitted stays", &photo, 6000, 1, 1, 0.15f, 1},
+      {"preview past its 1:1 goes finer", &photo, 6000, 1, 1, 1.01f, 0},
+      {"preview at full 1:1 takes 0", &photo, 6000, 1, 1, 2.0f, 0},
+      {"full 1:1 keeps 0", &photo, 6000, 0, 1, 1.0f, 0},
+      {"zoomed out from 0 stops at the preview's", &photo, 6000, 0, 1, 0.05f, 1},
+      {"band bottom of 0 keeps it", &photo, 6000, 0, 1, 0.4f, 0},
+      {"20000 preview at its 1:1 keeps 1250", &k20000, 20000, 4, 4, 1.0f, 4},
+      {"20000 preview zoomed in takes 2500", &k20000, 20000, 4, 4, 1.5f, 3},
+      {"20000 preview zoomed out stays", &k20000, 20000, 4, 4, 0.1f, 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(tile_desired_level(*c.levels, c.current, c.locked, c.full, c.full, c.zoom), c.want);
+    EXPECT_EQ(tile_desired_level(*c.levels, c.current, c.coarsest, c.full, c.full, c.zoom), c.want);
   }
 }
 
