@@ -121,19 +121,24 @@ void ImageViewWidget::DrawTiled(Renderer& r) {
   }
   const TileRange range = VisibleTileRange();
   const float ts = float(tileSize);
+  // Each tile fills exactly its own part of the image box, drawn aliased: a pixel belongs to the
+  // tile that holds its centre, so neighbours meet without a seam or an overlap, and at 100% every
+  // screen pixel is one image pixel (a tile stretched over its neighbours would double and drop
+  // rows and columns at each seam).
+  const D2D1_ANTIALIAS_MODE savedMode = target->GetAntialiasMode();
+  target->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
   for (int row = range.r0; row < range.r1; ++row) {
     for (int col = range.c0; col < range.c1; ++col) {
       const auto it = tiles.find({col, row});
       if (it == tiles.end()) continue;
       const TileBitmap& tile = it->second;
-      // One DIP beyond the tile on every side: neighbours overlap and no seam shows between them.
-      const D2D1_RECT_F dest = D2D1::RectF(std::floor(box.left + zoom * float(col) * ts) - 1,
-                                           std::floor(box.top + zoom * float(row) * ts) - 1,
-                                           std::ceil(box.left + zoom * (float(col) * ts + float(tile.width))) + 1,
-                                           std::ceil(box.top + zoom * (float(row) * ts + float(tile.height))) + 1);
+      const D2D1_RECT_F dest = D2D1::RectF(box.left + zoom * float(col) * ts, box.top + zoom * float(row) * ts,
+                                           box.left + zoom * (float(col) * ts + float(tile.width)),
+                                           box.top + zoom * (float(row) * ts + float(tile.height)));
       r.DrawBitmap(tile.bitmap.Get(), dest, 1, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR);
     }
   }
+  target->SetAntialiasMode(savedMode);
   target->SetTransform(found);
 }
 

@@ -736,6 +736,45 @@ TEST_F(ImageViewTiledRender, TurnedTiledImageTurnsPreviewAndTilesTogether) {
   }
 }
 
+// Every pixel of the tiled image in a colour of its own, so a screen pixel tells which image pixel
+// it shows.
+TEST_F(ImageViewTiledRender, TilesMeetWithoutSeamAndShowEveryPixelOnceAtOneToOne) {
+  auto coded = [](int ix, int iy) { return Px{6 * ix, 8 * iy, 200 - ix - iy, 255}; };
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 3; ++c) {
+      std::vector<uint8_t> px;
+      for (int y = 0; y < TileH(r); ++y)
+        for (int x = 0; x < TileW(c); ++x) {
+          const Px p = coded(16 * c + x, 16 * r + y);
+          px.insert(px.end(), {uint8_t(p[0]), uint8_t(p[1]), uint8_t(p[2]), uint8_t(p[3])});
+        }
+      view->SetTile(c, r, px.data(), TileW(c), TileH(r), 0, renderer);
+    }
+  for (int rotation : {0, 90}) {
+    SCOPED_TRACE(rotation);
+    view->SetRotation(rotation);
+    Paint(rotation ? L"image_view_tiles_exact_rot90.png" : L"image_view_tiles_exact.png");
+    for (int iy = 0; iy < 30; ++iy)
+      for (int ix = 0; ix < 40; ++ix) ASSERT_EQ(Shown(ix + 0.5f, iy + 0.5f), coded(ix, iy)) << ix << "," << iy;
+  }
+  // Between whole pixels the tile edges fall inside screen pixels: each pixel still belongs to one
+  // tile, and no preview or background shows between neighbours.
+  view->SetRotation(0);
+  for (float zoom : {0.7f, 1.3f, 2.45f}) {
+    SCOPED_TRACE(zoom);
+    view->SetZoom(zoom);
+    Paint();
+    const D2D1_RECT_F box = view->ImageBox();
+    for (int y = std::max(0, int(std::ceil(box.top)) + 1); y < std::min(kSize, int(box.bottom) - 1); ++y)
+      for (int x = std::max(0, int(std::ceil(box.left)) + 1); x < std::min(kSize, int(box.right) - 1); ++x) {
+        const Px p = screen.Pixel(x, y);
+        ASSERT_NE(p, kPreviewLeft) << x << "," << y;
+        ASSERT_NE(p, kPreviewRight) << x << "," << y;
+        ASSERT_NE(p, Background()) << x << "," << y;
+      }
+  }
+}
+
 // ---- Files and GIF playback ----
 
 class ImageViewFiles : public ImageViewRender {
