@@ -298,6 +298,12 @@ void UiWindowImpl::ResizeWithAnchor(int width, int height, float anchorX, float 
 }
 
 void UiWindowImpl::OnGetMinMaxInfo(MINMAXINFO* info) {
+  // The close animation shrinks the window about its centre, below any minimum size: held at its
+  // minimum, the window would only move and drift off the centre.
+  if (openClose.CurrentPhase() == WindowOpenCloseAnimation::Phase::Closing) {
+    info->ptMinTrackSize = POINT{1, 1};
+    return;
+  }
   const int minW = minWindowWidth >= 1 ? minWindowWidth
                                        : (initialWidth >= 1 && initialWidth < theme::kMinWidth ? initialWidth
                                                                                                 : theme::kMinWidth);

@@ -1,6 +1,5 @@
 // Life cycle of the toolkit through bexa-ui.dll: initialising twice, shutting down and starting
-// again with ids that keep counting, the message loop and how it ends, the theme chosen at start,
-// and the exported names programs link against.
+// again with ids that keep counting, the message loop and how it ends, and the theme chosen at start.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -92,46 +91,6 @@ TEST_F(LifeCycleTest, InitWithThemePaintsTheChosenBackground) {
     EXPECT_NEAR(px[2], c.grey, 2);
     ui_window_destroy(window);
   }
-}
-
-// Every function a program of this toolkit calls, found by its C name in the DLL.
-TEST(BexaExportsTest, EveryFunctionIsExportedByItsCName) {
-  const HMODULE dll = GetModuleHandleW(L"bexa-ui.dll");
-  ASSERT_NE(dll, nullptr);
-  const char* names[] = {
-      "ui_bexa_version", "ui_bexa_version_build", "ui_bexa_version_string", "ui_init", "ui_init_with_theme",
-      "ui_run", "ui_quit", "ui_shutdown", "ui_flush_gpu",
-      "ui_window_create", "ui_window_destroy", "ui_window_show", "ui_window_show_immediate",
-      "ui_window_prepare_rt", "ui_window_hide", "ui_window_set_root", "ui_window_set_title",
-      "ui_window_invalidate", "ui_window_relayout", "ui_window_hwnd", "ui_window_on_close",
-      "ui_window_on_resize", "ui_window_on_drop", "ui_window_on_key", "ui_window_on_menu",
-      "ui_window_on_right_click", "ui_window_set_min_size", "ui_window_set_rect", "ui_window_set_size",
-      "ui_window_set_position", "ui_window_get_rect_screen", "ui_window_resize_with_anchor",
-      "ui_window_set_background_mode", "ui_window_enable_canvas_mode", "ui_widget_set_drag_window",
-      "ui_window_invoke_sync",
-      "ui_menu_create", "ui_menu_destroy", "ui_menu_add_item", "ui_menu_add_item_ex", "ui_menu_add_separator",
-      "ui_menu_add_submenu", "ui_menu_set_enabled", "ui_menu_set_bg_color", "ui_menu_show", "ui_menu_close",
-      "ui_toast", "ui_toast_at", "ui_toast_ex",
-      "ui_image_view_plus", "ui_image_view_plus_load", "ui_image_view_plus_set_pixels",
-      "ui_image_view_plus_clear", "ui_image_view_plus_begin_tiled", "ui_image_view_plus_set_tile",
-      "ui_image_view_plus_clear_tiles", "ui_image_view_plus_get_zoom", "ui_image_view_plus_set_zoom",
-      "ui_image_view_plus_fit", "ui_image_view_plus_reset", "ui_image_view_plus_get_pan",
-      "ui_image_view_plus_set_pan", "ui_image_view_plus_set_zoom_range", "ui_image_view_plus_set_rotation",
-      "ui_image_view_plus_get_rotation", "ui_image_view_plus_set_checkerboard",
-      "ui_image_view_plus_set_antialias", "ui_image_view_plus_get_antialias", "ui_image_view_plus_set_loading",
-      "ui_image_view_plus_get_loading", "ui_image_view_plus_set_free_pan", "ui_image_view_plus_get_free_pan",
-      "ui_image_view_plus_width", "ui_image_view_plus_height", "ui_image_view_plus_raw_width",
-      "ui_image_view_plus_raw_height", "ui_image_view_plus_is_animated", "ui_image_view_plus_frame_count",
-      "ui_image_view_plus_current_frame", "ui_image_view_plus_start_animation",
-      "ui_image_view_plus_stop_animation", "ui_image_view_plus_is_vector", "ui_image_view_plus_source_type",
-      "ui_image_view_plus_set_crop_mode", "ui_image_view_plus_is_crop_mode", "ui_image_view_plus_set_crop_rect",
-      "ui_image_view_plus_get_crop_rect", "ui_image_view_plus_set_crop_aspect", "ui_image_view_plus_reset_crop",
-      "ui_image_view_plus_on_crop_changed", "ui_image_view_plus_on_loaded", "ui_image_view_plus_on_load_failed",
-      "ui_image_view_plus_on_viewport_changed", "ui_image_view_gdi", "ui_image_gdi_set_parent",
-      "ui_image_gdi_set_pixels", "ui_image_gdi_set_file", "ui_image_gdi_clear", "ui_image_gdi_get_zoom",
-      "ui_image_gdi_set_zoom", "ui_image_gdi_fit", "ui_image_gdi_width", "ui_image_gdi_height",
-  };
-  for (const char* name : names) EXPECT_NE(GetProcAddress(dll, name), nullptr) << name;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // ui::UiWindowImpl with real windows: creation, painting, resizing, closing and the quit rule,
 // the custom frame's hit test and canvas mode, title-bar wiring, minimum sizes, DPI changes,
-// invoke-sync from another thread, size changes during the open animation and screenshots.
+// invoke-sync from another thread, size changes during the open animation, the close animation
+// and screenshots.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include "toolkit/widgets/widget.h"
 #include "toolkit/window/ui_context.h"
 #include "toolkit/window/ui_window.h"
+#include "tests/toolkit/window/window_test_access.h"
 
 namespace {
 
@@ -397,6 +399,130 @@ TEST_F(WindowTest, MoveDuringOpenAnimationIsKept) {
   EXPECT_EQ(rc.left, 150);
   EXPECT_EQ(rc.top, 120);
   EXPECT_EQ(rc.right - rc.left, 400);
+}
+
+using Phase = ui::WindowOpenCloseAnimation::Phase;
+using Access = ui::UiWindowTestAccess;
+
+// A layered window that animates when shown; it never takes the foreground, which the display
+// shares with the other test programs.
+ui::UiWindowImpl* OpenAnimated() {
+  testsupport::WindowOptions options;
+  options.layered = true;
+  options.noActivate = true;
+  ui::UiWindowImpl* w = testsupport::CreateToolkitWindow(options);
+  if (w) w->SetRoot(std::make_shared<ui::Widget>());
+  return w;
+}
+
+// The window's alpha as the layered-window attributes hold it; -1 when they cannot be read.
+int LayeredAlpha(HWND hwnd) {
+  BYTE alpha = 0;
+  DWORD flags = 0;
+  if (!GetLayeredWindowAttributes(hwnd, nullptr, &alpha, &flags) || !(flags & LWA_ALPHA)) return -1;
+  return alpha;
+}
+
+double MsSince(const LARGE_INTEGER& start) {
+  LARGE_INTEGER now{}, freq{};
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&freq);
+  return 1000.0 * double(now.QuadPart - start.QuadPart) / double(freq.QuadPart);
+}
+
+// Every frame the close animation shows keeps the window's centre and shape; it swells a little,
+// then shrinks, and stays opaque for the first 40 % of its 180 ms; then the window is gone and
+// with it the last window, so the loop is told to end. Which frames are seen depends on how busy
+// the machine is; what is checked holds for any of them (a frame seen t ms after the start was
+// made no later than t ms into the animation).
+TEST_F(WindowTest, CloseAnimationShrinksAboutTheCentreFadesAndDestroys) {
+  ui::UiWindowImpl* w = OpenAnimated();
+  ASSERT_NE(w, nullptr);
+  const HWND hwnd = w->Handle();
+  const uint64_t id = w->id;
+  w->Show();
+  ASSERT_TRUE(PumpUntil([&] { return Access::WindowAnimation(*w) == Phase::None; }));
+  RECT rest{};
+  GetWindowRect(hwnd, &rest);
+  const int width = rest.right - rest.left, height = rest.bottom - rest.top;
+  const int cx2 = rest.left + rest.right, cy2 = rest.top + rest.bottom;  // twice the centre
+
+  LARGE_INTEGER started{};
+  QueryPerformanceCounter(&started);
+  w->StartWindowCloseAnimation();
+  ASSERT_TRUE(IsWindow(hwnd));
+  EXPECT_EQ(Access::WindowAnimation(*w), Phase::Closing);
+  std::vector<RECT> rects;
+  std::vector<int> alphas;
+  std::vector<double> seenMs;
+  ASSERT_TRUE(PumpUntil([&] {
+    if (!IsWindow(hwnd)) return true;
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    rects.push_back(r);
+    alphas.push_back(LayeredAlpha(hwnd));
+    seenMs.push_back(MsSince(started));
+    return false;
+  }));
+  EXPECT_GE(MsSince(started), 179.0);
+  EXPECT_EQ(ctx->GetWindow(id), nullptr);
+  EXPECT_FALSE(ctx->HasWindows());
+  int code = -1;
+  ASSERT_TRUE(TakeQuit(&code));
+  EXPECT_EQ(code, 0);
+
+  bool shrinking = false;
+  for (size_t i = 0; i < rects.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "frame " << i);
+    const RECT& r = rects[i];
+    const int fw = r.right - r.left, fh = r.bottom - r.top;
+    EXPECT_NEAR(r.left + r.right, cx2, 2);
+    EXPECT_NEAR(r.top + r.bottom, cy2, 2);
+    EXPECT_GE(fw, int(0.88 * width) - 1);
+    EXPECT_LE(fw, int(1.02 * width) + 1);
+    EXPECT_NEAR(double(fh) / height, double(fw) / width, 2.0 / height);
+    if (seenMs[i] < 0.18 * 180) EXPECT_GE(fw, width) << "swelling";
+    if (seenMs[i] < 0.4 * 180 && alphas[i] >= 0) EXPECT_EQ(alphas[i], 255) << "still opaque";
+    if (fw < width - 1 && alphas[i] >= 0) EXPECT_LT(alphas[i], 255) << "fading once smaller than at rest";
+    if (i == 0) continue;
+    const int before = rects[i - 1].right - rects[i - 1].left;
+    if (fw < before) shrinking = true;
+    if (shrinking) EXPECT_LE(fw, before) << "it swells only before it shrinks";
+    if (alphas[i] >= 0 && alphas[i - 1] >= 0) EXPECT_LE(alphas[i], alphas[i - 1]);
+  }
+}
+
+// Closing a window while it still slides in: it closes all the same, by the close animation or at
+// once, and a WM_CLOSE in the middle of the close animation ends it at once.
+TEST_F(WindowTest, AWindowClosedDuringItsOpenAnimationStillCloses) {
+  struct Case {
+    const char* how;
+    void (*close)(ui::UiWindowImpl* w);
+  };
+  const Case cases[] = {
+      {"close animation", [](ui::UiWindowImpl* w) { w->StartWindowCloseAnimation(); }},
+      {"WM_CLOSE", [](ui::UiWindowImpl* w) { PostMessageW(w->Handle(), WM_CLOSE, 0, 0); }},
+      {"close animation, then WM_CLOSE",
+       [](ui::UiWindowImpl* w) {
+         w->StartWindowCloseAnimation();
+         PostMessageW(w->Handle(), WM_CLOSE, 0, 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    ui::UiWindowImpl* w = OpenAnimated();
+    ASSERT_NE(w, nullptr);
+    const HWND hwnd = w->Handle();
+    w->Show();
+    ASSERT_EQ(Access::WindowAnimation(*w), Phase::Opening);
+    c.close(w);
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hwnd); }));
+    EXPECT_FALSE(ctx->HasWindows());
+    int code = -1;
+    EXPECT_TRUE(TakeQuit(&code));
+    EXPECT_EQ(code, 0);
+    testsupport::DrainQuit();
+  }
 }
 
 struct InvokeProbe {

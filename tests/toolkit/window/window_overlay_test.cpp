@@ -1,16 +1,19 @@
 // What ui::UiWindowImpl draws outside its tree: toasts (their state machine in timer ticks and
-// their geometry), the tooltip's timer and placement, and the debug highlight, checked through
-// the window's state and screenshots.
+// their geometry), the tooltip's timer and placement (moved inside the window at its edges), and
+// the debug highlight, checked through the window's state and screenshots.
 #include <windows.h>
 #include <wincodec.h>
 #include <wrl/client.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "tests/support/fixtures.h"
 #include "toolkit/widgets/widget.h"
 #include "toolkit/window/ui_context.h"
 #include "toolkit/window/ui_window.h"
@@ -182,6 +185,74 @@ TEST_F(WindowOverlayTest, TooltipAfterRestingOnAWidget) {
   SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(110, 110));  // a press hides it
   SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(110, 110));
   EXPECT_FALSE(Access::TooltipVisible(*w));
+}
+
+// The light box of a shown tooltip over a dark window, found in a screenshot: its outer edges in
+// DIPs (right and bottom exclusive); all -1 when nothing light is drawn. The window's own
+// one-DIP border is not looked at.
+struct LightBox {
+  int left = -1, top = -1, right = -1, bottom = -1;
+};
+LightBox FindLightBox(const std::wstring& png) {
+  int width = 0, height = 0;
+  const std::vector<uint8_t> px = testsupport::ReadPngBgra(png, &width, &height);
+  LightBox box;
+  for (int y = 1; y < height - 1; ++y) {
+    for (int x = 1; x < width - 1; ++x) {
+      if (px[(size_t(y) * width + x) * 4 + 2] < 200) continue;
+      if (box.left < 0 || x < box.left) box.left = x;
+      if (box.top < 0) box.top = y;
+      box.right = std::max(box.right, x + 1);
+      box.bottom = y + 1;
+    }
+  }
+  return box;
+}
+
+// A tooltip whose box would cross the window's right or bottom edge is moved inside it: left to
+// end 4 DIPs from the right edge, above its widget at the bottom; at the left edge it starts 4
+// DIPs in.
+TEST_F(WindowOverlayTest, TooltipNearTheEdgesStaysInsideTheWindow) {
+  Place(root, 0, 0, 400, 600)->bgColor = D2D1::ColorF(0.1f, 0.1f, 0.1f, 1);
+  enum class Across { Centred, EndsAtRight, StartsAtLeft };
+  enum class Up { Below, Above };
+  struct Case {
+    const char* where;
+    float x, y;  // the widget's top left; every widget is 60 x 30
+    Across across;
+    Up up;
+  };
+  const Case cases[] = {
+      {"right edge", 340, 100, Across::EndsAtRight, Up::Below},
+      {"bottom edge", 170, 570, Across::Centred, Up::Above},
+      {"bottom right corner", 340, 570, Across::EndsAtRight, Up::Above},
+      {"left edge", 0, 100, Across::StartsAtLeft, Up::Below},
+  };
+  std::vector<std::shared_ptr<ui::Widget>> widgets;
+  for (const Case& c : cases) {
+    widgets.push_back(Place(root, c.x, c.y, 60, 30));
+    widgets.back()->tooltip = L"Rotate the picture a quarter turn clockwise";
+  }
+  Show();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.where);
+    SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(int(c.x) + 30, int(c.y) + 15));
+    Tick(kTooltipTimer);
+    ASSERT_TRUE(Access::TooltipVisible(*w));
+    const LightBox box = FindLightBox(Shot(L"window_tooltip_edge.png"));
+    ASSERT_GE(box.left, 0);
+    EXPECT_GT(box.right - box.left, 120) << "the whole text's width";
+    EXPECT_NEAR(box.bottom - box.top, 26, 1);
+    if (c.across == Across::EndsAtRight) EXPECT_NEAR(box.right, 400 - 4, 1);
+    if (c.across == Across::StartsAtLeft) EXPECT_NEAR(box.left, 4, 1);
+    if (c.across == Across::Centred) EXPECT_NEAR(box.left + box.right, 2 * (c.x + 30), 2);
+    if (c.up == Up::Above) EXPECT_NEAR(box.bottom, c.y - 4, 1);
+    if (c.up == Up::Below) EXPECT_NEAR(box.top, c.y + 30 + 4, 1);
+    EXPECT_GE(box.left, 4 - 1);
+    EXPECT_LE(box.right, 400 - 4 + 1);
+    EXPECT_LE(box.bottom, 600 - 4 + 1);
+  }
 }
 
 TEST_F(WindowOverlayTest, DebugHighlightFramesTheWidgetWithThatId) {

@@ -26,6 +26,7 @@ class UiWindowTestAccess {
   static bool CaretTimerOn(const UiWindowImpl& w) { return w.caretTimerOn; }
   static Widget* PressedWidget(const UiWindowImpl& w) { return w.pressedWidget; }
   static Widget* FocusedWidget(const UiWindowImpl& w) { return w.focusedWidget; }
+  static WindowOpenCloseAnimation::Phase WindowAnimation(const UiWindowImpl& w) { return w.openClose.CurrentPhase(); }
 };
 
 }  // namespace ui

@@ -22,6 +22,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/pump.h"
 #include "tests/support/screenshots.h"
+#include "tests/viewer/pipeline/pattern_tiff.h"
 #include "tests/viewer/pipeline/pipeline_test_util.h"
 #include "toolkit/api/ui_api_debug.h"
 #include "toolkit/api/ui_api_image.h"
@@ -39,34 +40,6 @@ using testsupport::PumpUntil;
 
 constexpr int kW = 18000;
 constexpr int kH = 9000;
-
-std::string utf8(const std::wstring& w) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string s(n > 0 ? n - 1 : 0, '\0');
-  if (n > 1) WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, s.data(), n, nullptr, nullptr);
-  return s;
-}
-
-// R follows x, G follows y, B is a checkerboard of 64-pixel cells: sharp only at full resolution.
-bool write_pattern_tiff(const std::wstring& path, int w, int h, bool pyramid) {
-  VipsImage* base = vips_image_new();
-  VipsImage** t = reinterpret_cast<VipsImage**>(vips_object_local_array(VIPS_OBJECT(base), 12));
-  const std::string p = utf8(path);
-  bool ok = !vips_xyz(&t[0], w, h, nullptr) && !vips_extract_band(t[0], &t[1], 0, nullptr) &&
-            !vips_extract_band(t[0], &t[2], 1, nullptr) && !vips_linear1(t[1], &t[3], 255.0 / w, 0, nullptr) &&
-            !vips_linear1(t[2], &t[4], 255.0 / h, 0, nullptr) && !vips_rshift_const1(t[1], &t[5], 6, nullptr) &&
-            !vips_rshift_const1(t[2], &t[6], 6, nullptr) && !vips_eorimage(t[5], t[6], &t[7], nullptr) &&
-            !vips_andimage_const1(t[7], &t[8], 1, nullptr) && !vips_linear1(t[8], &t[9], 255, 0, nullptr);
-  VipsImage* bands[3] = {t[3], t[4], t[9]};
-  ok = ok && !vips_bandjoin(bands, &t[10], 3, nullptr) && !vips_cast_uchar(t[10], &t[11], nullptr);
-  if (ok) {
-    ok = pyramid ? !vips_tiffsave(t[11], p.c_str(), "tile", TRUE, "tile_width", 256, "tile_height", 256, "pyramid",
-                                  TRUE, "compression", VIPS_FOREIGN_TIFF_COMPRESSION_JPEG, "Q", 85, nullptr)
-                 : !vips_tiffsave(t[11], p.c_str(), "compression", VIPS_FOREIGN_TIFF_COMPRESSION_DEFLATE, nullptr);
-  }
-  g_object_unref(base);
-  return ok;
-}
 
 // Shared by every test: the generated files.
 struct Files {
@@ -86,12 +59,12 @@ class LargeImageTest : public pipetest::FlatWindowTest {
   }
   // Each file is written when a test first needs it (each test runs in a process of its own).
   static const std::wstring& pyramidFile() {
-    static bool made = write_pattern_tiff(g_files->pyramid, kW, kH, true);
+    static bool made = testsupport::WritePatternTiff(g_files->pyramid, kW, kH, true);
     EXPECT_TRUE(made) << vips_error_buffer();
     return g_files->pyramid;
   }
   static const std::wstring& smallFile() {
-    static bool made = write_pattern_tiff(g_files->small, 4000, 3000, false);
+    static bool made = testsupport::WritePatternTiff(g_files->small, 4000, 3000, false);
     EXPECT_TRUE(made) << vips_error_buffer();
     return g_files->small;
   }

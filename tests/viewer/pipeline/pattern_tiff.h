@@ -1,0 +1,38 @@
+// A large test picture written by libvips without holding it in memory: red follows x, green
+// follows y and blue is a checkerboard of 64-pixel cells, so a screenshot tells which part of the
+// picture is shown and whether it is shown at full resolution. Header only, for the programs that
+// link libvips (vips_init must have run).
+#pragma once
+
+#include <windows.h>
+#include <vips/vips.h>
+
+#include <string>
+
+namespace testsupport {
+
+// Writes the pattern as a TIFF: a tiled pyramid with JPEG tiles, or one deflated image. False
+// (with libvips' error buffer filled) when it could not be written.
+inline bool WritePatternTiff(const std::wstring& path, int w, int h, bool pyramid) {
+  const int units = WideCharToMultiByte(CP_UTF8, 0, path.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string p(units > 0 ? units - 1 : 0, '\0');
+  if (units > 1) WideCharToMultiByte(CP_UTF8, 0, path.c_str(), -1, p.data(), units, nullptr, nullptr);
+  VipsImage* base = vips_image_new();
+  VipsImage** t = reinterpret_cast<VipsImage**>(vips_object_local_array(VIPS_OBJECT(base), 12));
+  bool ok = !vips_xyz(&t[0], w, h, nullptr) && !vips_extract_band(t[0], &t[1], 0, nullptr) &&
+            !vips_extract_band(t[0], &t[2], 1, nullptr) && !vips_linear1(t[1], &t[3], 255.0 / w, 0, nullptr) &&
+            !vips_linear1(t[2], &t[4], 255.0 / h, 0, nullptr) && !vips_rshift_const1(t[1], &t[5], 6, nullptr) &&
+            !vips_rshift_const1(t[2], &t[6], 6, nullptr) && !vips_eorimage(t[5], t[6], &t[7], nullptr) &&
+            !vips_andimage_const1(t[7], &t[8], 1, nullptr) && !vips_linear1(t[8], &t[9], 255, 0, nullptr);
+  VipsImage* bands[3] = {t[3], t[4], t[9]};
+  ok = ok && !vips_bandjoin(bands, &t[10], 3, nullptr) && !vips_cast_uchar(t[10], &t[11], nullptr);
+  if (ok) {
+    ok = pyramid ? !vips_tiffsave(t[11], p.c_str(), "tile", TRUE, "tile_width", 256, "tile_height", 256, "pyramid",
+                                  TRUE, "compression", VIPS_FOREIGN_TIFF_COMPRESSION_JPEG, "Q", 85, nullptr)
+                 : !vips_tiffsave(t[11], p.c_str(), "compression", VIPS_FOREIGN_TIFF_COMPRESSION_DEFLATE, nullptr);
+  }
+  g_object_unref(base);
+  return ok;
+}
+
+}  // namespace testsupport
