@@ -116,18 +116,22 @@ class CacheRoadTest : public PipelineWindow {
   }
 
   // Opens the file and waits for its load to end on whatever road it takes; a PSD conversion's
-  // message is handed to its handler as the main window procedure does.
+  // message is handed to its handler as the main window procedure does. It stops at the message
+  // that ended the load: what follows (a RAW upgrade's timer) must not run before the test looks.
   void Open(const std::wstring& path) {
     open_path(path.c_str());
     const auto end = GetTickCount() + 20000;
-    while (std::strcmp(decode_path_record().method, "bg-pending") == 0 || decode_path_record().method[0] == 0) {
+    auto pending = [] {
+      return std::strcmp(decode_path_record().method, "bg-pending") == 0 || decode_path_record().method[0] == 0;
+    };
+    while (pending()) {
       MSG msg;
-      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      while (pending() && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_PSD_CONVERTED) on_psd_converted(uint32_t(msg.wParam));
         DispatchMessageW(&msg);
       }
       ASSERT_LT(GetTickCount(), end) << "the load never ended";
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
+      if (pending()) MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
     }
   }
 
