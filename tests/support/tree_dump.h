@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "toolkit/api/ui_api.h"
 
@@ -64,6 +65,49 @@ inline bool WidgetRect(const std::string& dump, const std::string& member, float
   const size_t rect = own.find("\"rect\": [");
   if (rect == std::string::npos) return false;
   return std::sscanf(own.c_str() + rect + 9, "%f, %f, %f, %f", left, top, right, bottom) == 4;
+}
+
+// One widget of a dump as its own members give it: its kind, its text as the dump writes it (JSON
+// escapes kept, as JsonText makes them; empty without one), and its enabled and visible flags.
+struct DumpedWidget {
+  std::string type;
+  std::string text;
+  bool enabled = true;
+  bool visible = true;
+};
+
+// Every widget of a dump in the dump's order, a parent before its children. A widget's members
+// stand one to a line at one indentation, "type" first and "children" last.
+inline std::vector<DumpedWidget> DumpedWidgets(const std::string& dump) {
+  std::vector<DumpedWidget> out;
+  size_t indent = std::string::npos;
+  for (size_t start = 0; start < dump.size();) {
+    size_t end = dump.find('\n', start);
+    if (end == std::string::npos) end = dump.size();
+    const std::string line = dump.substr(start, end - start);
+    start = end + 1;
+    const size_t at = line.find_first_not_of(' ');
+    if (at == std::string::npos) continue;
+    std::string member = line.substr(at);
+    if (!member.empty() && member.back() == ',') member.pop_back();
+    if (member.rfind("\"type\": \"", 0) == 0) {
+      out.push_back({});
+      out.back().type = member.substr(9, member.size() - 10);
+      indent = at;
+      continue;
+    }
+    if (out.empty() || at != indent) continue;
+    if (member.rfind("\"children\"", 0) == 0) {
+      indent = std::string::npos;
+    } else if (member.rfind("\"text\": \"", 0) == 0) {
+      out.back().text = member.substr(9, member.size() - 10);
+    } else if (member == "\"enabled\": false") {
+      out.back().enabled = false;
+    } else if (member == "\"visible\": false") {
+      out.back().visible = false;
+    }
+  }
+  return out;
 }
 
 }  // namespace testsupport
