@@ -1,7 +1,8 @@
 // Reading the toolkit's widget-tree dumps in tests: a window's or a widget's dump as a string, the
-// form a text takes in a dump (every UTF-16 unit of 128 or more written as \uXXXX), and what one
-// widget of a dump says. Header only; a program that only reads dump files (the viewer's
-// "dumptree" files) needs nothing of the toolkit from it.
+// form a text takes in a dump (every UTF-16 unit of 128 or more written as \uXXXX), one widget's
+// own members and rectangle, and every widget of a dump with its kind, text and flags. Header
+// only; a program that only reads dump files (the viewer's "dumptree" files) needs nothing of the
+// toolkit from it.
 #pragma once
 
 #include <cstdio>
@@ -40,10 +41,9 @@ inline std::string JsonText(const std::wstring& text) {
   return out;
 }
 
-// The members of the innermost widget object of `dump` that holds `member` (a whole member as
-// written, such as "\"text\": \"Settings\"" or "\"id\": \"nav_about\""), from its opening brace up
-// to the member or its first child list, whichever ends the widget's own members; empty when the
-// dump holds no such member. Members of one widget stand one to a line before its children.
+// The own members of the widget of `dump` that has `member` (a member as written, such as
+// "\"text\": \"Settings\"" or "\"id\": \"nav_about\""), from its opening brace to its closing brace
+// or its child list; empty when the dump holds no such member.
 inline std::string WidgetMembers(const std::string& dump, const std::string& member) {
   const size_t at = dump.find(member);
   if (at == std::string::npos) return "";
