@@ -434,8 +434,10 @@ TEST_F(ViewerPipe, AClientThatNeverWritesDoesNotHoldUpTheExit) {
 // "settings" opens the settings window on its first page; "settings:" with a page number selects
 // that page, and one outside 0 to 3 leaves the page as it is. The about page's update button,
 // clicked as a user clicks it, starts the updater beside the viewer with its path quoted: the
-// program folder's name has a blank.
+// program folder's name has a blank, and a program named by the path's part before the blank
+// stands ready to be started in its place by an unquoted command line.
 TEST_F(ViewerPipe, SettingsCommandsChooseThePageWhoseUpdateButtonStartsTheUpdater) {
+  ASSERT_TRUE(link_or_copy(bin_folder() + L"\\viewer_updater_probe.exe", program_.Path() + L"\\Talvo.exe"));
   Start();
   Send("settings");
   const HWND settings = OwnedWindow(L"Settings");
@@ -473,6 +475,7 @@ TEST_F(ViewerPipe, SettingsCommandsChooseThePageWhoseUpdateButtonStartsTheUpdate
   const std::string bytes = viewertest::read_file(probe);
   const std::wstring line(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
   EXPECT_EQ(line, L"\"" + folder_ + L"\\talvo-view-updater.exe\" --manual");
+  EXPECT_EQ(GetFileAttributesW((program_.Path() + L"\\updater_probe.txt").c_str()), INVALID_FILE_ATTRIBUTES);
   ASSERT_TRUE(viewertest::send_bytes("quit"));
   EXPECT_EQ(WaitExit(), 0u);
 }
