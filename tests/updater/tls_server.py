@@ -4,10 +4,13 @@
     tls_server.py FOLDER
 
 Makes a self-signed certificate for 127.0.0.1 in FOLDER (openssl), listens on a free port and
-writes it to FOLDER/port. Every request gets the same answer: a POST the update check's JSON, a
-GET a small file. The request line and headers are appended to FOLDER/requests. Ends when
-FOLDER/stop appears or FOLDER goes, or after a minute whatever happens. Its standard streams
-are let go at once, so it never holds those of the test runner open.
+writes it to FOLDER/port. A POST is answered with the update check's JSON, a GET with a small
+file: the contents of FOLDER/answer and FOLDER/file when they exist at the time of the request,
+built-in ones otherwise. Each accepted connection adds a line to FOLDER/connections (before its
+TLS handshake); the request line and headers of each request read are appended to
+FOLDER/requests. Ends when FOLDER/stop appears or FOLDER goes, or after a minute whatever
+happens. Its standard streams are let go at once, so it never holds those of the test runner
+open.
 """
 import os
 import socket
@@ -50,13 +53,24 @@ def read_request(conn):
     return head, body
 
 
+def body_from(folder, name, default):
+    try:
+        with open(os.path.join(folder, name), "rb") as f:
+            return f.read()
+    except OSError:
+        return default
+
+
 def answer(conn, folder):
     head, _ = read_request(conn)
     if head is None:
         return
     with open(os.path.join(folder, "requests"), "ab") as log:
         log.write(head + b"\r\n\r\n")
-    body = CHECK_ANSWER if head.startswith(b"POST ") else FILE_BODY
+    if head.startswith(b"POST "):
+        body = body_from(folder, "answer", CHECK_ANSWER)
+    else:
+        body = body_from(folder, "file", FILE_BODY)
     conn.sendall(b"HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Type: application/octet-stream\r\n"
                  b"Content-Length: " + str(len(body)).encode() + b"\r\n\r\n" + body)
 
@@ -83,6 +97,8 @@ def main():
             raw, _ = listener.accept()
         except socket.timeout:
             continue
+        with open(os.path.join(folder, "connections"), "a") as log:
+            log.write("accepted\n")
         raw.settimeout(10)
         try:
             with context.wrap_socket(raw, server_side=True) as conn:

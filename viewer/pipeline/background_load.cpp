@@ -194,26 +194,28 @@ bool read_from_cache(const WorkerArgs& a, DecodeResult* r) {
   if (!is_cacheable(a.path.c_str())) return false;
   ImageCache::Hit hit = image_cache().lookup(a.path.c_str());
   if (!hit.found) return false;
-  const bool preview = hit.width != hit.fullWidth || hit.height != hit.fullHeight;
+  // Releasing the hit empties it: the sizes are kept here.
+  const int width = hit.width, height = hit.height, fullWidth = hit.fullWidth, fullHeight = hit.fullHeight;
+  const bool preview = width != fullWidth || height != fullHeight;
   void* handle = nullptr;
-  const uint64_t row = uint64_t(hit.width) * 4;
+  const uint64_t row = uint64_t(width) * 4;
   memlog_write("bg_thread: CACHE HIT, copying pixels");
-  uint8_t* pixels = alloc_pixel_buffer(row * uint64_t(hit.height), &handle);
+  uint8_t* pixels = alloc_pixel_buffer(row * uint64_t(height), &handle);
   if (pixels) {
-    for (int y = 0; y < hit.height; ++y)
+    for (int y = 0; y < height; ++y)
       std::memcpy(pixels + row * uint64_t(y), hit.pixels + uint64_t(hit.rowBytes) * uint64_t(y), size_t(row));
   }
   image_cache().release(hit);
   if (!pixels) return false;
   r->pixels = pixels;
   r->allocation = handle;
-  r->byteSize = row * uint64_t(hit.height);
-  r->width = hit.width;
-  r->height = hit.height;
+  r->byteSize = row * uint64_t(height);
+  r->width = width;
+  r->height = height;
   r->valid = 1;
   r->preview = preview ? 1 : 0;
-  r->fullWidth = preview ? hit.fullWidth : hit.width;
-  r->fullHeight = preview ? hit.fullHeight : hit.height;
+  r->fullWidth = preview ? fullWidth : width;
+  r->fullHeight = preview ? fullHeight : height;
   std::wcsncpy(r->path, a.path.c_str(), 259);
   r->path[259] = 0;
   std::strcpy(r->decoderName, "cache");

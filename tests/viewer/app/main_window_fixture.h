@@ -9,11 +9,11 @@
 #include <vips/vips.h>
 #include <windows.h>
 
-#include <cstdio>
 #include <string>
 
 #include "tests/support/pump.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/tree_dump.h"
 #include "tests/viewer/app/viewer_test_util.h"
 #include "toolkit/api/ui_api.h"
 #include "toolkit/markup/ui_markup.h"
@@ -51,34 +51,10 @@ inline ::testing::AssertionResult build_main_window(const MainWindowOptions& opt
   return ::testing::AssertionSuccess();
 }
 
-inline std::string dump(uint64_t widget) {
-  char* text = ui_debug_dump_widget(widget);
-  std::string out = text ? text : "";
-  ui_debug_free(text);
-  return out;
-}
-
-inline std::string dump_window(uint64_t window) {
-  char* text = ui_debug_dump_tree(window);
-  std::string out = text ? text : "";
-  ui_debug_free(text);
-  return out;
-}
-
+inline std::string dump(uint64_t widget) { return testsupport::DumpWidget(widget); }
+inline std::string dump_window(uint64_t window) { return testsupport::DumpWindow(window); }
 // The JSON form of a text in the toolkit's dumps (every unit of 128 or more as \uXXXX).
-inline std::string json_text(const std::wstring& text) {
-  std::string out;
-  for (wchar_t c : text) {
-    if (c < 128) {
-      out += char(c);
-    } else {
-      char buf[8];
-      snprintf(buf, sizeof(buf), "\\u%04x", unsigned(c));
-      out += buf;
-    }
-  }
-  return out;
-}
+inline std::string json_text(const std::wstring& text) { return testsupport::JsonText(text); }
 
 // A screenshot of the window into TALVO_TEST_PNG_DIR after `settleMs` of pumping, only when that
 // folder is set (a repaint and the wait cost every test time otherwise).

@@ -1,7 +1,9 @@
 // talvo-view.exe driven through its command pipe as an outside tool drives it, from a copy of its
 // folder in a temporary folder (where it writes state.json and the other files): open, step,
-// zoom, pan, rotate, dumps, screenshots, the log commands and quit; texts that must change
-// nothing; and a client that connects and never writes, which must not hold up the exit.
+// zoom, pan, rotate, dumps, screenshots, the log commands and quit; the information and settings
+// windows with the settings page and the about page's update button; the thumbnail registration;
+// emptying the cache; texts that must change nothing; and a client that connects and never
+// writes, which must not hold up the exit.
 // One viewer at a time owns the pipe name: this program runs under the "viewer_pipe" lock.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -12,8 +14,13 @@
 
 #include "shared/win/unique_handle.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/tree_dump.h"
 #include "tests/viewer/app/pipe_client.h"
+#include "tests/viewer/app/registry_sandbox.h"
 #include "tests/viewer/app/viewer_test_util.h"
+#include "version/program_version.h"
+#include "viewer/app/thumb_register_rules.h"
+#include "viewer/pipeline/image_cache.h"
 
 namespace {
 
@@ -43,17 +50,24 @@ std::string json_path(const std::wstring& path) {
 class ViewerPipe : public testing::Test {
  protected:
   void SetUp() override {
-    PrepareProgramFolder(program_.Path());
+    // A folder name with a blank, as under "Program Files": paths the viewer builds from its own
+    // folder must stay whole.
+    folder_ = program_.Path() + L"\\Talvo View";
+    ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
+    PrepareProgramFolder(folder_);
     const std::vector<uint8_t> png = testsupport::EncodePngWic(testsupport::GradientBgra(320, 200), 320, 200);
     for (const wchar_t* name : {L"a.png", L"b.png", L"c.png"}) files_.push_back(images_.Write(name, png));
   }
 
-  // The program with its DLLs and English texts; no update check is due.
+  // The program with its DLLs, the thumbnail library and English texts, and a stand-in updater
+  // that records its command line in "updater_probe.txt"; no update check is due.
   static void PrepareProgramFolder(const std::wstring& folder) {
     const std::wstring bin = bin_folder();
-    for (const wchar_t* name : {L"talvo-view.exe", L"bexa-ui.dll", L"talvo-decoder.dll", L"libvips-42.dll"}) {
+    for (const wchar_t* name : {L"talvo-view.exe", L"bexa-ui.dll", L"talvo-decoder.dll", L"libvips-42.dll",
+                                L"talvo-view-thumb.dll"}) {
       ASSERT_TRUE(link_or_copy(bin + L"\\" + name, folder + L"\\" + name)) << name;
     }
+    ASSERT_TRUE(link_or_copy(bin + L"\\viewer_updater_probe.exe", folder + L"\\talvo-view-updater.exe"));
     CreateDirectoryW((folder + L"\\lang").c_str(), nullptr);
     ASSERT_TRUE(CopyFileW((bin + L"\\lang\\en-US.json").c_str(), (folder + L"\\lang\\en-US.json").c_str(), FALSE));
     CreateDirectoryW((folder + L"\\data").c_str(), nullptr);
@@ -83,12 +97,12 @@ class ViewerPipe : public testing::Test {
     }
   }
 
-  std::wstring Ini() const { return program_.Path() + L"\\data\\set.ini"; }
-  std::wstring Out(const wchar_t* name) const { return program_.Path() + L"\\" + name; }
-  std::string Log() const { return viewertest::read_file(program_.Path() + L"\\data\\memlog.txt"); }
+  std::wstring Ini() const { return folder_ + L"\\data\\set.ini"; }
+  std::wstring Out(const wchar_t* name) const { return folder_ + L"\\" + name; }
+  std::string Log() const { return viewertest::read_file(folder_ + L"\\data\\memlog.txt"); }
 
   void Start() {
-    process_ = Launch(program_.Path(), &pid_);
+    process_ = Launch(folder_, &pid_);
     ASSERT_TRUE(process_);
     ASSERT_TRUE(viewertest::wait_for_next_instance(20000)) << "the viewer's pipe never appeared";
   }
@@ -183,7 +197,50 @@ class ViewerPipe : public testing::Test {
     return code;
   }
 
+  // The visible windows of the viewer that the main window owns (information, settings), with
+  // their titles.
+  std::vector<std::pair<HWND, std::wstring>> OwnedWindows() const {
+    struct Search {
+      DWORD pid;
+      HWND owner;
+      std::vector<std::pair<HWND, std::wstring>> found;
+    } s{pid_, hwnd_, {}};
+    EnumWindows(
+        [](HWND hwnd, LPARAM p) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(p);
+          DWORD pid = 0;
+          GetWindowThreadProcessId(hwnd, &pid);
+          if (pid == s->pid && IsWindowVisible(hwnd) && GetWindow(hwnd, GW_OWNER) == s->owner) {
+            wchar_t title[128] = L"";
+            GetWindowTextW(hwnd, title, 128);
+            s->found.emplace_back(hwnd, title);
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&s));
+    return s.found;
+  }
+
+  // The shown window the main window owns with this title, waiting up to 5 s; null when none shows.
+  HWND OwnedWindow(const std::wstring& title) const {
+    for (int i = 0; i < 200; ++i, Sleep(25)) {
+      for (const auto& [hwnd, text] : OwnedWindows()) {
+        if (text == title) return hwnd;
+      }
+    }
+    return nullptr;
+  }
+
+  // A fresh dump of a secondary window ("settings" or "info") as its "dumptree" command writes it.
+  std::string DumpOf(const std::string& target) {
+    const std::wstring name = target == "settings" ? L"settings_tree.json" : L"info_tree.json";
+    DeleteFileW(Out(name.c_str()).c_str());
+    Send("dumptree:" + target);
+    return WaitForFile(name.c_str());
+  }
+
   testsupport::TempDir program_;
+  std::wstring folder_;  // the program's folder inside program_
   testsupport::TempDir images_;
   std::vector<std::wstring> files_;
   win::UniqueHandle process_;
@@ -372,6 +429,153 @@ TEST_F(ViewerPipe, AClientThatNeverWritesDoesNotHoldUpTheExit) {
   ASSERT_TRUE(silent);
   PostMessageW(hwnd, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitExit(), 0u);
+}
+
+// "settings" opens the settings window on its first page; "settings:" with a page number selects
+// that page, and one outside 0 to 3 leaves the page as it is. The about page's update button,
+// clicked as a user clicks it, starts the updater beside the viewer with its path quoted: the
+// program folder's name has a blank, and a program named by the path's part before the blank
+// stands ready to be started in its place by an unquoted command line.
+TEST_F(ViewerPipe, SettingsCommandsChooseThePageWhoseUpdateButtonStartsTheUpdater) {
+  ASSERT_TRUE(link_or_copy(bin_folder() + L"\\viewer_updater_probe.exe", program_.Path() + L"\\Talvo.exe"));
+  Start();
+  Send("settings");
+  const HWND settings = OwnedWindow(L"Settings");
+  ASSERT_NE(settings, nullptr);
+  std::string tree = DumpOf("settings");
+  auto selected = [&tree](const char* id) {
+    const std::string own = testsupport::WidgetMembers(tree, std::string("\"id\": \"") + id + "\"");
+    return own.find("\"selected\": true") != std::string::npos;
+  };
+  EXPECT_TRUE(selected("nav_general"));
+  EXPECT_FALSE(selected("nav_about"));
+  Send("settings:3");
+  tree = DumpOf("settings");
+  EXPECT_TRUE(selected("nav_about"));
+  EXPECT_FALSE(selected("nav_general"));
+  Send("settings:7");
+  tree = DumpOf("settings");
+  EXPECT_TRUE(selected("nav_about"));
+  EXPECT_EQ(OwnedWindows().size(), 1u);
+
+  const std::string button = "\"text\": \"" + testsupport::JsonText(L"\u68C0\u67E5\u66F4\u65B0") + "\"";
+  float left = 0, top = 0, right = 0, bottom = 0;
+  ASSERT_TRUE(testsupport::WidgetRect(tree, button, &left, &top, &right, &bottom)) << tree;
+  // The settings window has no system frame and the viewer no DPI awareness: client pixels are
+  // the dump's DIPs.
+  const LPARAM at = MAKELPARAM(int((left + right) / 2), int((top + bottom) / 2));
+  PostMessageW(settings, WM_MOUSEMOVE, 0, at);
+  PostMessageW(settings, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(settings, WM_LBUTTONUP, 0, at);
+  const std::wstring probe = folder_ + L"\\updater_probe.txt";
+  bool started = false;
+  for (int i = 0; i < 200 && !started; ++i, Sleep(25)) started = GetFileAttributesW(probe.c_str()) != INVALID_FILE_ATTRIBUTES;
+  ASSERT_TRUE(started) << "the updater was not started";
+  Sleep(100);  // the probe writes its one line right after creating the file
+  const std::string bytes = viewertest::read_file(probe);
+  const std::wstring line(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
+  EXPECT_EQ(line, L"\"" + folder_ + L"\\talvo-view-updater.exe\" --manual");
+  EXPECT_EQ(GetFileAttributesW((program_.Path() + L"\\updater_probe.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  ASSERT_TRUE(viewertest::send_bytes("quit"));
+  EXPECT_EQ(WaitExit(), 0u);
+}
+
+// "info" opens the information window through the main window's deferred message, and it shows
+// the fields of the picture on screen.
+TEST_F(ViewerPipe, InfoOpensTheInformationWindowOfTheShownPicture) {
+  Start();
+  Send("open:" + utf8(files_[1]));
+  Send("info");
+  EXPECT_TRUE(LogHas("on_info_click: PostMessage result=1"));
+  ASSERT_NE(OwnedWindow(L"Image information"), nullptr);
+  // The fields are read on a thread of their own.
+  const std::string dims = "\"text\": \"320 " + testsupport::JsonText(L"\u00D7") + " 200\"";
+  std::string tree;
+  for (int i = 0; i < 40 && tree.find(dims) == std::string::npos; ++i) tree = DumpOf("info");
+  EXPECT_NE(testsupport::WidgetMembers(tree, "\"id\": \"v_name\"").find("\"text\": \"b.png\""), std::string::npos)
+      << tree;
+  EXPECT_NE(testsupport::WidgetMembers(tree, "\"id\": \"v_dims\"").find(dims), std::string::npos);
+  ASSERT_TRUE(viewertest::send_bytes("quit"));
+  EXPECT_EQ(WaitExit(), 0u);
+}
+
+// The thumbnail commands register the library beside the viewer for all 25 thumbnail types and
+// remove it again. Wine makes no folder writable by administrators alone, so both act for the
+// current user, in the registry every process of the Wine prefix shares (hence the lock
+// "thumb_registration" on this program).
+TEST_F(ViewerPipe, ThumbnailCommandsBindEveryTypeForTheUserAndRemoveTheProvider) {
+  const std::wstring class_key = std::wstring(L"Software\\Classes\\CLSID\\") + kThumbClassId;
+  const ThumbnailRow* table = nullptr;
+  const int count = thumbnail_extensions(&table);
+  ASSERT_EQ(count, 25);
+  // Whatever a failure leaves behind is removed again.
+  struct Cleanup {
+    std::wstring class_key;
+    const ThumbnailRow* table;
+    int count;
+    ~Cleanup() {
+      for (int i = 0; i < count; ++i) RegDeleteTreeW(HKEY_CURRENT_USER, thumb_binding_key(table[i].extension).c_str());
+      RegDeleteTreeW(HKEY_CURRENT_USER, class_key.c_str());
+    }
+  } cleanup{class_key, table, count};
+
+  Start();
+  Send("thumb:apply_all");
+  EXPECT_TRUE(LogHas("IPC: thumb:apply_all"));
+  EXPECT_TRUE(LogHas("thumb:apply_all rc=0"));
+  EXPECT_EQ(viewertest::read_reg(HKEY_CURRENT_USER, class_key + L"\\InprocServer32", nullptr).text,
+            folder_ + L"\\talvo-view-thumb.dll");
+  for (int i = 0; i < count; ++i) {
+    EXPECT_EQ(viewertest::read_reg(HKEY_CURRENT_USER, thumb_binding_key(table[i].extension), nullptr).text,
+              kThumbClassId)
+        << utf8(table[i].extension);
+  }
+
+  Send("thumb:clear_all");
+  EXPECT_TRUE(LogHas("IPC: thumb:clear_all"));
+  EXPECT_TRUE(LogHas("thumb:clear_all rc=0"));
+  for (int i = 0; i < count; ++i) {
+    EXPECT_FALSE(viewertest::key_exists(HKEY_CURRENT_USER, thumb_binding_key(table[i].extension)))
+        << utf8(table[i].extension);
+  }
+  EXPECT_FALSE(viewertest::key_exists(HKEY_CURRENT_USER, class_key));
+  ASSERT_TRUE(viewertest::send_bytes("quit"));
+  EXPECT_EQ(WaitExit(), 0u);
+}
+
+// "cache:clear" empties the decoded-image cache, its index and its files. The viewer's cache is
+// the one folder under the user's application data that every viewer of the Wine prefix uses
+// (the "viewer_pipe" lock keeps other viewers away meanwhile).
+TEST_F(ViewerPipe, CacheClearEmptiesTheCacheAndItsFolder) {
+  // The version is recorded, so the start-up check keeps what the cache holds.
+  const std::string version = kProgramVersion;
+  WritePrivateProfileStringW(L"app", L"version", std::wstring(version.begin(), version.end()).c_str(), Ini().c_str());
+  std::wstring entry;
+  {
+    ImageCache cache;
+    cache.scan();
+    const std::vector<uint8_t> px(8 * 8 * 4, 0x7F);
+    cache.writeAsync(files_[0].c_str(), px.data(), 8, 8, 32, 8, 8);
+    ASSERT_TRUE(cache.waitForWrites(10000));
+    uint64_t time = 0, size = 0;
+    ASSERT_TRUE(file_stamp(files_[0].c_str(), &time, &size));
+    entry = cache.cacheFilePath(cache_key(files_[0].c_str(), time, size));
+  }
+  ASSERT_NE(GetFileAttributesW(entry.c_str()), INVALID_FILE_ATTRIBUTES);
+
+  Start();
+  Send("cache:query:" + utf8(files_[0]));
+  EXPECT_TRUE(LogHas("CACHE QUERY: exists=true  8x8"));
+  Send("cache:clear");
+  EXPECT_TRUE(LogHas("IPC: cache cleared"));
+  EXPECT_EQ(GetFileAttributesW(entry.c_str()), INVALID_FILE_ATTRIBUTES);
+  Send("cache:query:" + utf8(files_[0]));
+  EXPECT_TRUE(LogHas("CACHE QUERY: exists=false"));
+  Send("cache:stats");
+  EXPECT_TRUE(LogHas("CACHE STATS: entries=0  totalMB=0.0"));
+  ASSERT_TRUE(viewertest::send_bytes("quit"));
+  EXPECT_EQ(WaitExit(), 0u);
+  DeleteFileW(entry.c_str());
 }
 
 }  // namespace
