@@ -17,6 +17,7 @@
 #include "decoder/talvo_decoder.h"
 #include "shared/win/unique_handle.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/shell_drop.h"
 #include "tests/viewer/app/main_window_fixture.h"
 #include "tests/viewer/app/viewer_test_util.h"
 #include "toolkit/api/ui_api.h"
@@ -357,6 +358,32 @@ TEST_F(MainWindowTest, ADroppedImageOpensAfterTheDropReturns) {
   PumpFor(100);
   ASSERT_EQ(g_file_list.count(), 1);
   EXPECT_STREQ(g_file_list.currentName(), L"dropped.png");
+  g_file_list.clear();
+}
+
+// A drop of several files as the shell hands it to the window: the last supported file opens,
+// once, after the drop returns, and the others stay in the file list.
+TEST_F(MainWindowTest, ADropOfSeveralFilesOpensTheLastSupportedOneOnce) {
+  testsupport::TempDir dir;
+  const std::vector<uint8_t> png = testsupport::EncodePngWic(testsupport::GradientBgra(64, 48), 64, 48);
+  const std::vector<std::wstring> dropped = {dir.Write(L"a.png", png), dir.Write(L"b.png", png),
+                                             dir.Write(L"c.png", png), dir.Write(L"notes.txt", {'h', 'i'})};
+  SendMessageW(g_main.hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(testsupport::MakeShellDrop(dropped)), 0);
+  EXPECT_EQ(g_file_list.count(), 0);  // not yet: after the drop returns
+  PumpFor(300);
+  ASSERT_EQ(g_file_list.count(), 3);
+  EXPECT_STREQ(g_file_list.currentName(), L"c.png");
+  EXPECT_EQ(ui_image_width(g_main.image_view), 64);
+  int loads = 0;
+  for (const std::string& line : log_.Lines()) loads += viewertest::message_of(line) == "load_current: BEGIN";
+  EXPECT_EQ(loads, 1);
+  // A later drop arms its own timer again.
+  SendMessageW(g_main.hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(testsupport::MakeShellDrop({dropped[0]})), 0);
+  PumpFor(300);
+  EXPECT_STREQ(g_file_list.currentName(), L"a.png");
+  loads = 0;
+  for (const std::string& line : log_.Lines()) loads += viewertest::message_of(line) == "load_current: BEGIN";
+  EXPECT_EQ(loads, 2);
   g_file_list.clear();
 }
 
