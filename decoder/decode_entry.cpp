@@ -115,10 +115,11 @@ Outcome decode_psd(const wchar_t* path, const int* cancel, Decoded* d) {
   return render_display(to_display(composite, color_snapshot()), cancel, d);
 }
 
-Outcome decode_raw_full(const wchar_t* path, const int* cancel, Decoded* d) {
+Outcome decode_raw_full(const wchar_t* path, const int* cancel, Decoded* d,
+                        DamagedRaw damaged = DamagedRaw::Decode) {
   d->name = "libraw";
   bool cancelled = false;
-  const bool ok = raw_full(path, cancel, &d->pixels, &d->width, &d->height, &cancelled);
+  const bool ok = raw_full(path, cancel, &d->pixels, &d->width, &d->height, &cancelled, damaged);
   d->info = {8, 3, "RGB"};
   return from_render(ok, cancelled || is_cancelled(cancel));
 }
@@ -196,8 +197,10 @@ Outcome thumb_any(const Sniffed& s, const wchar_t* path, int edge, Decoded* d) {
       if (preview.rotation == 270) img = img.rot270();
       return finish(img);
     }
+    // A thumbnail of damaged raw data would be a black or garbled picture passed off as the
+    // image; refused, Explorer keeps its generic icon.
     Decoded full;
-    if (decode_raw_full(path, nullptr, &full) == Outcome::Ok) {
+    if (decode_raw_full(path, nullptr, &full, DamagedRaw::Refuse) == Outcome::Ok) {
       d->name = full.name;
       d->info = full.info;
       VImage bgra = VImage::new_from_memory(full.pixels.data(), full.pixels.size(), full.width, full.height, 4,

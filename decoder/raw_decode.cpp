@@ -49,6 +49,19 @@ int on_progress(void* data, enum LibRaw_progress, int, int) {
   return 0;
 }
 
+// LibRaw calls this at the first data error of a decode (its default prints the message).
+struct DataErrorHook {
+  LibRaw* raw;
+  bool hit = false;
+};
+
+void on_data_error(void* data, const char*, const int) {
+  auto* hook = static_cast<DataErrorHook*>(data);
+  hook->hit = true;
+  // The file is refused anyway: LibRaw stops at its next row instead of decoding the rest.
+  hook->raw->setCancelFlag();
+}
+
 }  // namespace
 
 bool raw_size(const wchar_t* path, int* width, int* height) {
@@ -88,7 +101,8 @@ bool raw_preview(const wchar_t* path, RawPreview* out) {
   return false;
 }
 
-bool raw_full(const wchar_t* path, const int* cancel, MappedPixels* out, int* width, int* height, bool* cancelled) {
+bool raw_full(const wchar_t* path, const int* cancel, MappedPixels* out, int* width, int* height, bool* cancelled,
+              DamagedRaw damaged) {
   *cancelled = false;
   auto raw = open_raw(path);
   if (!raw) return false;
@@ -97,11 +111,15 @@ bool raw_full(const wchar_t* path, const int* cancel, MappedPixels* out, int* wi
   if (!output_size_ok(w, h)) return false;
   CancelHook hook{cancel};
   raw->set_progress_handler(on_progress, &hook);
+  DataErrorHook dataErrors{raw.get()};
+  if (damaged == DamagedRaw::Refuse) raw->set_dataerror_handler(on_data_error, &dataErrors);
   raw->imgdata.params.use_camera_wb = 1;
   raw->imgdata.params.output_bps = 8;
-  const bool ok = raw->unpack() == LIBRAW_SUCCESS && raw->dcraw_process() == LIBRAW_SUCCESS;
+  // Data errors are reported while the raw data is read (unpack); one on its last rows may come
+  // after LibRaw's last look at the cancel flag, hence the check after unpacking too.
+  const bool ok = raw->unpack() == LIBRAW_SUCCESS && !dataErrors.hit && raw->dcraw_process() == LIBRAW_SUCCESS;
   *cancelled = hook.hit;
-  if (!ok) return false;
+  if (!ok || dataErrors.hit) return false;
   int err = 0;
   libraw_processed_image_t* img = raw->dcraw_make_mem_image(&err);
   if (!img) return false;

@@ -22,8 +22,16 @@ struct RawPreview {
 // The largest embedded preview when it is big enough to stand for the image; false otherwise.
 bool raw_preview(const wchar_t* path, RawPreview* preview);
 
+// How a full decode treats a file whose raw data LibRaw finds damaged ("data corrupted at ..."):
+// LibRaw decodes such a file anyway, into a picture that may be mostly garbage or black.
+enum class DamagedRaw {
+  Decode,  // show what LibRaw makes of it (the viewer, which shows what can be shown)
+  Refuse,  // fail at the first data error (the thumbnail road: Explorer keeps its own icon)
+};
+
 // Full demosaic into BGRA. A non-zero *cancel stops LibRaw between its stages.
-bool raw_full(const wchar_t* path, const int* cancel, MappedPixels* out, int* width, int* height, bool* cancelled);
+bool raw_full(const wchar_t* path, const int* cancel, MappedPixels* out, int* width, int* height, bool* cancelled,
+              DamagedRaw damaged = DamagedRaw::Decode);
 
 // The upright size of the demosaiced image.
 bool raw_size(const wchar_t* path, int* width, int* height);

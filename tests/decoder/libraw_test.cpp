@@ -37,6 +37,25 @@ TEST(LibRawTest, OpensGeneratedDngByWidePath) {
   raw->recycle();
 }
 
+// The damaged-raw fixture is what it claims: LibRaw unpacks and demosaics both forms, and reports
+// a data error, through its data-error callback, for the damaged one only.
+TEST(LibRawTest, DamagedLosslessDngDecodesWithADataError) {
+  testsupport::TempDir dir;
+  for (bool damaged : {false, true}) {
+    SCOPED_TRACE(damaged ? "damaged" : "undamaged");
+    const std::wstring path = dir.Write(damaged ? L"damaged.dng" : L"plain.dng", testsupport::MakeLosslessDng(damaged));
+    auto raw = std::make_unique<LibRaw>(0);
+    int errors = 0;
+    raw->set_dataerror_handler([](void* data, const char*, const int) { ++*static_cast<int*>(data); }, &errors);
+    ASSERT_EQ(raw->open_file(path.c_str()), LIBRAW_SUCCESS);
+    EXPECT_EQ(raw->imgdata.sizes.raw_width, 256);
+    EXPECT_EQ(raw->imgdata.thumbnail.tlength, 0u);  // no embedded preview to stand in
+    ASSERT_EQ(raw->unpack(), LIBRAW_SUCCESS);
+    ASSERT_EQ(raw->dcraw_process(), LIBRAW_SUCCESS);
+    EXPECT_EQ(errors, damaged ? 1 : 0);
+  }
+}
+
 TEST(LibRawTest, RejectsTruncatedFile) {
   testsupport::TempDir dir;
   auto dng = testsupport::MakeDng();

@@ -62,6 +62,30 @@ TEST_F(RawTest, FileDecodeGivesTheEmbeddedPreviewAndFullDecodeTheDemosaic) {
   EXPECT_EQ(pixels, nullptr);
 }
 
+// Raw data that LibRaw decodes while reporting a data error (a damaged camera file) gives no
+// thumbnail: the picture would be garbage passed off as the image, so Explorer keeps its own icon.
+// The viewer still shows what LibRaw makes of it. The same file undamaged gives both.
+TEST_F(RawTest, ThumbnailsRefuseRawDataWithErrorsTheViewerStillShowsIt) {
+  for (bool damaged : {false, true}) {
+    SCOPED_TRACE(damaged ? "damaged" : "undamaged");
+    const std::wstring path = dir_.Write(damaged ? L"damaged.dng" : L"plain.dng", testsupport::MakeLosslessDng(damaged));
+    dectest::Result t;
+    EXPECT_EQ(tv_decode_thumb(path.c_str(), 128, &t, nullptr), damaged ? 0 : 1) << t->decoderName;
+    if (damaged) {
+      EXPECT_EQ(t->pixels, nullptr);
+      EXPECT_EQ(t->width, 0);
+    } else {
+      EXPECT_EQ(t->width, 128);
+      EXPECT_EQ(t->height, 96);
+    }
+    dectest::Result r;
+    ASSERT_EQ(tv_decode_file(path.c_str(), &r, nullptr), 1) << r->decoderName;
+    EXPECT_STREQ(r->decoderName, "libraw");
+    EXPECT_EQ(r->width, 256);
+    EXPECT_EQ(r->height, 192);
+  }
+}
+
 // The information window takes LibRaw's class from talvo-decoder: constructed, opened, recycled
 // and destroyed through the DLL's copy.
 TEST_F(RawTest, LibRawClassWorksThroughTheDll) {

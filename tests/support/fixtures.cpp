@@ -66,6 +66,45 @@ std::vector<uint8_t> MakeDng(int w, int h, int tw, int th) {
   return out;
 }
 
+std::vector<uint8_t> MakeLosslessDng(bool damaged, int w, int h) {
+  // The lossless JPEG stream: one 12-bit component of w x h with predictor 1 and one Huffman
+  // code, the 1-bit code 0, standing for the difference category of every sample.
+  std::vector<uint8_t> jpeg = {0xFF, 0xD8};
+  auto marker = [&jpeg](uint8_t code, std::vector<uint8_t> body) {
+    jpeg.insert(jpeg.end(), {0xFF, code, uint8_t((body.size() + 2) >> 8), uint8_t(body.size() + 2)});
+    jpeg.insert(jpeg.end(), body.begin(), body.end());
+  };
+  marker(0xC3, {12, uint8_t(h >> 8), uint8_t(h), uint8_t(w >> 8), uint8_t(w), 1, 1, 0x11, 0});
+  // Category 0: every difference is 0 and every sample stays at the predictor's start, 2048.
+  // Category 15 with zero bits: every difference is -32767, far outside the 12 bits.
+  std::vector<uint8_t> table = {0x00, 1};
+  table.resize(2 + 15, 0);
+  table.push_back(damaged ? 15 : 0);
+  marker(0xC4, table);
+  marker(0xDA, {1, 1, 0x00, 1, 0, 0});
+  // Zero bits for every code and difference, with room to spare (16 bits a sample at most).
+  jpeg.resize(jpeg.size() + size_t(w) * h * 2 + 16, 0);
+  jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+  if (jpeg.size() % 2) jpeg.push_back(0);
+
+  const uint32_t offRaw = 8, offIfd0 = offRaw + uint32_t(jpeg.size());
+  IfdBuilder ifd0;
+  ifd0.Longs(254, {0}).Longs(256, {uint32_t(w)}).Longs(257, {uint32_t(h)}).Shorts(258, {12}).Shorts(259, {7})
+      .Shorts(262, {32803}).Ascii(271, "SynthCam").Ascii(272, "Synth One").Longs(273, {offRaw}).Shorts(274, {1})
+      .Shorts(277, {1}).Longs(278, {uint32_t(h)}).Longs(279, {uint32_t(jpeg.size())}).Shorts(284, {1})
+      .Shorts(33421, {2, 2}).Bytes(33422, {0, 1, 1, 2}).Bytes(50706, {1, 4, 0, 0}).Bytes(50707, {1, 1, 0, 0})
+      .Ascii(50708, "SynthCam Synth One").Longs(50714, {0}).Longs(50717, {4095})
+      .SRationals(50721, {{10000, 10000}, {0, 10000}, {0, 10000}, {0, 10000}, {10000, 10000}, {0, 10000},
+                          {0, 10000}, {0, 10000}, {10000, 10000}})
+      .Rationals(50728, {{1, 2}, {1, 1}, {1, 2}}).Shorts(50778, {21});
+  std::vector<uint8_t> out = {'I', 'I', 42, 0};
+  PutU32(out, offIfd0);
+  out.insert(out.end(), jpeg.begin(), jpeg.end());
+  auto b0 = ifd0.Serialize(offIfd0);
+  out.insert(out.end(), b0.begin(), b0.end());
+  return out;
+}
+
 std::vector<uint8_t> GradientBgra(int w, int h) {
   std::vector<uint8_t> px(size_t(w) * h * 4);
   for (int y = 0; y < h; ++y)

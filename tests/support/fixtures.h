@@ -12,6 +12,12 @@ namespace testsupport {
 // (thumbWidth x thumbHeight, in IFD0), made "SynthCam" "Synth One".
 std::vector<uint8_t> MakeDng(int width = 256, int height = 192, int thumbWidth = 64, int thumbHeight = 48);
 
+// A DNG whose one directory holds a 12-bit RGGB raw image (width x height) coded as lossless JPEG,
+// without any embedded preview. Undamaged, every coded difference is 0 and the image a plain grey.
+// Damaged, every difference takes its sample far outside the 12 bits, as in a file whose raw data
+// is corrupt: LibRaw still decodes it, reporting a data error ("data corrupted at ...").
+std::vector<uint8_t> MakeLosslessDng(bool damaged, int width = 256, int height = 192);
+
 // Top-down BGRA pixels of a smooth gradient, so lossy codecs have something regular to keep.
 std::vector<uint8_t> GradientBgra(int width, int height);
 

@@ -238,6 +238,29 @@ TEST_F(GetThumbnailTest, UndecodableStreamsFailCleanly) {
   EXPECT_EQ(TempCopies().size(), 0u);
 }
 
+// A camera file whose raw data LibRaw decodes only while reporting a data error gives no
+// thumbnail, so Explorer keeps its generic icon; the same file undamaged gives its picture.
+TEST_F(GetThumbnailTest, RawWithDamagedDataFailsSoExplorerKeepsItsIcon) {
+  for (bool damaged : {false, true}) {
+    SCOPED_TRACE(damaged ? "damaged" : "undamaged");
+    const auto stream = TestStream::Make(testsupport::MakeLosslessDng(damaged), L"camera.dng");
+    win::UniqueGdi<HBITMAP> bitmap;
+    WTS_ALPHATYPE alpha = WTSAT_RGB;
+    EXPECT_EQ(Thumbnail(stream.Get(), 256, bitmap.put(), &alpha), damaged ? E_FAIL : S_OK);
+    if (damaged) {
+      EXPECT_EQ(bitmap.get(), nullptr);
+      EXPECT_EQ(alpha, WTSAT_UNKNOWN);
+      // (Only the last line of the failure: a line in the same millisecond replaces the one before.)
+      EXPECT_TRUE(LogHas(L"no pixels, returning E_FAIL"));
+    } else {
+      const Dib dib = ReadDib(bitmap.get());
+      EXPECT_EQ(dib.width, 256);
+      EXPECT_EQ(dib.height, 192);
+    }
+  }
+  EXPECT_EQ(TempCopies().size(), 0u);
+}
+
 TEST_F(GetThumbnailTest, CallsOutOfOrderOrWithoutOutPointers) {
   ComPtr<IInitializeWithStream> provider = dll_.Provider();
   ComPtr<IThumbnailProvider> thumbs;

@@ -185,6 +185,9 @@ std::unique_ptr<IImageSource> CreateBitmapSourceFromPixels(const void* pixels, i
 std::unique_ptr<IImageSource> CreateBitmapSourceFromFile(const std::wstring& path, Renderer& renderer);
 std::unique_ptr<IImageSource> CreateTiledSource(int width, int height, int tileSize, Renderer& renderer);
 std::unique_ptr<IImageSource> CreateGifSourceFromFile(const std::wstring& path, Renderer& renderer);
+// Takes the player; empty when it is empty or its first frame cannot be shown.
+std::unique_ptr<IImageSource> CreateGifSourceFromPlayer(std::unique_ptr<Renderer::AnimatedPlayer> player,
+                                                        Renderer& renderer);
 std::unique_ptr<IImageSource> CreateSvgSourceFromFile(const std::wstring& path, Renderer& renderer);
 
 // The text after the path's last ".", lower-cased; empty without a ".".

@@ -41,10 +41,13 @@ std::string ReadFileUtf8(const std::wstring& path) {
 std::unique_ptr<IImageSource> IImageSource::CreateFromFile(const std::wstring& path, Renderer& renderer) {
   const std::wstring ext = ExtLower(path);
   if (ext == L"svg" || ext == L"svgz") return CreateSvgSourceFromFile(path, renderer);
-  if (ext == L"gif") {
-    std::unique_ptr<IImageSource> gif = CreateGifSourceFromFile(path, renderer);
-    if (gif && gif->FrameCount() > 1) return gif;
-  }
+  if (ext != L"gif") return CreateBitmapSourceFromFile(path, renderer);
+  // One opening for both: a file the imaging component refuses is not offered to it again.
+  Renderer::LoadedImage loaded = renderer.LoadImageOrAnimation(path, true);
+  if (!loaded.player) return CreateBitmapSourceFromBitmap(std::move(loaded.bitmap));
+  if (std::unique_ptr<IImageSource> gif = CreateGifSourceFromPlayer(std::move(loaded.player), renderer)) return gif;
+  // A player whose first frame cannot be composed: the file, which the imaging component took,
+  // as a still image.
   return CreateBitmapSourceFromFile(path, renderer);
 }
 

@@ -5,7 +5,11 @@
 namespace ui {
 
 std::unique_ptr<IImageSource> CreateGifSourceFromFile(const std::wstring& path, Renderer& renderer) {
-  std::unique_ptr<Renderer::AnimatedPlayer> player = renderer.OpenAnimatedImage(path);
+  return CreateGifSourceFromPlayer(renderer.OpenAnimatedImage(path), renderer);
+}
+
+std::unique_ptr<IImageSource> CreateGifSourceFromPlayer(std::unique_ptr<Renderer::AnimatedPlayer> player,
+                                                        Renderer& renderer) {
   if (!player) return nullptr;
   const uint8_t* pixels = player->ComposeTo(0);
   if (!pixels) return nullptr;

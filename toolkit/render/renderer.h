@@ -152,6 +152,14 @@ class Renderer {
   void DrawIcon(const std::wstring& glyphs, const D2D_RECT_F& rect, const D2D1_COLOR_F& color, float size);
 
   // ---- Bitmaps and image files (renderer_bitmap.cpp, animated_player.cpp) ----
+  // A file's picture from one opening of its decoder: a player when `animate` and the file holds
+  // several frames, otherwise (or when no player can be made) its still bitmap; both empty when
+  // the imaging component refuses the file, which it is then asked only once.
+  struct LoadedImage {
+    ComPtr<ID2D1Bitmap> bitmap;
+    std::unique_ptr<AnimatedPlayer> player;
+  };
+  LoadedImage LoadImageOrAnimation(const std::wstring& path, bool animate);
   ComPtr<ID2D1Bitmap> LoadImageFromFile(const std::wstring& path);
   ComPtr<ID2D1Bitmap> CreateBitmapFromPixels(const void* pixels, int width, int height, int stride);
   ComPtr<ID2D1Bitmap> CreateEmptyBitmap(int width, int height);
@@ -160,6 +168,9 @@ class Renderer {
   void DrawBitmapSharpened(ID2D1Bitmap* bitmap, const D2D_RECT_F& dest, float amount, D2D1_INTERPOLATION_MODE mode);
   void FillRectWithBitmap(ID2D1Bitmap* bitmap, const D2D_RECT_F& rect);
   std::unique_ptr<AnimatedPlayer> OpenAnimatedImage(const std::wstring& path);
+  // The same two from a decoder already open (the player keeps it; the still loader releases it).
+  ComPtr<ID2D1Bitmap> LoadImageFromDecoder(ComPtr<IWICBitmapDecoder> decoder);
+  std::unique_ptr<AnimatedPlayer> OpenAnimatedDecoder(ComPtr<IWICBitmapDecoder> decoder);
 
   // ---- SVG icons (svg_icon.cpp) ----
   SvgIcon ParseSvgIcon(const std::string& svgUtf8);
@@ -179,6 +190,9 @@ class Renderer {
   bool presentNoVsyncOnce = false;
 
  private:
+  // The file's decoder when its header's claims fit the file and the imaging component takes it.
+  ComPtr<IWICBitmapDecoder> OpenImageDecoder(const std::wstring& path, WICDecodeOptions metadata);
+
   ComPtr<ID2D1Factory1> ownD2DFactory;
   ComPtr<IDWriteFactory> ownDWriteFactory;
   ComPtr<IWICImagingFactory> ownWicFactory;

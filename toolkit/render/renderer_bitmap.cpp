@@ -1,6 +1,7 @@
 // Bitmap members of ui::Renderer: Direct2D bitmaps from caller pixels and from image files decoded
 // with WIC, the ways of drawing them, tiled fills, and opening multi-frame images for
-// Renderer::AnimatedPlayer (animated_player.cpp), which composes their frames.
+// Renderer::AnimatedPlayer (animated_player.cpp), which composes their frames. A caller that wants
+// either (the image views) opens the file once for both (LoadImageOrAnimation).
 //
 // Sizes read from files are checked against the device's largest bitmap before anything is
 // allocated for them, and large buffers are allocated without throwing: a crafted header must end
@@ -183,12 +184,34 @@ bool ReadFrameMetas(IWICBitmapDecoder* decoder, UINT count, bool gif,
 
 }  // namespace
 
-ComPtr<ID2D1Bitmap> Renderer::LoadImageFromFile(const std::wstring& path) {
-  if (!wicFactory || !deviceContext || !ImageFileClaimsFit(path)) return nullptr;
+ComPtr<IWICBitmapDecoder> Renderer::OpenImageDecoder(const std::wstring& path, WICDecodeOptions metadata) {
+  if (!wicFactory || !ImageFileClaimsFit(path)) return nullptr;
   ComPtr<IWICBitmapDecoder> decoder;
-  if (FAILED(wicFactory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnLoad,
-                                                   &decoder)))
+  if (FAILED(wicFactory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ, metadata, &decoder)))
     return nullptr;
+  return decoder;
+}
+
+ComPtr<ID2D1Bitmap> Renderer::LoadImageFromFile(const std::wstring& path) {
+  if (!deviceContext) return nullptr;
+  ComPtr<IWICBitmapDecoder> decoder = OpenImageDecoder(path, WICDecodeMetadataCacheOnLoad);
+  return decoder ? LoadImageFromDecoder(std::move(decoder)) : nullptr;
+}
+
+Renderer::LoadedImage Renderer::LoadImageOrAnimation(const std::wstring& path, bool animate) {
+  LoadedImage loaded;
+  if (!deviceContext) return loaded;
+  // One opening serves both: a file the imaging component refuses is refused once (a damaged
+  // file can cost it seconds each time).
+  ComPtr<IWICBitmapDecoder> decoder = OpenImageDecoder(path, WICDecodeMetadataCacheOnDemand);
+  if (!decoder) return loaded;
+  if (animate) loaded.player = OpenAnimatedDecoder(decoder);
+  if (!loaded.player) loaded.bitmap = LoadImageFromDecoder(std::move(decoder));
+  return loaded;
+}
+
+ComPtr<ID2D1Bitmap> Renderer::LoadImageFromDecoder(ComPtr<IWICBitmapDecoder> decoder) {
+  if (!wicFactory || !deviceContext || !decoder) return nullptr;
   ComPtr<IWICBitmapFrameDecode> frame;
   if (FAILED(decoder->GetFrame(LargestFrameIndex(decoder.Get()), &frame))) return nullptr;
   ComPtr<IWICFormatConverter> converter = ConvertTo(wicFactory, frame.Get(), GUID_WICPixelFormat32bppPBGRA);
@@ -296,13 +319,16 @@ void Renderer::FillRectWithBitmap(ID2D1Bitmap* bitmap, const D2D_RECT_F& rect) {
 }
 
 std::unique_ptr<Renderer::AnimatedPlayer> Renderer::OpenAnimatedImage(const std::wstring& path) {
-  if (!wicFactory || !ImageFileClaimsFit(path)) return nullptr;
+  ComPtr<IWICBitmapDecoder> decoder = OpenImageDecoder(path, WICDecodeMetadataCacheOnDemand);
+  return decoder ? OpenAnimatedDecoder(std::move(decoder)) : nullptr;
+}
+
+std::unique_ptr<Renderer::AnimatedPlayer> Renderer::OpenAnimatedDecoder(ComPtr<IWICBitmapDecoder> decoder) {
+  if (!wicFactory || !decoder) return nullptr;
   std::unique_ptr<AnimatedPlayer> player(new (std::nothrow) AnimatedPlayer());
   if (!player) return nullptr;
   player->factory = wicFactory;
-  if (FAILED(wicFactory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
-                                                   &player->decoder)))
-    return nullptr;
+  player->decoder = std::move(decoder);
   UINT count = 0;
   if (FAILED(player->decoder->GetFrameCount(&count)) || count <= 1) return nullptr;
   GUID container{};

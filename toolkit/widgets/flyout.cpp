@@ -47,8 +47,8 @@ FlyoutWidget::FlyoutWidget() {
 FlyoutWidget::~FlyoutWidget() = default;
 
 void FlyoutWidget::SetContent(std::shared_ptr<Widget> widget) {
-  // The pressed widget belongs to the old content, which may die with it.
-  pressedChild = nullptr;
+  // The pressed widget belongs to the old content.
+  pressedChild.reset();
   if (content && content != widget) RemoveChild(content.get());
   content = std::move(widget);
   if (content && content->Parent() != this) AddChild(content);
@@ -152,7 +152,7 @@ bool FlyoutWidget::OnMouseDown(const MouseEvent& e) {
   if (content) {
     if (Widget* w = content->HitTest(e.x, e.y)) {
       w->pressed = true;
-      pressedChild = w;
+      pressedChild = w->weak_from_this();
       w->OnMouseDown(e);
     }
   }
@@ -168,13 +168,13 @@ bool FlyoutWidget::OnMouseMove(const MouseEvent& e) {
 
 bool FlyoutWidget::OnMouseUp(const MouseEvent& e) {
   if (!open || !InPopup(e.x, e.y)) return false;
-  if (Widget* w = pressedChild) {
-    // The release may run a click handler that replaces the content; keep the widget alive until
-    // its pressed state is cleared.
-    const std::shared_ptr<Widget> keep = w->weak_from_this().lock();
+  // Held for the release: its click handler may replace the content, and the widget must live
+  // until its pressed state is cleared. One that has gone since the press is passed over.
+  const std::shared_ptr<Widget> w = pressedChild.lock();
+  pressedChild.reset();
+  if (w) {
     w->OnMouseUp(e);
     w->pressed = false;
-    pressedChild = nullptr;
   } else if (content) {
     if (Widget* hit = content->HitTest(e.x, e.y)) hit->OnMouseUp(e);
   }

@@ -10,7 +10,9 @@
 //
 // Ownership: the flyout owns its content. It holds its anchor only weakly: an anchor that goes
 // away while the flyout is open is never touched, and the popup keeps its last place. Hide forgets
-// it. UI thread only.
+// it. The content widget that took a press is held as weakly until its release: one removed from
+// the content (and freed) in between is never touched, and the release then goes to the widget
+// under the pointer as when nothing was pressed. UI thread only.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +46,8 @@ class BEXA_API FlyoutWidget : public Widget {
   void Show(Widget* anchorWidget);
   // The anchor while it lives, else null.
   Widget* Anchor() const { return anchor.lock().get(); }
+  // The content widget that took the last press while it lives, until its release; else null.
+  Widget* PressedChild() const { return pressedChild.lock().get(); }
   // Closes and calls `onClosed`, also when already closed.
   void Hide();
   bool IsOpen() const { return open; }
@@ -61,7 +65,7 @@ class BEXA_API FlyoutWidget : public Widget {
   std::function<void()> onClosed;
   std::shared_ptr<Widget> content;  // owned, also one of the children
   std::weak_ptr<Widget> anchor;     // set while open
-  Widget* pressedChild = nullptr;   // a widget of the content, kept alive by the content
+  std::weak_ptr<Widget> pressedChild;  // set from a press inside to its release
   FlyoutPlacement placement = kFlyoutAuto;
   bool open = false;
   D2D1_RECT_F popupRect{0, 0, 0, 0};  // window DIPs; keeps its last value while closed

@@ -7,6 +7,7 @@
 #include "toolkit/render/renderer.h"
 #include "toolkit/render/theme.h"
 #include "toolkit/widgets/text_editing.h"
+#include "toolkit/widgets/text_lines.h"
 
 namespace ui {
 
@@ -29,41 +30,13 @@ TextAreaWidget::TextAreaWidget(const std::wstring& placeholderText) : placeholde
 
 std::vector<std::wstring> TextAreaWidget::GetLines() const {
   std::vector<std::wstring> lines;
-  size_t start = 0;
-  for (;;) {
-    const size_t feed = text.find(L'\n', start);
-    if (feed == std::wstring::npos) {
-      lines.push_back(text.substr(start));
-      return lines;
-    }
-    lines.push_back(text.substr(start, feed - start));
-    start = feed + 1;
-  }
+  for (const TextLine& l : SplitTextLines(text)) lines.push_back(text.substr(l.start, l.length));
+  return lines;
 }
 
-void TextAreaWidget::GetLineCol(int pos, int& line, int& col) const {
-  const int end = std::clamp(pos, 0, static_cast<int>(text.size()));
-  line = 0;
-  int lineStart = 0;
-  for (int i = 0; i < end; ++i) {
-    if (text[i] == L'\n') {
-      ++line;
-      lineStart = i + 1;
-    }
-  }
-  col = end - lineStart;
-}
+void TextAreaWidget::GetLineCol(int pos, int& line, int& col) const { TextLineCol(text, pos, line, col); }
 
-int TextAreaWidget::GetPosFromLineCol(int line, int col) const {
-  const int n = static_cast<int>(text.size());
-  int start = 0;
-  for (int l = 0; l < line; ++l) {
-    const size_t feed = text.find(L'\n', static_cast<size_t>(start));
-    if (feed == std::wstring::npos) return n;
-    start = static_cast<int>(feed) + 1;
-  }
-  return std::clamp(start + col, 0, n);
-}
+int TextAreaWidget::GetPosFromLineCol(int line, int col) const { return TextPosFromLineCol(text, line, col); }
 
 float TextAreaWidget::Measure(const std::wstring& s) const {
   if (!measureRenderer || s.empty()) return 0;
@@ -75,12 +48,11 @@ int TextAreaWidget::CharIndexFromXY(float x, float y) const {
   const float originX = rect.left + kInset, originY = rect.top + kInset - scrollY;
   const int line = static_cast<int>((y - originY) / lineHeight);
   if (line < 0) return 0;
-  const auto lines = GetLines();
+  const std::vector<TextLine> lines = SplitTextLines(text);
   if (line >= static_cast<int>(lines.size())) return static_cast<int>(text.size());
-  int start = 0;
-  for (int i = 0; i < line; ++i) start += static_cast<int>(lines[i].size()) + 1;
+  const int start = lines[line].start;
   if (x <= originX) return start;
-  const std::wstring& s = lines[line];
+  const std::wstring s = text.substr(start, lines[line].length);
   const int len = static_cast<int>(s.size());
   float a = 0;
   for (int j = 0; j < len;) {
@@ -96,7 +68,7 @@ int TextAreaWidget::CharIndexFromXY(float x, float y) const {
 // ---- Scrolling ----
 
 float TextAreaWidget::ContentHeight() const {
-  const auto count = static_cast<float>(std::count(text.begin(), text.end(), L'\n') + 1);
+  const auto count = static_cast<float>(SplitTextLines(text).size());
   return std::max(1.0f, count) * lineHeight + 16;
 }
 
@@ -262,7 +234,9 @@ bool TextAreaWidget::OnKeyChar(wchar_t c) {
     DeleteBackward();
   } else if (c == 13 || c == 10) {
     DeleteSelection();
-    InsertAtCaret(L"\n");
+    // A line feed right after a lone carriage return would join it into one CR LF break: there
+    // the new break is a pair of its own, so Enter always adds exactly one line.
+    InsertAtCaret(caret > 0 && text[caret - 1] == L'\r' ? L"\r\n" : L"\n");
   } else if (c >= 32 && !TypeUnit(c)) {
     return true;
   }

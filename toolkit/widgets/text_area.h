@@ -1,4 +1,5 @@
-// ui::TextAreaWidget, the multi-line text editor: lines separated by line feeds in a rounded box,
+// ui::TextAreaWidget, the multi-line text editor: lines in a rounded box, each ended by a line
+// feed, a carriage return or a CR LF pair (one break each; the text keeps its own line ends),
 // with the caret, selection, clipboard, read-only and length rules of ui::TextInputWidget, plus
 // moves by line, vertical scrolling (wheel, or dragging a thin thumb at the right edge) and a
 // caret kept in view vertically. Lines never wrap and never scroll sideways.

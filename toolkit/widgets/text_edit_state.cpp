@@ -70,7 +70,10 @@ std::wstring TextEditState::GetClipboardText() { return ReadClipboardText(clipbo
 
 // ---- Edits ----
 
-void TextEditState::ClampCaret() { caret = std::clamp(caret, 0, static_cast<int>(text.size())); }
+void TextEditState::ClampCaret() {
+  caret = std::clamp(caret, 0, static_cast<int>(text.size()));
+  if (SplitsPair(text, caret)) --caret;
+}
 
 void TextEditState::InsertAtCaret(const std::wstring& s) {
   ClampCaret();

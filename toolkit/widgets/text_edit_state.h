@@ -6,8 +6,9 @@
 // so its fields read as the editor's own; what depends on the layout (hit testing, scrolling, moves
 // by line, Home and End, drawing) stays in the editor.
 //
-// Caret steps and single-unit deletions never split a surrogate pair. No operation here calls
-// `onText`: the editor reports the text after the edits it lets through. UI thread only.
+// Caret steps and Backspace and Delete never split a surrogate pair or a CR LF pair: each moves
+// over or removes the whole pair (text_lines.h). No operation here calls `onText`: the editor
+// reports the text after the edits it lets through. UI thread only.
 #pragma once
 
 #include <windows.h>
@@ -46,7 +47,8 @@ class BEXA_API TextEditState {
   void SetClipboardText(const std::wstring& value);
   std::wstring GetClipboardText();
 
-  // Brings a caret set from outside (or left past a shortened text) back into the text.
+  // Brings a caret set from outside (or left past a shortened text) back into the text, and off
+  // the middle of a pair to the pair's start.
   void ClampCaret();
   // Puts `s` at the caret, unchecked against the limit, and leaves the caret after it.
   void InsertAtCaret(const std::wstring& s);

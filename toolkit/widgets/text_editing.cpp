@@ -54,22 +54,6 @@ std::wstring ReadClipboardText(HWND owner) {
 bool CtrlHeld() { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; }
 bool ShiftHeld() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
 
-bool SplitsPair(const std::wstring& text, int pos) {
-  return pos > 0 && pos < static_cast<int>(text.size()) && IsHighSurrogate(text[pos - 1]) &&
-         IsLowSurrogate(text[pos]);
-}
-
-int PrevCaretStop(const std::wstring& text, int pos) {
-  if (pos <= 0) return 0;
-  return SplitsPair(text, pos - 1) ? pos - 2 : pos - 1;
-}
-
-int NextCaretStop(const std::wstring& text, int pos) {
-  const int n = static_cast<int>(text.size());
-  if (pos >= n) return n;
-  return SplitsPair(text, pos + 1) ? pos + 2 : pos + 1;
-}
-
 bool AcceptsTypedUnit(const std::wstring& text, int at, wchar_t c, int maxLength) {
   const int n = static_cast<int>(text.size());
   if (maxLength >= 0 && n >= maxLength) return false;

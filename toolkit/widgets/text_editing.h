@@ -1,8 +1,9 @@
 // Editing helpers under the two text editors (ui::TextInputWidget and ui::TextAreaWidget): the
-// caret blink period, the system clipboard as UTF-16 text, the modifier keys, and caret steps that
-// never split a UTF-16 surrogate pair. Plain functions over plain values; the state they work on
-// is ui::TextEditState (text_edit_state.h). UI thread only; the clipboard is opened with the
-// editor's window.
+// caret blink period, the system clipboard as UTF-16 text, the modifier keys, and the length rule
+// for typed units. Plain functions over plain values; the state they work on is ui::TextEditState
+// (text_edit_state.h). The caret stops (never inside a surrogate pair or a CR LF pair) are in
+// text_lines.h, which needs no Windows. UI thread only; the clipboard is opened with the editor's
+// window.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "toolkit/ui_export.h"
+#include "toolkit/widgets/text_lines.h"
 
 namespace ui {
 
@@ -32,16 +34,6 @@ BEXA_API std::wstring ReadClipboardText(HWND owner = nullptr);
 // Ctrl or Shift held at this moment (GetKeyState).
 bool CtrlHeld();
 bool ShiftHeld();
-
-inline bool IsHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-inline bool IsLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-// Whether index `pos` falls between the two halves of a surrogate pair.
-BEXA_API bool SplitsPair(const std::wstring& text, int pos);
-// The caret stop one step before / after `pos`: two units over a surrogate pair, one otherwise.
-// Callers pass 0 < pos (before) or pos < length (after).
-BEXA_API int PrevCaretStop(const std::wstring& text, int pos);
-BEXA_API int NextCaretStop(const std::wstring& text, int pos);
 
 // Whether a typed printable unit `c` may go into `text` at index `at` (the caret, or the start of
 // the selection it replaces) under the length limit `maxLength` (negative: none). A full text

@@ -28,15 +28,13 @@ ImageViewWidget::~ImageViewWidget() { StopAnimation(); }
 // ---- Content ----
 
 void ImageViewWidget::LoadFromFile(const std::wstring& path, Renderer& renderer) {
-  std::unique_ptr<Renderer::AnimatedPlayer> player;
-  if (!IsIconOrCursor(path)) player = renderer.OpenAnimatedImage(path);
-  if (!player || player->FrameCount() <= 1) {
-    player.reset();
-    SetBitmap(renderer.LoadImageFromFile(path));
+  Renderer::LoadedImage loaded = renderer.LoadImageOrAnimation(path, !IsIconOrCursor(path));
+  if (!loaded.player) {
+    SetBitmap(std::move(loaded.bitmap));
     return;
   }
   StopAnimation();
-  gifPlayer = std::move(player);
+  gifPlayer = std::move(loaded.player);
   gifFrame = 0;
   const int w = gifPlayer->CanvasWidth(), h = gifPlayer->CanvasHeight();
   const uint8_t* canvas = gifPlayer->ComposeTo(0);

@@ -26,6 +26,9 @@ uint32_t g_overlay_generation = 0;
 bool g_overlay_shown = false;
 
 wchar_t g_pending_drop[260] = L"";
+// The one-shot timer that opens the pending path, 0 while none is armed: a drop of several files
+// arms it once, and it opens only the last supported one.
+UINT_PTR g_drop_timer = 0;
 
 void on_load_start(uint32_t generation) {
   g_overlay_generation = generation;
@@ -143,6 +146,7 @@ bool borderless_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, L
 
 void CALLBACK open_dropped_file_timer(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
+  g_drop_timer = 0;
   open_path(g_pending_drop);
 }
 
@@ -189,7 +193,7 @@ void on_window_drop(uint64_t window, const wchar_t* path, void* user) {
   const size_t n = wcslen(path);
   if (n > 259) return;
   wmemcpy(g_pending_drop, path, n + 1);
-  SetTimer(nullptr, 0, 1, open_dropped_file_timer);
+  if (!g_drop_timer) g_drop_timer = SetTimer(nullptr, 0, 1, open_dropped_file_timer);
 }
 
 uint32_t loading_overlay_generation() { return g_overlay_generation; }

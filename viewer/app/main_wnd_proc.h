@@ -32,7 +32,8 @@ LRESULT CALLBACK ipc_wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
 void schedule_loading_reveal(HWND window, unsigned generation);
 
 // The main window's drop callback: a supported file becomes the pending path, opened by a 1 ms
-// thread-less timer once the toolkit's drop handling has returned.
+// thread-less timer once the toolkit's drop handling has returned. One timer serves a whole drop,
+// so a drop of several files opens the last supported one once.
 void on_window_drop(uint64_t window, const wchar_t* path, void* user);
 
 // The loading hand-shake's state, for tests: the generation whose overlay may show (0 none) and

@@ -62,6 +62,23 @@ void update_index_label() {
   ui_label_set_text(g_main.file_index, text);
 }
 
+namespace {
+
+// The byte size of the current file as the label writes it; false without a current file.
+bool current_file_size_text(std::string* text) {
+  wchar_t path[260];
+  if (!g_file_list.currentPath(path, 260)) return false;
+  uint64_t size = 0;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (GetFileAttributesExW(path, GetFileExInfoStandard, &data)) {
+    size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  }
+  *text = format_file_size(size);
+  return true;
+}
+
+}  // namespace
+
 void update_file_info_label() {
   if (!g_main.img_meta) return;
   int w = ui_image_width(g_main.image_view), h = ui_image_height(g_main.image_view);
@@ -69,18 +86,29 @@ void update_file_info_label() {
     w = g_large_image->imageWidth();
     h = g_large_image->imageHeight();
   }
-  wchar_t path[260];
-  if (w < 1 || h < 1 || !g_file_list.currentPath(path, 260)) {
+  std::string size;
+  if (w < 1 || h < 1 || !current_file_size_text(&size)) {
     ui_label_set_text(g_main.img_meta, L"");
     return;
   }
-  uint64_t size = 0;
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (GetFileAttributesExW(path, GetFileExInfoStandard, &data)) {
-    size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  wchar_t text[96];
+  swprintf(text, 96, L"%d x %d (%hs)", w, h, size.c_str());
+  ui_label_set_text(g_main.img_meta, text);
+}
+
+void update_file_info_label_loading(int width, int height) {
+  if (!g_main.img_meta) return;
+  std::string size;
+  if (!current_file_size_text(&size)) {
+    ui_label_set_text(g_main.img_meta, L"");
+    return;
   }
   wchar_t text[96];
-  swprintf(text, 96, L"%d x %d (%hs)", w, h, format_file_size(size).c_str());
+  if (width >= 1 && height >= 1) {
+    swprintf(text, 96, L"%d x %d (%hs)", width, height, size.c_str());
+  } else {
+    swprintf(text, 96, L"%hs", size.c_str());
+  }
   ui_label_set_text(g_main.img_meta, text);
 }
 

@@ -9,6 +9,10 @@
 void update_zoom_label();
 void update_index_label();
 void update_file_info_label();
+// The same label while the current file is still loading and the view holds the previous file's
+// image: only the current file's own facts, its size in pixels when the road already knows it
+// (0 x 0 when not) and its size in bytes, never one file's pixels beside another's bytes.
+void update_file_info_label_loading(int width, int height);
 void update_title();
 
 // Fits the shown image into the content area, never enlarging it; does not touch the zoom label.

@@ -544,11 +544,19 @@ void on_bg_load_done() {
   if (shown && r.rawPreview) start_raw_enhance(r.path, g_file_list.index(), generation);
   memlog_write("on_bg_load_done: END");
   record_result(r, preview && shown);
+  const bool rawPreviewShown = shown && r.rawPreview;
+  const int fullWidth = r.fullWidth, fullHeight = r.fullHeight;
   tv_decode_result_free(&r);
   update_title();
   update_zoom_label();
   update_index_label();
-  update_file_info_label();
+  // A RAW's embedded preview stands in for the demosaiced image that follows: the label names the
+  // image's size (upright, as the decoder gives it), not the preview's.
+  if (rawPreviewShown) {
+    update_file_info_label_loading(fullWidth, fullHeight);
+  } else {
+    update_file_info_label();
+  }
   refresh_info_if_visible();
   // The worker decodes the whole image next: the preview's frame is painted first.
   if (shown && fillFollows) UpdateWindow(g_main.hwnd);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "decoder/talvo_decoder.h"
 #include "toolkit/api/ui_api.h"
@@ -265,7 +266,16 @@ void road_background(const wchar_t* path, const road::RoadFacts& facts) {
   start_bg_load(path, g_file_list.index(), facts.probed ? facts.width : 0, facts.probed ? facts.height : 0);
   update_title();
   update_index_label();
-  update_file_info_label();
+}
+
+// While the worker decodes, the view still holds the previous file's image: the size label names
+// the new file's probed size (turned as the view will show it) and bytes only. Runs once the
+// file's turn is set on the view.
+void label_loading_file(const road::RoadFacts& facts) {
+  int w = facts.probed ? facts.width : 0, h = facts.probed ? facts.height : 0;
+  const int turn = ui_image_get_rotation(g_main.image_view);
+  if (turn == 90 || turn == 270) std::swap(w, h);
+  update_file_info_label_loading(w, h);
 }
 
 }  // namespace
@@ -303,6 +313,7 @@ void load_current() {
     decode_path_begin(path);
     road_background(path, facts);
     ui_image_set_rotation(g_main.image_view, exif_rotation(path));
+    label_loading_file(facts);
     lay_out_now();
     return;
   }
@@ -321,7 +332,10 @@ void load_current() {
       case road::Road::SyncHeif: done = road_region(path, false); break;
       case road::Road::SyncWebp: done = road_region(path, true); break;
       case road::Road::Sync: done = road_sync(path); break;
-      case road::Road::Background: road_background(path, facts); return;
+      case road::Road::Background:
+        road_background(path, facts);
+        label_loading_file(facts);
+        return;
       case road::Road::Failed:
         memlog_write("load_current: no road can show the file");
         end_load_failed("tiled");

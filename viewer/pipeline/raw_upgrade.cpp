@@ -113,6 +113,7 @@ void CALLBACK raw_enhance_poll(HWND, UINT, UINT_PTR, DWORD) {
   g_raw.freeImageLocked();
   fit_image();
   update_zoom_label();
+  update_file_info_label();
   ui_window_invalidate(g_main.window);
   memlog_write("raw_enhance: APPLIED");
 }

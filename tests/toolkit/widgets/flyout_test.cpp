@@ -278,11 +278,11 @@ TEST(FlyoutTest, PressAndReleaseInsideClickTheContentOnce) {
   ItemScene s;
   EXPECT_TRUE(s.flyout->OnMouseDown(At(100, 160)));
   EXPECT_TRUE(s.item->pressed);
-  EXPECT_EQ(s.flyout->pressedChild, s.item.get());
+  EXPECT_EQ(s.flyout->PressedChild(), s.item.get());
   EXPECT_TRUE(s.flyout->OnMouseUp(At(110, 170)));
   EXPECT_EQ(s.clicks, 1);
   EXPECT_FALSE(s.item->pressed);
-  EXPECT_EQ(s.flyout->pressedChild, nullptr);
+  EXPECT_EQ(s.flyout->PressedChild(), nullptr);
   EXPECT_TRUE(s.flyout->IsOpen());
 }
 
@@ -329,7 +329,7 @@ TEST(FlyoutTest, PopupEdgesCountAsInside) {
     ItemScene s;
     EXPECT_TRUE(s.flyout->OnMouseDown(At(c.x, c.y)));
     EXPECT_EQ(s.flyout->IsOpen(), c.inside);
-    EXPECT_EQ(s.flyout->pressedChild, nullptr) << "no content widget at the edges";
+    EXPECT_EQ(s.flyout->PressedChild(), nullptr) << "no content widget at the edges";
   }
 }
 
@@ -368,7 +368,48 @@ TEST(FlyoutTest, ClickThatReplacesTheContentIsSafe) {
   EXPECT_TRUE(s.flyout->OnMouseUp(At(100, 160)));
   EXPECT_EQ(s.clicks, 1);
   EXPECT_TRUE(weakItem.expired());
-  EXPECT_EQ(s.flyout->pressedChild, nullptr);
+  EXPECT_TRUE(s.flyout->pressedChild.expired());
+}
+
+// The flyout holds the widget it pressed no more strongly than the content does: one removed
+// between press and release is freed at once and never touched, and the release goes to the
+// widget under the pointer instead (which does not click, not having been pressed).
+TEST(FlyoutTest, AContentWidgetRemovedBetweenPressAndReleaseIsNeverTouched) {
+  ItemScene s;
+  auto other = std::make_shared<ui::NavItemWidget>(L"Other", "");
+  int otherClicks = 0;
+  other->onClick = [&] { ++otherClicks; };
+  s.flyout->OnMouseDown(At(100, 160));
+  ASSERT_EQ(s.flyout->PressedChild(), s.item.get());
+  // Removed and freed, with a widget of the same kind in its place.
+  std::weak_ptr<ui::NavItemWidget> weakItem = s.item;
+  s.box->RemoveChild(s.item.get());
+  s.item.reset();
+  EXPECT_TRUE(weakItem.expired());
+  EXPECT_EQ(s.flyout->PressedChild(), nullptr);
+  other->absolute = true;
+  other->anchorLeft = 0, other->anchorTop = 0;
+  other->width = 200, other->height = 40;
+  s.box->AddChild(other);
+  s.flyout->DoLayout();
+  EXPECT_TRUE(s.flyout->OnMouseUp(At(100, 160)));
+  EXPECT_EQ(s.clicks, 0);
+  EXPECT_EQ(otherClicks, 0);
+  EXPECT_FALSE(other->pressed);
+  EXPECT_TRUE(s.flyout->pressedChild.expired());
+  // The next press and release click the new widget as usual.
+  s.flyout->OnMouseDown(At(100, 160));
+  s.flyout->OnMouseUp(At(100, 160));
+  EXPECT_EQ(otherClicks, 1);
+
+  // Removed but still held elsewhere (a flat-interface handle, say): its release still reaches
+  // it and clears its pressed state.
+  s.flyout->OnMouseDown(At(100, 160));
+  s.box->RemoveChild(other.get());
+  EXPECT_EQ(s.flyout->PressedChild(), other.get());
+  s.flyout->OnMouseUp(At(100, 160));
+  EXPECT_FALSE(other->pressed);
+  EXPECT_EQ(s.flyout->PressedChild(), nullptr);
 }
 
 TEST(FlyoutTest, HandlerMayCloseTheFlyoutFromItsClick) {

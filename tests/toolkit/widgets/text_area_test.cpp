@@ -75,7 +75,7 @@ TEST(TextAreaTest, StartsFocusableWithItsSizeHintAndSharedBlinkPeriod) {
   EXPECT_EQ(TextAreaWidget::EffectiveCaretBlinkMs(), ui::TextInputWidget::EffectiveCaretBlinkMs());
 }
 
-TEST(TextAreaTest, LinesSplitAtLineFeedsOnly) {
+TEST(TextAreaTest, LinesSplitAtEachLineBreak) {
   const struct {
     std::wstring text;
     std::vector<std::wstring> lines;
@@ -85,12 +85,85 @@ TEST(TextAreaTest, LinesSplitAtLineFeedsOnly) {
       {L"a\nb", {L"a", L"b"}},
       {L"a\n", {L"a", L""}},
       {L"\n\n", {L"", L"", L""}},
-      {L"x\r\ny", {L"x\r", L"y"}},
+      {L"x\r\ny", {L"x", L"y"}},
+      {L"x\ry\r\n", {L"x", L"y", L""}},
   };
   for (const auto& c : cases) {
     Fixture f(c.text);
     EXPECT_EQ(f.area->GetLines(), c.lines);
+    EXPECT_EQ(f.area->Text(), c.text);  // the text keeps its own line ends
   }
+}
+
+// A text with CR LF line ends (the licences text) behaves as one with line feeds: the caret steps
+// over each pair as one break and never stops between CR and LF, Backspace and Delete remove the
+// whole pair, and the lines and their count are the same.
+TEST(TextAreaTest, CrLfIsOneBreakForKeysAndEditing) {
+  Fixture f(L"one\r\ntwo\r\nthree");
+  EXPECT_EQ(f.area->GetLines(), (std::vector<std::wstring>{L"one", L"two", L"three"}));
+  EXPECT_EQ(f.area->ContentHeight(), 3 * 20 + 16);
+  f.SetCaret(1, 0);
+  EXPECT_EQ(f.area->caret, 5);
+  f.area->OnKeyDown(VK_LEFT);
+  EXPECT_EQ(f.area->caret, 3);  // before the CR, the end of "one"
+  EXPECT_EQ(f.LineCol(), LC(0, 3));
+  f.area->OnKeyDown(VK_RIGHT);
+  EXPECT_EQ(f.area->caret, 5);
+  f.area->OnKeyDown(VK_END);
+  EXPECT_EQ(f.LineCol(), LC(1, 3));
+  f.area->OnKeyDown(VK_DOWN);
+  EXPECT_EQ(f.LineCol(), LC(2, 3));
+  f.area->OnKeyDown(VK_HOME);
+  EXPECT_EQ(f.area->caret, 10);
+  f.area->OnKeyDown(VK_UP);
+  f.area->OnKeyDown(VK_END);
+  EXPECT_EQ(f.area->caret, 8);
+  {
+    Shift shift;
+    f.area->OnKeyDown(VK_RIGHT);
+  }
+  EXPECT_EQ(f.area->GetSelectedText(), L"\r\n");
+  f.area->OnKeyDown(VK_LEFT);  // clears the selection and steps back over the pair
+  EXPECT_FALSE(f.area->HasSelection());
+  EXPECT_EQ(f.area->caret, 8);
+  f.area->OnKeyDown(VK_DELETE);  // at the end of "two": both units go
+  EXPECT_EQ(f.area->Text(), L"one\r\ntwothree");
+  f.SetCaret(1, 0);
+  f.area->OnKeyChar(8);  // at the start of "two": both units go
+  EXPECT_EQ(f.area->Text(), L"onetwothree");
+  EXPECT_EQ(f.area->caret, 3);
+  EXPECT_EQ(f.reports, (std::vector<std::wstring>{L"one\r\ntwothree", L"onetwothree"}));
+}
+
+TEST(TextAreaTest, LoneCarriageReturnsAreBreaksAndEnterAfterOneAddsALine) {
+  Fixture f(L"ab\rcd\r");
+  EXPECT_EQ(f.area->GetLines(), (std::vector<std::wstring>{L"ab", L"cd", L""}));
+  EXPECT_EQ(f.LineCol(), LC(2, 0));
+  f.area->OnKeyDown(VK_UP);
+  EXPECT_EQ(f.LineCol(), LC(1, 0));
+  f.area->OnKeyDown(VK_LEFT);
+  EXPECT_EQ(f.LineCol(), LC(0, 2));
+  f.area->OnKeyDown(VK_END);
+  f.area->OnKeyDown(VK_DOWN);
+  f.area->OnKeyDown(VK_DOWN);
+  EXPECT_EQ(f.area->caret, 6);
+  // A line feed typed after the lone CR would make one CR LF break of the two: Enter adds a
+  // break of its own, so the text gains exactly one line.
+  f.area->OnKeyChar(13);
+  EXPECT_EQ(f.area->GetLines().size(), 4u);
+  EXPECT_EQ(f.LineCol(), LC(3, 0));
+  f.Type(L"e");
+  EXPECT_EQ(f.area->GetLines(), (std::vector<std::wstring>{L"ab", L"cd", L"", L"e"}));
+}
+
+TEST(TextAreaTest, ACaretSetBetweenCrAndLfMovesToThePairsStart) {
+  Fixture f(L"ab\r\ncd");
+  f.area->caret = 3;  // set from outside, inside the pair
+  f.Type(L"X");
+  EXPECT_EQ(f.area->Text(), L"abX\r\ncd");
+  f.area->caret = 4;
+  f.area->OnKeyDown(VK_HOME);
+  EXPECT_EQ(f.area->caret, 0);
 }
 
 TEST(TextAreaTest, LineColAndPositionRoundTrip) {
@@ -381,19 +454,26 @@ class TextAreaDrawTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(TextAreaDrawTest, HitTestingFindsLineAndColumn) {
+  for (const wchar_t* text : {L"Wide\nmill of words\n\nend", L"Wide\r\nmill of words\r\n\rend"}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(text)));
+    Fixture f(text);
+    Draw(*f.area);
+    const float originX = 18, originY = 18;
+    const auto lines = f.area->GetLines();
+    ASSERT_EQ(lines.size(), 4u);
+    for (int l = 0; l < int(lines.size()); ++l) {
+      const float y = originY + l * 20 + 10;
+      for (int c = 0; c <= int(lines[l].size()); ++c) {
+        EXPECT_EQ(f.area->CharIndexFromXY(originX + W(lines[l].substr(0, c)), y), f.area->GetPosFromLineCol(l, c))
+            << l << "," << c;
+      }
+      EXPECT_EQ(f.area->CharIndexFromXY(0, y), f.area->GetPosFromLineCol(l, 0));
+      EXPECT_EQ(f.area->CharIndexFromXY(1000, y), f.area->GetPosFromLineCol(l, int(lines[l].size())));
+    }
+  }
   Fixture f(L"Wide\nmill of words\n\nend");
   Draw(*f.area);
   const float originX = 18, originY = 18;
-  const auto lines = f.area->GetLines();
-  for (int l = 0; l < int(lines.size()); ++l) {
-    const float y = originY + l * 20 + 10;
-    for (int c = 0; c <= int(lines[l].size()); ++c) {
-      EXPECT_EQ(f.area->CharIndexFromXY(originX + W(lines[l].substr(0, c)), y), f.area->GetPosFromLineCol(l, c))
-          << l << "," << c;
-    }
-    EXPECT_EQ(f.area->CharIndexFromXY(0, y), f.area->GetPosFromLineCol(l, 0));
-    EXPECT_EQ(f.area->CharIndexFromXY(1000, y), f.area->GetPosFromLineCol(l, int(lines[l].size())));
-  }
   EXPECT_EQ(f.area->CharIndexFromXY(originX + W(L"Wi"), originY - 15), 2);  // up to one line above counts as line 0
   EXPECT_EQ(f.area->CharIndexFromXY(originX + W(L"Wi"), originY - 25), 0);
   EXPECT_EQ(f.area->CharIndexFromXY(30, 1000), int(f.area->Text().size()));
@@ -452,6 +532,32 @@ TEST_F(TextAreaDrawTest, SelectionHighlightsEachLineItCovers) {
   EXPECT_TRUE(NearColor(19, y1, accent));
   EXPECT_TRUE(NearColor(int(18 + W(L"x")) + 3, y1, white));
   off.SavePng(testsupport::ScreenshotPath(L"text_area.png"));
+}
+
+// The same lines with CR LF, lone CR or LF ends draw the same pixels, selection and caret
+// included: no carriage return is laid out as a line or a glyph of its own, and the first line
+// keeps its place at the top.
+TEST_F(TextAreaDrawTest, EveryKindOfLineEndDrawsTheSamePixels) {
+  TestClock clock(1000);
+  // The frames of one text: the caret on the second line, then a selection over all three lines.
+  auto frames = [this](const std::wstring& text) {
+    Fixture f(text);
+    f.SetCaret(1, 5);
+    Draw(*f.area);
+    std::vector<std::vector<uint8_t>> out{off.Pixels()};
+    f.area->selectionAnchor = f.area->GetPosFromLineCol(0, 2);
+    f.area->selectionEnd = f.area->GetPosFromLineCol(2, 3);
+    Draw(*f.area);
+    out.push_back(off.Pixels());
+    return out;
+  };
+  const auto reference = frames(L"Licences\nfirst entry\nsecond");
+  off.SavePng(testsupport::ScreenshotPath(L"text_area_line_ends.png"));
+  for (const wchar_t* text : {L"Licences\r\nfirst entry\r\nsecond", L"Licences\rfirst entry\rsecond"}) {
+    const auto got = frames(text);
+    EXPECT_TRUE(got[0] == reference[0]) << testing::PrintToString(std::wstring(text)) << ": caret frame";
+    EXPECT_TRUE(got[1] == reference[1]) << testing::PrintToString(std::wstring(text)) << ": selection frame";
+  }
 }
 
 TEST_F(TextAreaDrawTest, CaretThumbAndEmptyAreaPixels) {

@@ -17,6 +17,7 @@
 #include "decoder/talvo_decoder.h"
 #include "shared/win/unique_handle.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/shell_drop.h"
 #include "tests/viewer/app/main_window_fixture.h"
 #include "tests/viewer/app/viewer_test_util.h"
 #include "toolkit/api/ui_api.h"
@@ -35,8 +36,13 @@
 #include "viewer/app/print_wallpaper.h"
 #include "viewer/app/save_as.h"
 #include "viewer/app/view_actions.h"
+#include "viewer/app/view_math.h"
 #include "viewer/app/window_placement.h"
+#include "viewer/pipeline/background_load.h"
+#include "viewer/pipeline/decode_hooks.h"
 #include "viewer/pipeline/large_image_controller.h"
+#include "viewer/pipeline/load_road.h"
+#include "viewer/pipeline/raw_upgrade.h"
 
 namespace {
 
@@ -357,6 +363,101 @@ TEST_F(MainWindowTest, ADroppedImageOpensAfterTheDropReturns) {
   PumpFor(100);
   ASSERT_EQ(g_file_list.count(), 1);
   EXPECT_STREQ(g_file_list.currentName(), L"dropped.png");
+  g_file_list.clear();
+}
+
+// A drop of several files as the shell hands it to the window: the last supported file opens,
+// once, after the drop returns, and the others stay in the file list.
+TEST_F(MainWindowTest, ADropOfSeveralFilesOpensTheLastSupportedOneOnce) {
+  testsupport::TempDir dir;
+  const std::vector<uint8_t> png = testsupport::EncodePngWic(testsupport::GradientBgra(64, 48), 64, 48);
+  const std::vector<std::wstring> dropped = {dir.Write(L"a.png", png), dir.Write(L"b.png", png),
+                                             dir.Write(L"c.png", png), dir.Write(L"notes.txt", {'h', 'i'})};
+  SendMessageW(g_main.hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(testsupport::MakeShellDrop(dropped)), 0);
+  EXPECT_EQ(g_file_list.count(), 0);  // not yet: after the drop returns
+  PumpFor(300);
+  ASSERT_EQ(g_file_list.count(), 3);
+  EXPECT_STREQ(g_file_list.currentName(), L"c.png");
+  EXPECT_EQ(ui_image_width(g_main.image_view), 64);
+  int loads = 0;
+  for (const std::string& line : log_.Lines()) loads += viewertest::message_of(line) == "load_current: BEGIN";
+  EXPECT_EQ(loads, 1);
+  // A later drop arms its own timer again.
+  SendMessageW(g_main.hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(testsupport::MakeShellDrop({dropped[0]})), 0);
+  PumpFor(300);
+  EXPECT_STREQ(g_file_list.currentName(), L"a.png");
+  loads = 0;
+  for (const std::string& line : log_.Lines()) loads += viewertest::message_of(line) == "load_current: BEGIN";
+  EXPECT_EQ(loads, 2);
+  g_file_list.clear();
+}
+
+namespace {
+
+// The whole decode of the background road, held at a gate until the test opens it.
+HANDLE g_decode_gate = nullptr;
+int gated_decode(const wchar_t* path, DecodeResult* r, const int* cancel) {
+  WaitForSingleObject(g_decode_gate, 30000);
+  return tv_decode_file(path, r, cancel);
+}
+
+}  // namespace
+
+// While a file of the background road loads, the view still holds the previous image: the size
+// label names the new file's own size in pixels (when the road probed it) and in bytes, never the
+// previous image's pixels beside the new file's bytes.
+TEST_F(MainWindowTest, TheSizeLabelNeverPairsTwoFilesWhileOneLoads) {
+  testsupport::TempDir dir;
+  const std::wstring small = dir.Write(L"small.png", testsupport::EncodePngWic(testsupport::GradientBgra(400, 300), 400, 300));
+  // Trailing zeros make the JPEG long enough for the background road (over 10 MiB).
+  std::vector<uint8_t> jpeg = testsupport::EncodeJpegWic(testsupport::GradientBgra(1600, 1200), 1600, 1200);
+  jpeg.resize(12 * 1048576, 0);
+  const std::wstring big = dir.Write(L"big.jpg", jpeg);
+  const std::wstring raw = dir.Write(L"shot.dng", testsupport::MakeDng());
+  win::UniqueHandle gate(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  g_decode_gate = gate.get();
+  set_decode_file_function(&gated_decode);
+  struct Restore {
+    ~Restore() {
+      set_decode_file_function(nullptr);
+      g_decode_gate = nullptr;
+    }
+  } restore;
+
+  SetEvent(gate.get());
+  open_path(small.c_str());  // the synchronous road
+  ASSERT_EQ(ui_image_width(g_main.image_view), 400);
+  const std::string smallLabel = label_text(g_main.img_meta);
+  EXPECT_EQ(smallLabel.rfind("400 x 300 (", 0), 0u) << smallLabel;
+
+  // A JPEG's size is probed before the decode; a camera RAW's is not, so its bytes stand alone.
+  const std::string rawBytes = format_file_size(testsupport::MakeDng().size());
+  const struct {
+    const std::wstring* path;
+    std::string loading, shown;
+    int finalWidth;
+  } cases[] = {
+      {&big, "1600 x 1200 (12.0MB)", "1600 x 1200 (12.0MB)", 1600},
+      // Its embedded 64 x 48 preview shows first; the label names the image's own size then too.
+      {&raw, rawBytes, "256 x 192 (" + rawBytes + ")", 256},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(*c.path));
+    open_path(small.c_str());
+    ASSERT_EQ(label_text(g_main.img_meta), smallLabel);
+    ResetEvent(gate.get());
+    open_path(c.path->c_str());
+    ASSERT_EQ(ui_image_width(g_main.image_view), 400);  // the previous image is still shown
+    EXPECT_EQ(label_text(g_main.img_meta), c.loading);
+    PumpFor(100);  // the window lays out and paints meanwhile
+    EXPECT_EQ(label_text(g_main.img_meta), c.loading);
+    SetEvent(gate.get());
+    ASSERT_TRUE(testsupport::PumpUntil([] { return ui_image_width(g_main.image_view) != 400; }, 30000));
+    EXPECT_EQ(label_text(g_main.img_meta), c.shown);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return ui_image_width(g_main.image_view) == c.finalWidth; }, 30000));
+    ASSERT_TRUE(testsupport::PumpUntil([] { return bg_workers_alive() == 0 && raw_enhance_threads_alive() == 0; }, 30000));
+    EXPECT_EQ(label_text(g_main.img_meta), c.shown);
+  }
   g_file_list.clear();
 }
 
