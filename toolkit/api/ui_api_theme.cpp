@@ -1,7 +1,9 @@
 #include "toolkit/api/ui_api_theme.h"
 
 #include "toolkit/api/ui_api_internal.h"
+#include "toolkit/render/renderer.h"
 #include "toolkit/render/theme.h"
+#include "toolkit/widgets/widget.h"
 
 using namespace ui::flat;
 
@@ -41,6 +43,7 @@ const wchar_t* ui_theme_get_default_font(void) { return theme::DefaultFontFamily
 
 void ui_theme_set_cjk_font(const wchar_t* latinFamily, const wchar_t* cjkFamily) {
   theme::SetCjkFonts(latinFamily, cjkFamily);
+  Ctx().RefreshMeasuringRenderer();
   RepaintAll();
 }
 
@@ -53,6 +56,13 @@ void ui_theme_set_text_render_mode(int mode) {
 }
 
 int ui_theme_get_text_render_mode(void) { return FromThemeMode(theme::GetTextRenderMode()); }
+
+float ui_text_measure_width(const wchar_t* text, float fontSize, int weight) {
+  ui::Renderer* r = ui::g_measureRenderer;
+  if (!r || !text || !*text) return 0;
+  const DWRITE_FONT_WEIGHT w = weight > 0 && weight < 1000 ? DWRITE_FONT_WEIGHT(weight) : DWRITE_FONT_WEIGHT_NORMAL;
+  return r->MeasureTextWidth(text, fontSize, nullptr, w);
+}
 
 void ui_window_set_default_font(uint64_t window, const wchar_t* family) {
   ui::UiWindowImpl* w = Win(window);

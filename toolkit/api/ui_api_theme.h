@@ -31,6 +31,12 @@ BEXA_FLAT const wchar_t* ui_theme_get_cjk_cjk_font(void);
 BEXA_FLAT void ui_theme_set_text_render_mode(int mode);
 BEXA_FLAT int ui_theme_get_text_render_mode(void);
 
+// The width in DIPs of a text laid out on one line (its widest line when it holds line breaks) in
+// the process-wide fonts, at this size and DirectWrite weight (400 normal, 600 semi-bold as bold
+// labels draw, 700 bold; 0 or less means 400): what a label's size hint measures, for programs
+// that size a column to fit texts not shown yet. 0 for a null or empty text and before ui_init.
+BEXA_FLAT float ui_text_measure_width(const wchar_t* text, float fontSize, int weight);
+
 // One window's overrides; each repaints that window. Null removes the override.
 BEXA_FLAT void ui_window_set_default_font(uint64_t window, const wchar_t* family);
 BEXA_FLAT void ui_window_set_cjk_font(uint64_t window, const wchar_t* latinFamily, const wchar_t* cjkFamily);

@@ -3,6 +3,7 @@
 #include <dwrite.h>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "toolkit/render/renderer.h"
@@ -128,7 +129,13 @@ bool ButtonWidget::OnMouseUp(const MouseEvent& e) {
 }
 
 D2D1_SIZE_F ButtonWidget::SizeHint() const {
-  const float w = width > 0 ? width : std::max(60.0f, fontSize * float(text.size()) * 0.7f + 24);
+  float w = width;
+  if (!(w > 0)) {
+    w = std::max(60.0f, fontSize * float(text.size()) * 0.7f + 24);
+    // The text's band: the whole button less 12 on each side, or from the icon's band on.
+    const float measured = measure.Width(text, fontSize, DWRITE_FONT_WEIGHT_NORMAL);
+    if (measured > 0) w = std::max(w, std::ceil(measured) + (icon.empty() ? 24 : 44));
+  }
   return D2D1::SizeF(w, height > 0 ? height : 32);
 }
 

@@ -5,6 +5,10 @@
 // calls `onClick` when a press is released inside, before the button's own release handler); the
 // button's handlers click by themselves only when driven without a window.
 //
+// Its size hint estimates the width from the character count (0.7 em a unit) and widens it where
+// the text measured with DirectWrite (text_measure.h) would not fit: ideographs are a whole em
+// wide, and a text cut with an ellipsis on a button hides what it does.
+//
 // UI thread only.
 #pragma once
 
@@ -15,6 +19,7 @@
 #include <string>
 
 #include "toolkit/ui_export.h"
+#include "toolkit/widgets/text_measure.h"
 #include "toolkit/widgets/widget.h"
 
 namespace ui {
@@ -58,6 +63,8 @@ class BEXA_API ButtonWidget : public Widget {
   // Each draws the style's background and gives the style's text colour for the current state.
   D2D1_COLOR_F DrawPrimaryBackground(Renderer& r) const;
   D2D1_COLOR_F DrawStandardBackground(Renderer& r) const;
+
+  mutable TextMeasureCache measure;  // the size hint's text width
 };
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 #include <dwrite.h>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "toolkit/render/renderer.h"
@@ -20,12 +21,12 @@ DWRITE_TEXT_ALIGNMENT TextAlignmentOf(int32_t align) {
   return align >= 0 && align <= 3 ? static_cast<DWRITE_TEXT_ALIGNMENT>(align) : DWRITE_TEXT_ALIGNMENT_LEADING;
 }
 
-// Ideographs and the scripts after them are about square; Latin and its neighbours about half as
-// wide as high.
+// Only where nothing can measure: ideographs and the scripts after them are about square, Latin
+// and its neighbours about half as wide as high.
 float EstimateWidth(const std::wstring& text, float fontSize) {
   float sum = 0;
   for (wchar_t unit : text) sum += unit >= 0x2E80 ? fontSize : 0.55f * fontSize;
-  return std::max(60.0f, sum);
+  return sum;
 }
 
 }  // namespace
@@ -75,7 +76,13 @@ void LabelWidget::OnDraw(Renderer& r) {
 }
 
 D2D1_SIZE_F LabelWidget::SizeHint() const {
-  float w = width > 0 ? width : EstimateWidth(text, fontSize);
+  float w = width;
+  if (!(w > 0)) {
+    // Rounded up to whole DIPs: a rectangle a hair narrower than the text would cut it with an
+    // ellipsis.
+    const float measured = measure.Width(text, fontSize, WeightOf(bold));
+    w = std::max(60.0f, measured >= 0 ? std::ceil(measured) : EstimateWidth(text, fontSize));
+  }
   float h = height > 0 ? height : fontSize + 10;
   if (!wrap) return D2D1::SizeF(w, h);
 
@@ -83,13 +90,19 @@ D2D1_SIZE_F LabelWidget::SizeHint() const {
   if (width > 0) {
     wrapWidth = width;
   } else if (parent && parent->rect.right - parent->rect.left > 20) {
-    const float parentWidth = parent->rect.right - parent->rect.left;
-    wrapWidth = parentWidth - padding.left - padding.right;
-    w = parentWidth;
+    // What a column stretches the label across: the parent's content box less the label's
+    // margins. Measured at the parent's outer width, a label in a padded page would get too few
+    // lines and overlap what follows.
+    const float across = parent->ContentWidth() - margin.left - margin.right;
+    wrapWidth = across - padding.left - padding.right;
+    w = across;
   }
-  if (wrapWidth > 10 && g_activeRenderer) {
-    h = g_activeRenderer->MeasureTextHeight(text, wrapWidth, fontSize, WeightOf(bold)) + 6;
-    if (maxLines > 0) h = std::min(h, 6 + fontSize * 1.6f * maxLines);
+  if (wrapWidth > 10) {
+    const float measured = measure.WrappedHeight(text, fontSize, WeightOf(bold), wrapWidth);
+    if (measured >= 0) {
+      h = measured + 6;
+      if (maxLines > 0) h = std::min(h, 6 + fontSize * 1.6f * maxLines);
+    }
   }
   return D2D1::SizeF(w, h);
 }

@@ -1,8 +1,10 @@
 // ui::LabelWidget: a piece of text drawn in the theme's button-text colour or a colour of its own,
 // on one line (vertically centred, cut with an ellipsis) or wrapped at word boundaries from the
-// top. Its size hint estimates the text's extent from the character count; a wrapping label
-// measures its height with the measuring renderer while a window lays out its root, and a line
-// limit caps that height (the drawing itself is only clipped to the rectangle).
+// top. Its size hint measures the text with DirectWrite (text_measure.h: remembered until the
+// text, size or weight changes): its one-line width, and for a wrapping label its height at the
+// wrapping width, which a line limit caps (the drawing itself is only clipped to the rectangle).
+// Where no text format can exist (no toolkit, no window) the width is estimated from the
+// character count and the height is one line.
 //
 // UI thread only.
 #pragma once
@@ -15,6 +17,7 @@
 #include <string>
 
 #include "toolkit/ui_export.h"
+#include "toolkit/widgets/text_measure.h"
 #include "toolkit/widgets/widget.h"
 
 namespace ui {
@@ -53,6 +56,9 @@ class BEXA_API LabelWidget : public Widget {
   D2D1_COLOR_F textColor{0, 0, 0, 0};
   std::function<D2D1_COLOR_F()> textColorFn;
   int32_t align = 0;
+
+ private:
+  mutable TextMeasureCache measure;  // what the size hint measured
 };
 
 }  // namespace ui

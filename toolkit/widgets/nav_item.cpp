@@ -57,11 +57,12 @@ void NavItemWidget::OnDraw(Renderer& r) {
   else if (!glyph.empty())
     r.DrawIcon(glyph, iconRect, iconColor, 16);
 
-  if (rect.right - 8 > rect.left + kIconColumn) {
-    const D2D_RECT_F textRect = D2D1::RectF(rect.left + kIconColumn, rect.top, rect.right - 8, rect.bottom);
+  if (rect.right - kTextEndPadding > rect.left + kIconColumn) {
+    const D2D_RECT_F textRect =
+        D2D1::RectF(rect.left + kIconColumn, rect.top, rect.right - kTextEndPadding, rect.bottom);
     r.PushClip(textRect);
-    r.DrawTextW(text, textRect, theme::kBtnText(), 14, DWRITE_TEXT_ALIGNMENT_LEADING, DWRITE_FONT_WEIGHT_NORMAL,
-                DWRITE_PARAGRAPH_ALIGNMENT_CENTER, false);
+    r.DrawTextW(text, textRect, theme::kBtnText(), kTextSize, DWRITE_TEXT_ALIGNMENT_LEADING,
+                DWRITE_FONT_WEIGHT_NORMAL, DWRITE_PARAGRAPH_ALIGNMENT_CENTER, false);
     r.PopClip();
   }
 }
@@ -90,7 +91,12 @@ bool NavItemWidget::OnMouseUp(const MouseEvent& e) {
 }
 
 D2D1_SIZE_F NavItemWidget::SizeHint() const {
-  return D2D1::SizeF(width > 0 ? width : 200, height > 0 ? height : 40);
+  float w = width;
+  if (!(w > 0)) {
+    const float measured = measure.Width(text, kTextSize, DWRITE_FONT_WEIGHT_NORMAL);
+    w = measured > 0 ? std::max(200.0f, WidthForText(measured)) : 200;
+  }
+  return D2D1::SizeF(w, height > 0 ? height : 40);
 }
 
 }  // namespace ui

@@ -7,16 +7,21 @@
 // the item calls `onClick` itself only for containers that forward presses and releases on their
 // own, such as the flyout.
 //
+// Its size hint is 200 wide, or wider when its text needs a wider text column (measured with
+// DirectWrite, text_measure.h), and 40 high.
+//
 // The SVG text is parsed lazily, at the first draw after construction or SetSvgIcon, because
 // parsing needs a renderer; an empty text is never parsed. The item owns its parsed icon. UI thread
 // only.
 #pragma once
 
+#include <cmath>
 #include <memory>
 #include <string>
 
 #include "toolkit/ui_export.h"
 #include "toolkit/render/svg_icon.h"
+#include "toolkit/widgets/text_measure.h"
 #include "toolkit/widgets/widget.h"
 
 namespace ui {
@@ -50,9 +55,16 @@ class BEXA_API NavItemWidget : public Widget {
 
   static constexpr float kIconColumn = 48;
   static constexpr float kIconSize = 16;
+  static constexpr float kTextEndPadding = 8;  // between the text column and the right edge
+  static constexpr float kTextSize = 14;
+  // The item width whose text column holds a text of this measured width (rounded up to whole
+  // DIPs, as a narrower column would cut the text with an ellipsis).
+  static float WidthForText(float textWidth) { return kIconColumn + std::ceil(textWidth) + kTextEndPadding; }
 
  private:
   std::shared_ptr<NavItemWidget> Self();
+
+  mutable TextMeasureCache measure;  // the size hint's text width
 };
 
 }  // namespace ui

@@ -8,6 +8,7 @@
 namespace ui {
 
 Renderer* g_activeRenderer = nullptr;
+Renderer* g_measureRenderer = nullptr;
 
 bool& ShowFocusRing() {
   static bool show = false;

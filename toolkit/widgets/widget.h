@@ -153,5 +153,9 @@ BEXA_API bool& ShowFocusRing();
 BEXA_API D2D1_RECT_F& Viewport();
 // The renderer of the window laying out its root, for size hints that measure text; null otherwise.
 extern BEXA_API Renderer* g_activeRenderer;
+// The toolkit's measuring renderer: no render target, the shared DirectWrite factory and the
+// theme's fonts. Size hints measure text with it outside a window's layout pass. Set while the
+// toolkit is initialised (the context owns it), null otherwise.
+extern BEXA_API Renderer* g_measureRenderer;
 
 }  // namespace ui

@@ -55,14 +55,26 @@ bool Context::Init() {
     comInitialized = false;
     return false;
   }
+  measuringRenderer = std::make_unique<Renderer>();
+  RefreshMeasuringRenderer();
+  g_measureRenderer = measuringRenderer.get();
   initialized = true;
   return true;
+}
+
+void Context::RefreshMeasuringRenderer() {
+  if (!measuringRenderer) return;
+  // Init forgets the cached text formats, which keep the fallback they were made with.
+  measuringRenderer->Init(d2dFactory.Get(), dwFactory.Get(), wicFactory.Get());
+  measuringRenderer->RebuildFontFallback();
 }
 
 void Context::ReleaseFactories() {
   // The shared Direct3D and Direct2D devices were made from this Direct2D factory; they go with it
   // so that a later Init builds them again from the new factory.
   Renderer::ReleaseSharedDevices();
+  if (g_measureRenderer == measuringRenderer.get()) g_measureRenderer = nullptr;
+  measuringRenderer.reset();
   wicFactory.Reset();
   dwFactory.Reset();
   d2dFactory.Reset();

@@ -1,10 +1,12 @@
 // ui::Context, the one process-wide object of bexa-ui. Initialising the toolkit initialises it: it
 // joins the calling thread to a single-threaded COM apartment (owning that initialisation only when
 // it made it), asks for per-monitor DPI awareness, and creates the Direct2D, DirectWrite and WIC
-// factories every renderer shares. It keeps the registries through which the flat interface names
-// things by 64-bit ids: the top-level windows (owned), the context menus (shared) and the widget
-// handles. Window ids, menu ids and widget handles come from three counters that only grow, so an
-// id is never reused for the life of the process, across Shutdown and a later Init too.
+// factories every renderer shares, and the measuring renderer through which size hints measure
+// text outside a window's layout pass (`ui::g_measureRenderer`). It keeps the registries through
+// which the flat interface names things by 64-bit ids: the top-level windows (owned), the context
+// menus (shared) and the widget handles. Window ids, menu ids and widget handles come from three
+// counters that only grow, so an id is never reused for the life of the process, across Shutdown
+// and a later Init too.
 // UI thread only; no locks.
 #pragma once
 
@@ -24,6 +26,7 @@ namespace ui {
 
 class UiWindowImpl;
 class ContextMenu;
+class Renderer;
 
 class BEXA_API Context {
  public:
@@ -50,6 +53,10 @@ class BEXA_API Context {
   bool IsInitialized() const { return initialized; }
   bool OwnsCom() const { return comInitialized; }
 
+  // The measuring renderer follows the theme's fallback families; the flat interface calls this
+  // when they change.
+  void RefreshMeasuringRenderer();
+
   ID2D1Factory1* D2DFactory() const { return d2dFactory.Get(); }
   IDWriteFactory* DWFactory() const { return dwFactory.Get(); }
   IWICImagingFactory* WICFactory() const { return wicFactory.Get(); }
@@ -62,6 +69,7 @@ class BEXA_API Context {
   Microsoft::WRL::ComPtr<ID2D1Factory1> d2dFactory;
   Microsoft::WRL::ComPtr<IDWriteFactory> dwFactory;
   Microsoft::WRL::ComPtr<IWICImagingFactory> wicFactory;
+  std::unique_ptr<Renderer> measuringRenderer;  // no render target; published as g_measureRenderer
   std::unordered_map<uint64_t, std::unique_ptr<UiWindowImpl>> windows;
   uint64_t nextWindowId = 1;
   std::unordered_map<uint64_t, std::shared_ptr<ContextMenu>> menus;

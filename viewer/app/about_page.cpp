@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -13,6 +15,7 @@
 #include "viewer/app/later_features.h"
 #include "viewer/app/settings_pages.h"
 #include "viewer/app/settings_window.h"
+#include "viewer/app/text_fit.h"
 
 namespace {
 
@@ -33,8 +36,11 @@ LRESULT CALLBACK licenses_wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARA
   return CallWindowProcW(g_licenses_toolkit_proc, hwnd, message, wparam, lparam);
 }
 
-uint64_t about_button(uint64_t button, void (*action)()) {
-  ui_widget_set_width(button, 140);
+// 140 wide, or wider when the button's text in some language needs it (12 on either side).
+uint64_t about_button(uint64_t button, const char* key, void (*action)()) {
+  float width = 140;
+  if (key) width = std::max(width, std::ceil(widest_language_text(key, 14, 400)) + 24);
+  ui_widget_set_width(button, width);
   ui_widget_on_click(button, [](uint64_t, void* user) { reinterpret_cast<void (*)()>(user)(); },
                      reinterpret_cast<void*>(action));
   return button;
@@ -56,9 +62,9 @@ uint64_t build_about_page() {
   ui_widget_add_child(page, settings_label("about_framework"));
   ui_widget_add_child(page, settings_label("about_copyright"));
   ui_widget_add_child(page, ui_separator());
-  ui_widget_add_child(page, about_button(ui_button(L"\u68C0\u67E5\u66F4\u65B0"), launch_updater_manual));
-  ui_widget_add_child(page, about_button(settings_button("about_debug_info"), show_debug_window));
-  ui_widget_add_child(page, about_button(settings_button("about_licenses"), show_licenses_window));
+  ui_widget_add_child(page, about_button(ui_button(L"\u68C0\u67E5\u66F4\u65B0"), nullptr, launch_updater_manual));
+  ui_widget_add_child(page, about_button(settings_button("about_debug_info"), "about_debug_info", show_debug_window));
+  ui_widget_add_child(page, about_button(settings_button("about_licenses"), "about_licenses", show_licenses_window));
   return make_scroll_page(page);
 }
 

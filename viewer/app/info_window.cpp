@@ -2,8 +2,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "toolkit/api/ui_api.h"
 #include "toolkit/markup/ui_markup.h"
@@ -16,6 +19,7 @@
 #include "viewer/app/language_table.h"
 #include "viewer/app/later_features.h"
 #include "viewer/app/main_window.h"
+#include "viewer/app/text_fit.h"
 #include "viewer/pipeline/large_image_controller.h"
 
 namespace {
@@ -157,15 +161,41 @@ void place_at_main_window(HWND insert_after) {
   SetWindowPos(state().hwnd, insert_after, main.left, main.top + 50, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
+void collect_key_labels(ui::Widget* widget, std::vector<ui::LabelWidget*>& out) {
+  if (auto* label = dynamic_cast<ui::LabelWidget*>(widget); label && label->textKey.rfind("info_key_", 0) == 0) {
+    out.push_back(label);
+  }
+  for (const auto& child : widget->Children()) collect_key_labels(child.get(), out);
+}
+
+// Makes every key label as wide as the widest key text of any language and a little room after
+// it (and at least as wide as the document made the column), so no language cuts a key and a
+// language change never moves the values. Returns how much the column grew.
+float fit_key_column() {
+  constexpr float kRoomAfterKey = 8;
+  std::vector<ui::LabelWidget*> keys;
+  if (const auto root = state().markup.Root()) collect_key_labels(root.get(), keys);
+  float designed = 0, column = 0;
+  for (const ui::LabelWidget* label : keys) {
+    designed = std::max(designed, label->width);
+    column = std::max(column, widest_language_text(label->textKey.c_str(), label->fontSize, label->bold ? 600 : 400));
+  }
+  column = std::max(designed, std::ceil(column) + kRoomAfterKey);
+  for (ui::LabelWidget* label : keys) label->width = column;
+  return column - designed;
+}
+
 bool build_info_window() {
   InfoWindowState& s = state();
   if (!s.markup.LoadStringW(kInfoWindowMarkup)) return false;
   s.markup.LoadLanguageString(build_language_text());
   s.markup.ApplyLanguage();
+  // The window grows with the key column, so the values keep the room the document gives them.
+  const float grown = fit_key_column();
   const ui::WindowHints& hints = s.markup.Hints();
   UiWindowDesc desc{};
   desc.title = tr("info_title");
-  desc.width = hints.width > 0 ? static_cast<int32_t>(hints.width) : 330;
+  desc.width = (hints.width > 0 ? static_cast<int32_t>(hints.width) : 330) + static_cast<int32_t>(std::ceil(grown));
   desc.height = hints.height > 0 ? static_cast<int32_t>(hints.height) : 600;
   desc.noActivate = 1;
   s.window = ui_window_create(&desc);

@@ -2,7 +2,9 @@
 // its built-in document and then shown and hidden as a toggle. It lists the 22 fields of the
 // current file (info_fields.h); a reader thread gathers them (info_reader.h) and a 50 ms timer
 // takes them over. A refresh is tied to the file's path, so a window shown again on the same file
-// keeps its values and a slow read of an earlier file never lands in the window.
+// keeps its values and a slow read of an earlier file never lands in the window. The key column
+// is sized when the window is built to the widest key text of every language (text_fit.h), and
+// the window is as much wider than its document says.
 //
 // UI thread only.
 #pragma once

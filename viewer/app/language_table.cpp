@@ -23,6 +23,15 @@ const LanguageFile* current_file() {
   return &g_languages[i];
 }
 
+// The first text of the file under the key, byte for byte; null when there is none.
+const char16_t* find_text(const LanguageFile* file, const char* key) {
+  if (!file) return nullptr;
+  for (int i = 0; i < file->count; ++i) {
+    if (std::strcmp(file->strings[i].key, key) == 0) return file->strings[i].value;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void clear_languages() {
@@ -68,13 +77,14 @@ int current_language() { return g_current.load(); }
 
 const char16_t* tr_u16(const char* key) {
   if (!key) key = "";
-  if (const LanguageFile* file = current_file()) {
-    for (int i = 0; i < file->count; ++i) {
-      if (std::strcmp(file->strings[i].key, key) == 0) return file->strings[i].value;
-    }
-  }
+  if (const char16_t* text = find_text(current_file(), key)) return text;
   utf8_to_utf16(key, std::strlen(key), t_miss, kLanguageValueUnits);
   return t_miss;
+}
+
+const char16_t* language_text_u16(int i, const char* key) {
+  if (!key || i < 0 || i >= g_language_count) return nullptr;
+  return find_text(&g_languages[i], key);
 }
 
 void for_each_string(void (*callback)(const char* key, const char16_t* value, void* user), void* user) {

@@ -71,6 +71,9 @@ int current_language();
 // The current language's text for the key (byte-exact, first entry in file order), or the key
 // itself in the calling thread's buffer, valid until that thread's next miss.
 const char16_t* tr_u16(const char* key);
+// Language i's text for the key (as tr finds it); null for an index outside the table or a key
+// the language lacks. For sizing what must fit the texts of every language.
+const char16_t* language_text_u16(int i, const char* key);
 
 // Calls back every text of the current language in table order; nothing without a language.
 void for_each_string(void (*callback)(const char* key, const char16_t* value, void* user), void* user);
@@ -83,6 +86,9 @@ static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 wchar_t");
 inline const wchar_t* tr(const char* key) { return reinterpret_cast<const wchar_t*>(tr_u16(key)); }
 inline const wchar_t* language_name(int i) { return reinterpret_cast<const wchar_t*>(language_name_u16(i)); }
 inline const wchar_t* language_code(int i) { return reinterpret_cast<const wchar_t*>(language_code_u16(i)); }
+inline const wchar_t* language_text(int i, const char* key) {
+  return reinterpret_cast<const wchar_t*>(language_text_u16(i, key));
+}
 inline int find_language(const wchar_t* code) {
   return find_language_u16(reinterpret_cast<const char16_t*>(code));
 }

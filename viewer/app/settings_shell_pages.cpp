@@ -28,16 +28,15 @@ uint64_t expanding_spacer() {
 }
 
 uint64_t build_check_page(CheckPage& state, const char* heading, const char* hint, const char* apply_key,
-                          bool wrap_hint, void (*select_all)(), void (*select_none)(), void (*apply)(),
+                          void (*select_all)(), void (*select_none)(), void (*apply)(),
                           bool (*ticked)(const wchar_t*)) {
   const uint64_t page = settings_page_box(8);
   add_page_heading(page, heading);
+  // Both hints wrap: a sentence cut with an ellipsis would hide what the page is for.
   const uint64_t hint_label = settings_label(hint);
+  ui_label_set_wrap(hint_label, 1);
   ui_widget_add_child(page, hint_label);
-  if (wrap_hint) {
-    ui_label_set_wrap(hint_label, 1);
-    ui_widget_add_child(page, ui_spacer(8));
-  }
+  ui_widget_add_child(page, ui_spacer(8));
 
   const uint64_t buttons = ui_hbox();
   ui_widget_set_gap(buttons, 8);
@@ -101,13 +100,13 @@ bool association_ticked(const wchar_t* extension) { return settings_association_
 
 uint64_t build_settings_file_assoc() {
   g_assoc.count = settings_association_rows(&g_assoc.rows);
-  return build_check_page(g_assoc, "settings_file_assoc", "assoc_hint", "assoc_apply", false, on_assoc_select_all,
+  return build_check_page(g_assoc, "settings_file_assoc", "assoc_hint", "assoc_apply", on_assoc_select_all,
                           on_assoc_deselect_all, apply_file_assoc, association_ticked);
 }
 
 uint64_t build_settings_thumb() {
   g_thumb.count = settings_thumbnail_rows(&g_thumb.rows);
-  return build_check_page(g_thumb, "settings_thumb_assoc", "thumb_hint", "thumb_apply", true, thumb_select_all,
+  return build_check_page(g_thumb, "settings_thumb_assoc", "thumb_hint", "thumb_apply", thumb_select_all,
                           thumb_deselect_all, apply_thumb_provider, settings_thumb_bound);
 }
 

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "toolkit/api/ui_api.h"
 #include "toolkit/markup/ui_markup.h"
 #include "toolkit/widgets/nav_item.h"
@@ -12,6 +15,7 @@
 #include "viewer/app/later_features.h"
 #include "viewer/app/main_window.h"
 #include "viewer/app/settings_pages.h"
+#include "viewer/app/text_fit.h"
 
 namespace {
 
@@ -63,6 +67,25 @@ void set_text_key(uint64_t handle, const char* key) {
   if (ui::Widget* w = ui::GetContext()->handles.LookupRaw(handle)) w->textKey = key;
 }
 
+// Widens the navigation column (never narrows it) until every item's text column holds the
+// longest text the item has in any language. Returns how much it grew.
+float fit_navigation_column() {
+  SettingsWindowState& s = state();
+  ui::Widget* sidebar = s.markup.FindById("sidebar");
+  if (!sidebar) return 0;
+  float widest = 0;
+  for (const char* id : kNavIds) {
+    if (auto* item = s.markup.FindByIdAs<ui::NavItemWidget>(id)) {
+      widest = std::max(widest, widest_language_text(item->textKey.c_str(), ui::NavItemWidget::kTextSize, 400));
+    }
+  }
+  const float needed = sidebar->padding.left + sidebar->padding.right + ui::NavItemWidget::WidthForText(widest);
+  if (!(needed > sidebar->width)) return 0;
+  const float grown = needed - sidebar->width;
+  sidebar->width = needed;
+  return grown;
+}
+
 bool build_settings_window() {
   SettingsWindowState& s = state();
   if (!s.markup.LoadStringW(kSettingsWindowMarkup)) return false;
@@ -74,10 +97,12 @@ bool build_settings_window() {
       item->onClick = [i] { select_settings_page(i); };
     }
   }
+  // The window grows with the navigation column, so the pages keep the room the document gives.
+  const float grown = fit_navigation_column();
   const ui::WindowHints& hints = s.markup.Hints();
   UiWindowDesc desc{};
   desc.title = tr("settings_title");
-  desc.width = hints.width > 0 ? hints.width : 720;
+  desc.width = (hints.width > 0 ? hints.width : 720) + static_cast<int32_t>(std::ceil(grown));
   desc.height = hints.height > 0 ? hints.height : 480;
   desc.noActivate = 1;
   s.window = ui_window_create(&desc);

@@ -2,7 +2,8 @@
 // column and four pages (0 general, 1 file associations, 2 thumbnails, 3 about). The frame comes
 // from a built-in document; the pages are built by code once, when the window is first opened
 // (settings_pages.h, about_page.h), and switched by visibility. Closing hides the window; it
-// lives until the process ends.
+// lives until the process ends. The navigation column is widened when the window is built until
+// it holds the longest item text of every language (text_fit.h), and the window with it.
 //
 // UI thread only.
 #pragma once

@@ -231,6 +231,28 @@ TEST_F(ThemeWindowTest, ProcessWideRenderModeReachesOpenWindowsWithTheirNextTarg
   EXPECT_LE(GreyLevels(Capture(), 0, 0, Px(300), Px(60)), 2u);
 }
 
+// Measured outside any drawing, as size hints measure: the same widths the window's renderer
+// gives, in the process-wide default family, at the weight asked for.
+TEST_F(ThemeWindowTest, TextMeasureWidthMatchesTheWindowsRenderer) {
+  Measured m;
+  const uint64_t custom = PlaceCustom(0, 0, 100, 100);
+  ui_custom_on_draw(custom, MeasureInDraw, &m);
+  Show();
+  Capture();
+  ASSERT_GT(m.narrow, 0);
+  EXPECT_FLOAT_EQ(ui_text_measure_width(L"iiiiiiiiii", 20, 400), m.narrow);
+  EXPECT_FLOAT_EQ(ui_text_measure_width(L"MMMMMMMMMM", 20, 0), m.wide);
+  EXPECT_FLOAT_EQ(ui_text_measure_width(L"MMMMMMMMMM", 20, 5000), m.wide);  // out of range: 400
+  EXPECT_GT(ui_text_measure_width(L"iiiiiiiiii", 20, 700), m.narrow);  // bold i is wider
+  EXPECT_EQ(ui_text_measure_width(L"", 20, 400), 0);
+  EXPECT_EQ(ui_text_measure_width(nullptr, 20, 400), 0);
+
+  ui_theme_set_default_font(L"DejaVu Sans Mono");
+  EXPECT_NEAR(ui_text_measure_width(L"iiiiiiiiii", 20, 400), ui_text_measure_width(L"MMMMMMMMMM", 20, 400), 0.5f);
+  ui_theme_set_default_font(nullptr);
+  EXPECT_FLOAT_EQ(ui_text_measure_width(L"iiiiiiiiii", 20, 400), m.narrow);
+}
+
 TEST_F(ThemeWindowTest, ProcessWideFontsReachOpenWindows) {
   Measured m;
   const uint64_t custom = PlaceCustom(0, 0, 100, 100);

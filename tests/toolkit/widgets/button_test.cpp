@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -190,6 +192,37 @@ class ButtonDrawTest : public ControlDrawTest {
     EXPECT_TRUE(Near(At(x, y), ToBgr(want), 3)) << where << ": " << Str(At(x, y)) << " want " << Str(ToBgr(want));
   }
 };
+
+// Where the text measured with DirectWrite would not fit the guess (ideographs are a whole em
+// wide), the hint widens to the text and 12 on either side, or 44 beside an icon; Latin texts keep
+// the guess, which is wider than they are.
+TEST_F(ButtonDrawTest, SizeHintWidensWhereTheMeasuredTextNeedsIt) {
+  struct Case {
+    std::wstring text, icon;
+    float fontSize;
+  } cases[] = {
+      {L"\u6E05\u9664\u7F13\u5B58", L"", 14},
+      {L"\u68C0\u67E5\u66F4\u65B0\u5E76\u5B89\u88C5", L"", 14},
+      {L"\u68C0\u67E5\u66F4\u65B0\u5E76\u5B89\u88C5", L"\uE74E", 14},
+      {L"Select none", L"", 14},
+      {L"Open-source licences", L"", 16},
+      {L"", L"", 14},
+  };
+  ui::g_activeRenderer = &r;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "units " << c.text.size() << " icon " << !c.icon.empty());
+    ButtonWidget b(c.text);
+    b.SetIcon(c.icon);
+    b.FontSize(c.fontSize);
+    const float guess = std::max(60.0f, c.fontSize * float(c.text.size()) * 0.7f + 24);
+    const float measured = r.MeasureTextWidth(c.text, c.fontSize, nullptr, DWRITE_FONT_WEIGHT_NORMAL);
+    const float band = c.icon.empty() ? 24 : 44;
+    EXPECT_FLOAT_EQ(b.SizeHint().width, std::max(guess, std::ceil(measured) + band));
+    EXPECT_GE(b.SizeHint().width - band, measured);
+  }
+  ButtonWidget cjk(L"\u68C0\u67E5\u66F4\u65B0\u5E76\u5B89\u88C5");
+  EXPECT_GT(cjk.SizeHint().width, 14 * 7 * 0.7f + 24) << "seven ideographs do not fit the guess";
+}
 
 TEST_F(ButtonDrawTest, FillOutlineAndBottomShadeByStyleThemeAndState) {
   const D2D1_COLOR_F lightAccent = theme::MakeLight().accent, darkAccent = theme::MakeDark().accent;

@@ -45,6 +45,7 @@ class ControlDrawTest : public ::testing::Test {
   void TearDown() override {
     theme::SetMode(theme::Light);
     ui::g_activeRenderer = nullptr;
+    ui::g_measureRenderer = nullptr;
   }
 
   void Draw(ui::Widget& w, const D2D1_COLOR_F& backdrop = kBackdrop) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -30,7 +32,10 @@ std::wstring Repeat(const std::wstring& unit, int n) {
   return s;
 }
 
+// Without a toolkit and outside a window's layout pass no text format exists: the width is a guess.
 TEST(LabelTest, EstimatedSizeHintCountsUtf16Units) {
+  ASSERT_EQ(ui::g_activeRenderer, nullptr);
+  ASSERT_EQ(ui::g_measureRenderer, nullptr);
   struct Case {
     std::wstring text;
     float fontSize, width, height;
@@ -151,6 +156,19 @@ TEST_F(LabelMeasureTest, MeasuresAtTheParentWidthLessItsPadding) {
   EXPECT_FLOAT_EQ(hint.height, Measured(kLongText, 120));
 }
 
+// A column lays the label out across its content box less the label's margins: that is the
+// width the text wraps at.
+TEST_F(LabelMeasureTest, MeasuresAcrossTheParentsContentBoxLessItsMargins) {
+  ui::g_activeRenderer = &r;
+  auto label = WrappedIn(300, kLongText);
+  parent->padding = {50, 0, 40, 0};
+  label->margin = {30, 0, 0, 0};
+  ASSERT_NE(Measured(kLongText, 180), Measured(kLongText, 300));
+  const D2D1_SIZE_F hint = label->SizeHint();
+  EXPECT_FLOAT_EQ(hint.width, 180);
+  EXPECT_FLOAT_EQ(hint.height, Measured(kLongText, 180));
+}
+
 TEST_F(LabelMeasureTest, FixedWidthIsTheWrappingWidthAndFixedHeightIsReplaced) {
   ui::g_activeRenderer = &r;
   auto label = WrappedIn(300, kLongText);
@@ -204,13 +222,88 @@ TEST_F(LabelMeasureTest, NoUsableWrappingWidthKeepsTheEstimate) {
   }
 }
 
-TEST_F(LabelMeasureTest, NonWrappingLabelNeverMeasures) {
+TEST_F(LabelMeasureTest, NonWrappingLabelMeasuresItsWidthAndKeepsOneLine) {
   ui::g_activeRenderer = &r;
   auto label = WrappedIn(300, kLongText);
   label->SetWrap(false);
   const D2D1_SIZE_F hint = label->SizeHint();
   EXPECT_FLOAT_EQ(hint.height, 24);
-  EXPECT_NEAR(hint.width, kLongText.size() * 7.7f, 1e-2);
+  EXPECT_FLOAT_EQ(hint.width, std::ceil(r.MeasureTextWidth(kLongText, 14, nullptr, DWRITE_FONT_WEIGHT_NORMAL)));
+}
+
+// The width is the text's own, rounded up to whole DIPs (a rectangle a hair narrower would cut it
+// with an ellipsis), at the label's size and weight, and never under 60.
+TEST_F(LabelMeasureTest, WidthIsTheMeasuredTextRoundedUp) {
+  struct Case {
+    std::wstring text;
+    float fontSize;
+    bool bold;
+  } cases[] = {
+      {L"Language", 14, false},  // the guess, 61.6, is narrower than the text
+      {L"Horizontal resolution", 12, false},
+      {L"File associations", 16, true},
+      {L"转换为显示器的颜色配置文件", 14, false},
+      {L"ISO 感光度", 12, false},
+      {L"OK", 14, false},
+      {L"", 14, false},
+  };
+  ui::g_activeRenderer = &r;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "units " << c.text.size() << " size " << c.fontSize << " bold " << c.bold);
+    auto label = std::make_shared<LabelWidget>(c.text);
+    label->FontSize(c.fontSize);
+    if (c.bold) label->Bold();
+    const float measured =
+        r.MeasureTextWidth(c.text, c.fontSize, nullptr, c.bold ? DWRITE_FONT_WEIGHT_SEMI_BOLD : DWRITE_FONT_WEIGHT_NORMAL);
+    if (!c.text.empty()) {
+      ASSERT_GT(measured, 0);
+    }
+    const float hint = label->SizeHint().width;
+    EXPECT_FLOAT_EQ(hint, std::max(60.0f, std::ceil(measured)));
+    EXPECT_GE(hint, measured);
+  }
+}
+
+// What a window's layout pass measured stands outside one (a scroll view scrolled by the wheel
+// lays its content out again), until the text, the size or the weight changes; a text not yet
+// measured is measured with the toolkit's measuring renderer, or guessed without one.
+TEST_F(LabelMeasureTest, MeasuredSizeStandsUntilTextSizeOrWeightChanges) {
+  auto label = WrappedIn(300, L"Language");
+  label->SetWrap(false);
+  ui::g_activeRenderer = &r;
+  const float measured = std::ceil(r.MeasureTextWidth(L"Language", 14, nullptr, DWRITE_FONT_WEIGHT_NORMAL));
+  ASSERT_NE(measured, 8 * 14 * 0.55f);
+  EXPECT_FLOAT_EQ(label->SizeHint().width, measured);
+
+  ui::g_activeRenderer = nullptr;  // outside the layout pass, no toolkit
+  EXPECT_FLOAT_EQ(label->SizeHint().width, measured);
+  label->SetText(L"Languages");
+  EXPECT_NEAR(label->SizeHint().width, 9 * 14 * 0.55f, 1e-3);
+  label->SetText(L"Language");
+  EXPECT_NEAR(label->SizeHint().width, 8 * 14 * 0.55f, 1e-3) << "a guess is never remembered as a measure";
+
+  ui::g_measureRenderer = &r;  // the toolkit's measuring renderer
+  EXPECT_FLOAT_EQ(label->SizeHint().width, measured);
+  ui::g_measureRenderer = nullptr;
+  label->FontSize(20);
+  EXPECT_NEAR(label->SizeHint().width, 8 * 20 * 0.55f, 1e-3);
+  label->FontSize(14);
+  label->Bold();
+  EXPECT_NEAR(label->SizeHint().width, 8 * 14 * 0.55f, 1e-3);
+}
+
+TEST_F(LabelMeasureTest, WrappedHeightStandsOutsideTheLayoutPass) {
+  auto label = WrappedIn(300, kLongText);
+  ui::g_activeRenderer = &r;
+  const float inPass = label->SizeHint().height;
+  EXPECT_FLOAT_EQ(inPass, Measured(kLongText, 300));
+  ui::g_activeRenderer = nullptr;
+  EXPECT_FLOAT_EQ(label->SizeHint().height, inPass);
+  // Another wrapping width outside the pass: measured with the toolkit's renderer when it exists.
+  parent->rect.right = 120;
+  EXPECT_FLOAT_EQ(label->SizeHint().height, 24);
+  ui::g_measureRenderer = &r;
+  EXPECT_FLOAT_EQ(label->SizeHint().height, Measured(kLongText, 120));
 }
 
 // ---- Drawing ----

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -127,7 +128,10 @@ using testsupport::Near;
 class NavItemDrawTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(off.Ok()); }
-  void TearDown() override { theme::SetMode(theme::Light); }
+  void TearDown() override {
+    theme::SetMode(theme::Light);
+    ui::g_activeRenderer = nullptr;
+  }
   void Draw(ui::Widget& w, const D2D1_COLOR_F& backdrop = kBackdrop) {
     r.BeginDraw();
     r.Clear(backdrop);
@@ -166,6 +170,26 @@ class NavItemDrawTest : public ::testing::Test {
   ui::Renderer r;
   testsupport::Offscreen off{r, 240, 60};
 };
+
+// The hint stays 200 wide until the text column (from 48 to 8 before the right edge) needs more,
+// and then holds the measured text, rounded up to whole DIPs.
+TEST_F(NavItemDrawTest, SizeHintWidensToHoldItsMeasuredText) {
+  ui::g_activeRenderer = &r;
+  for (const std::wstring text : {std::wstring(L"File associations"),
+                                  std::wstring(L"Colour management and thumbnail providers"), std::wstring()}) {
+    SCOPED_TRACE(testing::Message() << "units " << text.size());
+    NavItemWidget item(text, "");
+    const float measured = r.MeasureTextWidth(text, 14, nullptr, DWRITE_FONT_WEIGHT_NORMAL);
+    const float hint = item.SizeHint().width;
+    EXPECT_FLOAT_EQ(hint, std::max(200.0f, 48 + std::ceil(measured) + 8));
+    EXPECT_GE(hint - 48 - 8, measured);
+    EXPECT_FLOAT_EQ(NavItemWidget::WidthForText(measured), 48 + std::ceil(measured) + 8);
+  }
+  NavItemWidget wide(L"Colour management and thumbnail providers", "");
+  ASSERT_GT(wide.SizeHint().width, 200);
+  wide.width = 150;
+  EXPECT_EQ(wide.SizeHint().width, 150);  // a fixed width stands
+}
 
 TEST_F(NavItemDrawTest, IconIsCentredInTheFirst48DipsOrTheWholeNarrowItem) {
   struct Case {

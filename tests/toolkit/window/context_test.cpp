@@ -25,8 +25,13 @@ TEST(ContextTest, InitTwiceShutdownOnce) {
   EXPECT_NE(ctx.D2DFactory(), nullptr);
   EXPECT_NE(ctx.DWFactory(), nullptr);
   EXPECT_NE(ctx.WICFactory(), nullptr);
+  // Size hints measure text through it outside a window's layout pass.
+  ASSERT_NE(ui::g_measureRenderer, nullptr);
+  EXPECT_EQ(ui::g_measureRenderer->DWFactory(), ctx.DWFactory());
+  EXPECT_GT(ui::g_measureRenderer->MeasureTextWidth(L"Language", 14, nullptr, DWRITE_FONT_WEIGHT_NORMAL), 0);
   EXPECT_TRUE(ctx.Init());
   ctx.Shutdown();
+  EXPECT_EQ(ui::g_measureRenderer, nullptr);
   EXPECT_FALSE(ctx.IsInitialized());
   EXPECT_FALSE(ctx.OwnsCom());
   EXPECT_EQ(ctx.D2DFactory(), nullptr);

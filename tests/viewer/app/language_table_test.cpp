@@ -194,6 +194,22 @@ TEST_F(LanguageTableTest, FindIgnoresCaseAndSelectIgnoresBadIndexes) {
   EXPECT_EQ(u16(language_code_u16(5)), u"");
 }
 
+// Any loaded language's texts, whichever is current: what a column must fit.
+TEST_F(LanguageTableTest, LanguageTextLooksUpAnyLanguageWithoutFallingBackToTheKey) {
+  load_table({{u"en", R"({"lang_name":"English","strings":{"k":"first","k":"second","only_en":"x"}})"},
+              {u"zh-CN", R"({"lang_name":"中文","strings":{"k":"看图"}})"}});
+  EXPECT_EQ(u16(language_text_u16(0, "k")), u"first");
+  EXPECT_EQ(u16(language_text_u16(1, "k")), u"看图");
+  EXPECT_EQ(current_language(), 0);
+  EXPECT_EQ(language_text_u16(1, "only_en"), nullptr);
+  EXPECT_EQ(language_text_u16(1, "K"), nullptr);
+  EXPECT_EQ(language_text_u16(2, "k"), nullptr);
+  EXPECT_EQ(language_text_u16(-1, "k"), nullptr);
+  EXPECT_EQ(language_text_u16(0, nullptr), nullptr);
+  clear_languages();
+  EXPECT_EQ(language_text_u16(0, "k"), nullptr);
+}
+
 TEST_F(LanguageTableTest, TheToolkitTextHasOneLinePerTextAndTheFirstOfTwinsWinsForTr) {
   load_table({{u"en", R"({"lang_name":"E","strings":{"a":"one","b":"x=y","a":"two","c":"line\nbreak=here"}})"}});
   EXPECT_EQ(build_language_text(), "a=one\nb=x=y\na=two\nc=line\nbreak=here\n");

@@ -14,10 +14,15 @@
 #include "shared/settings/settings.h"
 #include "shared/win/unique_handle.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/text_width.h"
 #include "tests/viewer/app/main_window_fixture.h"
 #include "tests/viewer/app/viewer_test_util.h"
 #include "toolkit/api/ui_api.h"
 #include "toolkit/markup/ui_markup.h"
+#include "toolkit/widgets/button.h"
+#include "toolkit/widgets/label.h"
+#include "toolkit/widgets/nav_item.h"
+#include "toolkit/widgets/scroll_view.h"
 #include "toolkit/window/ui_context.h"
 #include "toolkit/window/ui_window.h"
 #include "version/program_version.h"
@@ -400,6 +405,128 @@ TEST_F(SecondaryWindowsTest, AssociationBoxTickFollowsTheOpenWithEntry) {
   RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Classes\\.tga");
   RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.pgm");
   EXPECT_FALSE(association_ticked(L".tga"));
+}
+
+// ---- texts fit their widgets, in every language ----
+
+bool shown(const ui::Widget* w) {
+  for (; w; w = w->Parent())
+    if (!w->visible) return false;
+  return true;
+}
+
+// Checks every shown label, navigation item and button of a window against its text measured
+// apart from the toolkit: a one-line text must fit the width it is drawn in (else DirectWrite
+// cuts it with an ellipsis), a wrapped one the height. Returns how many texts were checked.
+int check_texts_fit(uint64_t window, const testsupport::TextWidth& measure, const std::string& where) {
+  ui::UiWindowImpl* impl = ui::GetContext()->GetWindow(window);
+  if (!impl || !impl->Root()) {
+    ADD_FAILURE() << where << ": no window";
+    return 0;
+  }
+  // Rectangles are sums and differences of floats. Any more slack would pass "Metering mode"
+  // (80.04 wide at size 12) in the 80-DIP column that cut it.
+  constexpr float kSlack = 0.01f;
+  int checked = 0;
+  std::vector<const ui::Widget*> stack{impl->Root().get()};
+  while (!stack.empty()) {
+    const ui::Widget* w = stack.back();
+    stack.pop_back();
+    if (!shown(w)) continue;
+    for (const auto& child : const_cast<ui::Widget*>(w)->Children()) stack.push_back(child.get());
+    const float width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
+    std::wstring text;
+    float room = width, size = 14;
+    int weight = 400;
+    bool wrap = false;
+    if (auto* label = dynamic_cast<const ui::LabelWidget*>(w)) {
+      text = label->Text(), size = label->fontSize, weight = label->bold ? 600 : 400, wrap = label->wrap;
+    } else if (auto* item = dynamic_cast<const ui::NavItemWidget*>(w)) {
+      text = item->Text(), room = width - ui::NavItemWidget::kIconColumn - ui::NavItemWidget::kTextEndPadding;
+    } else if (auto* button = dynamic_cast<const ui::ButtonWidget*>(w); button && button->icon.empty()) {
+      text = button->Text(), size = button->fontSize;
+    }
+    if (text.empty()) continue;
+    ++checked;
+    SCOPED_TRACE(where + ": \"" + json_text(text) + "\" in " + w->TypeName());
+    if (wrap) {
+      EXPECT_GE(height + kSlack, measure.WrappedHeight(text, size, weight, width)) << "at width " << width;
+    } else {
+      EXPECT_GE(room + kSlack, measure.Width(text, size, weight));
+    }
+  }
+  return checked;
+}
+
+ui::ScrollViewWidget* shown_scroll_view(uint64_t window) {
+  std::vector<ui::Widget*> stack{ui::GetContext()->GetWindow(window)->Root().get()};
+  while (!stack.empty()) {
+    ui::Widget* w = stack.back();
+    stack.pop_back();
+    if (!w->visible) continue;
+    if (auto* scroll = dynamic_cast<ui::ScrollViewWidget*>(w)) return scroll;
+    for (const auto& child : w->Children()) stack.push_back(child.get());
+  }
+  return nullptr;
+}
+
+// The information window (with a file's values), every settings page and the licences window,
+// in both languages: no text cut, the hints of the check-box pages wrapped.
+TEST_F(SecondaryWindowsTest, EveryTextFitsItsWidgetInBothLanguages) {
+  const testsupport::TextWidth measure(ui_theme_get_default_font(), ui_theme_get_cjk_latin_font(),
+                                       ui_theme_get_cjk_cjk_font());
+  ASSERT_TRUE(measure.Ok());
+  testsupport::TempDir dir;
+  const auto jpeg = testsupport::InsertAfterSoi(testsupport::EncodeJpegWic(testsupport::GradientBgra(64, 48), 64, 48),
+                                                testsupport::MakeExifApp1("TalvoCam", "Model Seven", 1));
+  ASSERT_TRUE(g_file_list.open(dir.Write(L"camera.jpg", jpeg).c_str()));
+  const auto pixels = testsupport::GradientBgra(64, 48);
+  ui_image_set_pixels(g_main.image_view, g_main.window, pixels.data(), 64, 48, 0);
+  show_image_view(true);
+  hide_info();
+  show_info_window();
+  settings_window_show();
+  for (const wchar_t* code : {L"en-US", L"zh-CN"}) {
+    const std::string lang = json_text(code);
+    use_language(code);
+    ASSERT_TRUE(testsupport::PumpUntil(info_filled, 3000));
+    EXPECT_GE(check_texts_fit(info_window(), measure, lang + " info"), 44);
+    screenshot(info_window(), L"fit_info_" + std::wstring(code) + L".png");
+    for (int page = 0; page < 4; ++page) {
+      select_settings_page(page);
+      const std::string where = lang + " settings page " + std::to_string(page);
+      EXPECT_GE(check_texts_fit(settings_window(), measure, where), 6) << where;
+      screenshot(settings_window(), L"fit_settings" + std::to_wstring(page) + L"_" + code + L".png");
+      // Scrolling lays the page out again outside the window's own layout pass.
+      ui::ScrollViewWidget* scroll = shown_scroll_view(settings_window());
+      ASSERT_NE(scroll, nullptr);
+      scroll->SetScrollY(40);
+      scroll->DoLayout();
+      EXPECT_GE(check_texts_fit(settings_window(), measure, where + " scrolled"), 6) << where;
+      scroll->SetScrollY(0);
+      scroll->DoLayout();
+    }
+    show_licenses_window();
+    EXPECT_GE(check_texts_fit(licenses_window(), measure, lang + " licences"), 1);
+    SendMessageW(ui_window_hwnd(licenses_window()), WM_KEYDOWN, VK_ESCAPE, 0);
+  }
+  // The check-box pages explain themselves in full: their hints wrap instead of being cut.
+  int hints = 0;
+  std::vector<ui::Widget*> stack{ui::GetContext()->GetWindow(settings_window())->Root().get()};
+  while (!stack.empty()) {
+    ui::Widget* w = stack.back();
+    stack.pop_back();
+    for (const auto& child : w->Children()) stack.push_back(child.get());
+    if (w->textKey != "assoc_hint" && w->textKey != "thumb_hint") continue;
+    ++hints;
+    auto* label = dynamic_cast<ui::LabelWidget*>(w);
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->wrap) << w->textKey;
+  }
+  EXPECT_EQ(hints, 2);
+  select_settings_page(0);
+  hide_settings_window();
+  hide_info();
 }
 
 // ---- licences window ----
