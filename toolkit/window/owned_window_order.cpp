@@ -52,8 +52,9 @@ bool KeepOwnedWindowsAbove(HWND owner) {
     const int depth = OwnerDepth(hwnd, owner);
     if (depth == 0) continue;
     owned.push_back({hwnd, depth, i});
-    // Its own owner above it (an owner of another thread is not found: placed past the end).
-    if (placeOf(GetWindow(hwnd, GW_OWNER)) < i) outOfOrder = true;
+    // Its own owner shown above it (an owner of another thread is not found: past the end).
+    const HWND direct = GetWindow(hwnd, GW_OWNER);
+    if (placeOf(direct) < i && IsWindowVisible(direct)) outOfOrder = true;
   }
   if (!outOfOrder) return false;
   // Each raise puts its window on top: owners go first, and within a level the lowest first, so
