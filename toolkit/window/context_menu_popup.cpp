@@ -265,6 +265,9 @@ bool ContextMenu::OnPopupMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
       return true;
     case WM_ERASEBKGND: result = 1; return true;
     case WM_NCHITTEST: result = HTCLIENT; return true;
+    // A click leaves the owner active with the keyboard, so Escape still reaches it. Windows
+    // keeps a no-activate window from a click by itself; Wine's default answer activates it.
+    case WM_MOUSEACTIVATE: result = MA_NOACTIVATE; return true;
     case WM_NCCALCSIZE: return wParam == TRUE;  // the client area is the whole window
     case WM_TIMER:
       if (wParam == kAutoCloseTimer && hwnd == popupHwnd) AutoCloseTick();

@@ -192,6 +192,9 @@ class BEXA_API UiWindowImpl {
   void OnWheelMessage(WPARAM wParam, LPARAM lParam);
   void OnMouseLeaveMessage();
   void OnMenuChosen(WPARAM itemId);
+  void OnActivateMessage(WPARAM wParam);
+  // While this window is active: puts back above it any window it owns that sank below it.
+  void KeepOwnedAbove();
   void ExtendFrame();
 
   // Timer ticks.
@@ -230,6 +233,7 @@ class BEXA_API UiWindowImpl {
   void HookAfterWheel(Widget* w);
   void HookFocusChanged(Widget* lost, Widget* gained);
   bool HookKeyFirst(int vk);
+  bool HookCloseMenuBarMenu();
   bool HookSpace(Widget* focused);
   bool HookKeys(int vk, Widget* focused);
   bool HookHasFocusedTextInput() const;
@@ -268,6 +272,9 @@ class BEXA_API UiWindowImpl {
   bool pendingSize = false;
   WPARAM pendingSizeKind = 0;
   uint32_t pendingWidth = 0, pendingHeight = 0;
+  // The window is the active window: its paints and pointer moves check that the windows it owns
+  // still lie above it (owned_window_order.h).
+  bool watchOwnedOrder = false;
   // A copy of the last painted frame: after Present a flip-model back buffer may hold an older one.
   Microsoft::WRL::ComPtr<ID2D1Bitmap1> lastFrame;
   // Expires with the object: handlers that call out to callbacks check it before going on, since

@@ -331,6 +331,21 @@ bool UiWindowImpl::HookKeyFirst(int vk) {
   return activeDialog->OnKeyDown(vk);
 }
 
+// A menu bar's open menu closes; true when one was open.
+bool UiWindowImpl::HookCloseMenuBarMenu() {
+  if (!root) return false;
+  bool closed = false;
+  ForEachWidget(root.get(), [&closed](Widget* w) {
+    auto* bar = dynamic_cast<MenuBarWidget*>(w);
+    if (!bar || bar->openIndex < 0 || size_t(bar->openIndex) >= bar->menus.size()) return;
+    const std::shared_ptr<ContextMenu>& menu = bar->menus[size_t(bar->openIndex)].menu;
+    if (!menu || !menu->IsVisible()) return;
+    bar->CloseOpenMenu();
+    closed = true;
+  });
+  return closed;
+}
+
 // Space on a focused check box or toggle flips it.
 bool UiWindowImpl::HookSpace(Widget* focused) {
   const std::weak_ptr<char> life = lifeToken;

@@ -194,6 +194,15 @@ bool UiWindowImpl::DispatchKeyDown(int vk) {
     if (!life.expired()) Invalidate();
     return true;
   };
+  // Escape closes an open menu before anything else sees it: menus take no keys of their own, and
+  // they lie above everything the window shows, its dialog included.
+  if (vk == VK_ESCAPE) {
+    if (activeMenu && activeMenu->IsVisible()) {
+      CloseMenu();
+      return consumed();
+    }
+    if (HookCloseMenuBarMenu()) return consumed();
+  }
   if (HookKeyFirst(vk)) return consumed();
   if (life.expired()) return true;
   if (vk == VK_TAB && tabNavigation) {

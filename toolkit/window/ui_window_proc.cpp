@@ -4,6 +4,7 @@
 #include <windowsx.h>
 
 #include "toolkit/window/context_menu.h"
+#include "toolkit/window/owned_window_order.h"
 #include "toolkit/window/ui_context.h"
 #include "toolkit/window/ui_window.h"
 #include "toolkit/window/ui_window_internal.h"
@@ -44,10 +45,11 @@ LRESULT UiWindowImpl::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   const HWND window = hwnd;
   const std::weak_ptr<char> life = lifeToken;
   LRESULT result = 0;
-  if (Dispatch(msg, wParam, lParam, result)) return result;
+  const bool done = Dispatch(msg, wParam, lParam, result);
   // A handler's callback may have destroyed the window and this object with it.
-  if (life.expired()) return DefWindowProcW(window, msg, wParam, lParam);
-  return NonClientStep(msg, wParam, lParam);
+  if (life.expired()) return done ? result : DefWindowProcW(window, msg, wParam, lParam);
+  if (msg == WM_PAINT || msg == WM_MOUSEMOVE) KeepOwnedAbove();
+  return done ? result : NonClientStep(msg, wParam, lParam);
 }
 
 bool UiWindowImpl::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -80,6 +82,7 @@ bool UiWindowImpl::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res
     case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); return true;
     case WM_MOUSELEAVE: OnMouseLeaveMessage(); return true;
     case WM_DPICHANGED: OnDpiChanged(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam)); return true;
+    case WM_ACTIVATE: OnActivateMessage(wParam); return false;
     case kMsgMenuChosen: OnMenuChosen(wParam); return true;
     case kMsgInvokeSync: RunInvokeRecord(lParam); return true;
     default: return false;
@@ -168,6 +171,13 @@ void UiWindowImpl::OnKillFocusMessage() {
   if (root) HookFocusLoss();
   UpdateCaretBlinkTimer();
   Invalidate();
+}
+
+void UiWindowImpl::OnActivateMessage(WPARAM wParam) { watchOwnedOrder = LOWORD(wParam) != WA_INACTIVE; }
+
+// After a paint or a pointer move: by then Wine's z-order shows a raise it made in X.
+void UiWindowImpl::KeepOwnedAbove() {
+  if (watchOwnedOrder && hwnd) KeepOwnedWindowsAbove(hwnd);
 }
 
 void UiWindowImpl::OnCloseMessage() {

@@ -13,6 +13,7 @@
 #include "viewer/app/info_reader.h"
 #include "viewer/app/language_table.h"
 #include "viewer/app/later_features.h"
+#include "viewer/app/secondary_windows.h"
 #include "viewer/app/settings_pages.h"
 #include "viewer/app/settings_window.h"
 #include "viewer/app/text_fit.h"
@@ -23,7 +24,7 @@ uint64_t g_licenses = 0;
 WNDPROC g_licenses_toolkit_proc = nullptr;
 
 void hide_licenses(HWND hwnd) {
-  ShowWindow(hwnd, SW_HIDE);
+  hide_secondary_window(hwnd);
   g_licenses = 0;
 }
 

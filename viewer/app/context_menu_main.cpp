@@ -17,6 +17,7 @@
 #include "viewer/app/main_wnd_proc.h"
 #include "viewer/app/menu_icons_svg.h"
 #include "viewer/app/pin_borderless.h"
+#include "viewer/app/secondary_windows.h"
 #include "viewer/app/shortcuts.h"
 #include "viewer/app/view_actions.h"
 
@@ -143,7 +144,11 @@ void on_window_key(uint64_t, int vk, void*) {
     case KeyCommand::Info:
       if (g_file_list.count() >= 1) PostMessageW(g_main.hwnd, WM_DEFERRED_INFO, 0, 0);
       break;
-    case KeyCommand::Exit: exit_command(); break;
+    // What lies on top closes first (an open menu has closed already: the window takes that key
+    // itself); the viewer ends only from the main window with nothing else open.
+    case KeyCommand::Exit:
+      if (!close_top_secondary_window()) exit_command();
+      break;
   }
 }
 

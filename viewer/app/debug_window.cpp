@@ -16,6 +16,7 @@
 #include "viewer/app/language_table.h"
 #include "viewer/app/later_features.h"
 #include "viewer/app/main_window.h"
+#include "viewer/app/secondary_windows.h"
 #include "viewer/app/utf8_text.h"
 
 using Microsoft::WRL::ComPtr;
@@ -234,7 +235,7 @@ void show_debug_window() {
 
 LRESULT CALLBACK debug_wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_CLOSE || (message == WM_KEYDOWN && wparam == VK_ESCAPE)) {
-    ShowWindow(hwnd, SW_HIDE);
+    hide_secondary_window(hwnd);
     if (g_debug_window && ui_window_hwnd(g_debug_window) == hwnd) g_debug_window = 0;
     return 0;
   }

@@ -20,6 +20,7 @@
 #include "viewer/app/later_features.h"
 #include "viewer/app/main_window.h"
 #include "viewer/app/text_fit.h"
+#include "viewer/app/secondary_windows.h"
 #include "viewer/pipeline/large_image_controller.h"
 
 namespace {
@@ -125,15 +126,16 @@ void refresh_info_panel() {
 
 LRESULT CALLBACK info_wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_CLOSE) {
-    ShowWindow(hwnd, SW_HIDE);
+    hide_secondary_window(hwnd);
     state().visible = false;
     return 0;
   }
   return CallWindowProcW(state().toolkit_proc, hwnd, message, wparam, lparam);
 }
 
+// Tab toggles the window, so here it hides it; Escape hides it too.
 void on_info_window_key(uint64_t, int virtual_key, void*) {
-  if (virtual_key == VK_TAB) show_info_window();
+  if (virtual_key == VK_TAB || virtual_key == VK_ESCAPE) show_info_window();
 }
 
 ui::TitleBarWidget* find_titlebar(bool by_id) {
@@ -220,7 +222,7 @@ void show_info_window() {
   InfoWindowState& s = state();
   if (!s.window && !build_info_window()) return;
   if (s.visible) {
-    ui_window_hide(s.window);
+    hide_secondary_window(s.hwnd);
     s.visible = false;
     return;
   }

@@ -14,6 +14,7 @@
 #include "viewer/app/language_table.h"
 #include "viewer/app/later_features.h"
 #include "viewer/app/main_window.h"
+#include "viewer/app/secondary_windows.h"
 #include "viewer/app/settings_pages.h"
 #include "viewer/app/text_fit.h"
 
@@ -52,7 +53,7 @@ SettingsWindowState& state() {
 
 LRESULT CALLBACK settings_wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_CLOSE) {
-    ShowWindow(hwnd, SW_HIDE);
+    hide_secondary_window(hwnd);
     state().visible = false;
     return 0;
   }
@@ -169,7 +170,7 @@ bool settings_window_visible() { return state().visible; }
 void hide_settings_window() {
   SettingsWindowState& s = state();
   if (!s.window || !s.visible) return;
-  if (s.hwnd) ShowWindow(s.hwnd, SW_HIDE);
+  hide_secondary_window(s.hwnd);
   s.visible = false;
 }
 

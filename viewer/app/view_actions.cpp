@@ -157,6 +157,27 @@ void show_image_view(bool show) {
   g_main.image_view_shown = show;
 }
 
+void show_empty_state() {
+  close_current_image();
+  // Set whatever the last state was: a failed open shows the hint without the image view flag,
+  // and a start with a file hides the hint before anything is laid out.
+  ui_widget_set_visible(g_main.image_view, 0);
+  ui_widget_set_visible(g_main.toolbar, 0);
+  ui_widget_set_visible(g_main.hint_panel, 1);
+  minimap_stop_panning();
+  g_main.image_view_shown = false;
+  ui_label_set_text(g_main.hint_label, tr("hint"));
+  ui_widget_set_opacity(g_main.btn_nav_prev, 0);
+  ui_widget_set_opacity(g_main.btn_nav_next, 0);
+  update_title();
+  update_index_label();
+  update_file_info_label();
+  update_zoom_label();
+  refresh_info_if_visible();
+  // Visibility changes lay nothing out: a hint hidden since the start has never had a size.
+  ui_window_relayout(g_main.window);
+}
+
 void open_file_dialog() {
   // The filter lists 46 of the 47 extensions; ".x3f" opens through "All Files".
   static const wchar_t kFilter[] =
@@ -255,9 +276,7 @@ void delete_current() {
   toast(tr("deleted"), 1);
   g_file_list.removeCurrent();
   if (g_file_list.count() <= 0) {
-    ui_image_clear(g_main.image_view);
-    show_image_view(false);
-    repaint();
+    show_empty_state();
   } else {
     load_current();
   }

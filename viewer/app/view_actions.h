@@ -20,6 +20,11 @@ void fit_image();
 // Image view and toolbar (true) or the empty-state hint (false); a call with the current state
 // does nothing.
 void show_image_view(bool show);
+// The window as a start without a file shows it: no image (the loads ended, the large-image
+// controller closed), the hint with its open button laid out, no toolbar, the application title
+// and the labels of an empty folder. The start-up without a file and the deletion of a folder's
+// last image both end here.
+void show_empty_state();
 
 void open_file_dialog();
 void show_prev();

@@ -173,6 +173,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (maximized) ShowWindow(g_main.hwnd, SW_MAXIMIZE);
 
   if (!has_file) {
+    show_empty_state();
     ui_window_show(g_main.window);
   } else {
     ui_window_prepare_rt(g_main.window);

@@ -8,6 +8,9 @@ void load_current();
 void open_path(const wchar_t* path);
 // Cancels background work when the viewer closes.
 void cancel_loads_for_exit();
+// Ends every load, closes the large-image controller and clears the image view: nothing is
+// shown afterwards (the empty state).
+void close_current_image();
 
 // The 150 ms repaint after a load started; the background hand-over and cancel stop it.
 void stop_repaint_timer();

@@ -27,6 +27,7 @@
 
 #include "tests/support/mouse_input.h"
 #include "tests/support/pump.h"
+#include "tests/support/system_input.h"
 #include "tests/support/toolkit_window.h"
 #include "toolkit/render/theme.h"
 #include "toolkit/widgets/widget.h"
@@ -423,6 +424,34 @@ TEST_F(ContextMenuTest, ReleasesThatChooseNothingLeaveTheMenuOpen) {
   Release(*empty, 10, 4);
   Pump();
   EXPECT_TRUE(empty->IsVisible());
+  EXPECT_TRUE(chosen.empty());
+}
+
+// Menus take no keys and never take the keyboard: a click that chooses nothing leaves the owner
+// active, and Escape there closes the open cascade before the window's key callback sees a key.
+// Clicks and keys go through the system's queue, where activation is decided.
+TEST_F(ContextMenuTest, EscapeInTheOwnerClosesTheOpenCascadeFirst) {
+  std::vector<int> keys;
+  w->onKey = [&keys](int vk) { keys.push_back(vk); };
+  SetForegroundWindow(owner);
+  ASSERT_TRUE(testsupport::PumpUntil([this] { return GetActiveWindow() == owner; }));
+  BuildCascade();
+  OpenCascade();
+  const HWND popup = top->PopupWindow();
+  testsupport::SystemClick(testsupport::ScreenPointOf(popup, 30, int(RowMid(*top, 1))));  // the separator
+  testsupport::PumpFor(100);
+  EXPECT_EQ(GetActiveWindow(), owner);
+  ASSERT_TRUE(top->IsVisible());
+
+  testsupport::SystemKey(VK_ESCAPE);
+  EXPECT_TRUE(testsupport::PumpUntil([this] { return !top->IsVisible(); }));
+  for (const auto& m : {top, exportMenu, recent}) EXPECT_FALSE(m->IsVisible());
+  EXPECT_EQ(w->ActiveMenu(), nullptr);
+  EXPECT_TRUE(keys.empty());
+  testsupport::SystemKey(VK_ESCAPE);
+  EXPECT_TRUE(testsupport::PumpUntil([&keys] { return !keys.empty(); }));
+  EXPECT_EQ(keys, std::vector<int>{VK_ESCAPE});
+  Pump();
   EXPECT_TRUE(chosen.empty());
 }
 

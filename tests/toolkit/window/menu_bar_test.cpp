@@ -230,6 +230,20 @@ TEST_F(MenuBarWindowTest, PressOpensBelowTheTitleMoveSwitchesAndASecondPressClos
   EXPECT_FALSE(file->IsVisible());
 }
 
+TEST_F(MenuBarWindowTest, EscapeClosesTheOpenMenuBeforeTheWindowSeesTheKey) {
+  Show();
+  std::vector<int> keys;
+  w->onKey = [&keys](int vk) { keys.push_back(vk); };
+  Click(Mid(0), 25);
+  ASSERT_TRUE(file->IsVisible());
+  SendMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_FALSE(file->IsVisible());
+  EXPECT_EQ(bar->openIndex, -1);
+  EXPECT_TRUE(keys.empty());
+  SendMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);  // nothing open: the window's own key now
+  EXPECT_EQ(keys, std::vector<int>{VK_ESCAPE});
+}
+
 TEST_F(MenuBarWindowTest, TitleWithoutMenuOnlyHighlightsAndMovingOffItOpensTheNext) {
   Show();
   Click(Mid(2), 25);

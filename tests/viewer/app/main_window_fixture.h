@@ -23,6 +23,7 @@
 #include "viewer/app/main_window.h"
 #include "viewer/app/main_window_build.h"
 #include "viewer/app/main_wnd_proc.h"
+#include "viewer/app/view_actions.h"
 
 namespace viewertest {
 
@@ -44,6 +45,7 @@ inline ::testing::AssertionResult build_main_window(const MainWindowOptions& opt
   if (!load_main_markup()) return ::testing::AssertionFailure() << main_markup().Error();
   bind_main_window();
   ui_window_set_root(g_main.window, main_root_panel());
+  show_empty_state();
   if (options.width > 0 && options.height > 0) ui_window_set_size(g_main.window, options.width, options.height);
   ui_window_show_immediate(g_main.window);
   install_main_wnd_proc(g_main.hwnd);

@@ -479,6 +479,102 @@ TEST_F(MainWindowTest, DeleteConfirmedMovesTheFileToTheRecycleBin) {
   EXPECT_EQ(ui_image_width(g_main.image_view), 0);
 }
 
+std::wstring window_title() {
+  wchar_t title[292] = L"";
+  GetWindowTextW(g_main.hwnd, title, 292);
+  return title;
+}
+
+// Deleting a folder's only image leaves the window exactly as a start without a file shows it:
+// the same tree (hint and open button laid out at the window's present size, no toolbar, an
+// empty folder's labels) and the application title. The start with a file hides the hint before
+// anything is laid out; here the hint was last laid out at another window size, which a missing
+// layout leaves behind just as visibly.
+TEST_F(MainWindowTest, DeletingTheOnlyImageShowsTheEmptyStateOfAStart) {
+  // What a user sees of the empty state, and the labels the toolbar would show.
+  const auto shown = [] {
+    return dump(g_main.titlebar) + dump(g_main.hint_panel) + label_text(g_main.file_index) + "|" +
+           label_text(g_main.img_meta) + "|" + label_text(g_main.zoom_label) + "|" +
+           std::to_string(ui_widget_get_visible(g_main.image_view)) +
+           std::to_string(ui_widget_get_visible(g_main.toolbar)) + std::to_string(ui_widget_get_visible(g_main.hint_panel));
+  };
+  ui_window_set_size(g_main.window, 720, 540);
+  show_empty_state();
+  ui_debug_pump();
+  const std::string start = shown();
+  const std::wstring start_title = window_title();
+  EXPECT_EQ(start_title, std::wstring(tr("app_title")));
+
+  testsupport::TempDir dir;
+  const std::wstring only =
+      dir.Write(L"only.png", testsupport::EncodePngWic(testsupport::GradientBgra(64, 48), 64, 48));
+  ui_label_set_text(g_main.hint_label, tr("open_failed"));  // left by an earlier failed open
+  open_path(only.c_str());
+  ASSERT_EQ(ui_image_width(g_main.image_view), 64);
+  ASSERT_TRUE(ui_widget_get_visible(g_main.toolbar));
+  ui_window_set_size(g_main.window, 600, 420);
+  ui_debug_pump();
+  EXPECT_EQ(window_title(), L"only.png - " + std::wstring(tr("app_title")));
+
+  confirm_delete();
+  ASSERT_EQ(ui_debug_dialog_confirm(g_main.window), 0);
+  ui_debug_pump();
+  EXPECT_EQ(GetFileAttributesW(only.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(g_large_image->imageWidth(), 0);
+  EXPECT_EQ(ui_image_width(g_main.image_view), 0);
+  EXPECT_EQ(window_title(), start_title);
+  EXPECT_EQ(label_text(g_main.hint_label), json_text(tr("hint")));
+  const std::string deleted = dump_tree();
+  ui_window_relayout(g_main.window);
+  EXPECT_EQ(dump_tree(), deleted) << "the empty state was shown without a layout";
+
+  // The open button sits in the middle of the picture area and takes a press.
+  ui::Widget* button = main_markup().FindById("btn_open_hint");
+  ASSERT_NE(button, nullptr);
+  const UiRect area = ui_widget_get_rect(g_main.image_stack);
+  const D2D1_RECT_F b = button->rect;
+  EXPECT_FLOAT_EQ(b.right - b.left, 200);
+  EXPECT_FLOAT_EQ(b.bottom - b.top, 44);
+  EXPECT_NEAR((b.left + b.right) / 2, (area.left + area.right) / 2, 1);
+  const float cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2;
+  ui_debug_mouse_down(g_main.window, cx, cy);
+  EXPECT_TRUE(button->pressed);
+  ui_debug_mouse_up(g_main.window, 2, cy);  // released outside: no open dialog
+  EXPECT_FALSE(button->pressed);
+  screenshot(L"main_window_deleted_last.png");
+
+  ui_window_set_size(g_main.window, 720, 540);
+  ui_debug_pump();
+  EXPECT_EQ(shown(), start);
+}
+
+// With files left, a deletion shows the one that moved into the current place, or the first one
+// after the last; stepping goes on over what is left.
+TEST_F(MainWindowTest, DeletingWithFilesLeftShowsTheNextOne) {
+  testsupport::TempDir dir;
+  const std::vector<uint8_t> png = testsupport::EncodePngWic(testsupport::GradientBgra(32, 24), 32, 24);
+  for (const wchar_t* name : {L"a.png", L"b.png", L"c.png"}) dir.Write(name, png);
+  open_path((dir.Path() + L"\\b.png").c_str());
+  struct Step {
+    const wchar_t* shown;
+    const char* index;
+  } after_delete[] = {{L"c.png", "2 / 2"}, {L"a.png", "1 / 1"}};
+  for (const Step& step : after_delete) {
+    confirm_delete();
+    ASSERT_EQ(ui_debug_dialog_confirm(g_main.window), 0);
+    ui_debug_pump();
+    EXPECT_STREQ(g_file_list.currentName(), step.shown);
+    EXPECT_EQ(label_text(g_main.file_index), step.index);
+    EXPECT_EQ(window_title(), std::wstring(step.shown) + L" - " + tr("app_title"));
+    EXPECT_TRUE(ui_widget_get_visible(g_main.image_view));
+    EXPECT_FALSE(ui_widget_get_visible(g_main.hint_panel));
+    EXPECT_EQ(ui_image_width(g_main.image_view), 32);
+  }
+  show_next();
+  EXPECT_STREQ(g_file_list.currentName(), L"a.png");
+  g_file_list.clear();
+}
+
 // The shell's dialog that a thread shows, or null.
 HWND find_thread_dialog(DWORD thread) {
   struct Search {

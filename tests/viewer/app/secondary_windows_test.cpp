@@ -15,6 +15,7 @@
 #include "shared/win/unique_handle.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/text_width.h"
+#include "tests/support/system_input.h"
 #include "tests/viewer/app/main_window_fixture.h"
 #include "tests/viewer/app/viewer_test_util.h"
 #include "toolkit/api/ui_api.h"
@@ -54,6 +55,7 @@ class UiWindowTestAccess {
 namespace {
 
 using testsupport::PumpFor;
+using testsupport::PumpUntil;
 using viewertest::dump;
 using viewertest::dump_window;
 using viewertest::json_text;
@@ -200,7 +202,7 @@ TEST_F(SecondaryWindowsTest, InfoRefreshFollowsThePathNotTheIndex) {
   hide_info();
 }
 
-TEST_F(SecondaryWindowsTest, InfoCloseAndTabHideButKeepTheWindow) {
+TEST_F(SecondaryWindowsTest, InfoCloseTabAndEscapeHideButKeepTheWindow) {
   hide_info();
   show_info_window();
   const uint64_t window = info_window();
@@ -214,6 +216,11 @@ TEST_F(SecondaryWindowsTest, InfoCloseAndTabHideButKeepTheWindow) {
   PumpFor(50);
   EXPECT_FALSE(info_window_visible());
   EXPECT_EQ(info_window(), window);
+  show_info_window();
+  ui_debug_post_key(window, VK_ESCAPE);
+  PumpFor(50);
+  EXPECT_FALSE(info_window_visible());
+  EXPECT_FALSE(window_shown(window));
 }
 
 // ---- settings window ----
@@ -527,6 +534,64 @@ TEST_F(SecondaryWindowsTest, EveryTextFitsItsWidgetInBothLanguages) {
   select_settings_page(0);
   hide_settings_window();
   hide_info();
+}
+
+// ---- the keyboard among the windows ----
+
+// Whether `upper` lies above `lower` in the z-order.
+bool above(HWND upper, HWND lower) {
+  for (HWND h = GetWindow(lower, GW_HWNDPREV); h; h = GetWindow(h, GW_HWNDPREV))
+    if (h == upper) return true;
+  return false;
+}
+
+// Clicks and keys through the system's queue, as a user gives them. Clicking the main window
+// leaves the secondary windows above it; a click on the settings window's title gives it the
+// keyboard, and Escape there hides it. Then Escape in the main window closes what lies on top,
+// one at a time (the information window, the context menu), and ends the viewer only when
+// nothing else is open.
+TEST_F(SecondaryWindowsTest, EscapeClosesWhatIsOnTopAndEndsTheViewerLast) {
+  hide_info();
+  hide_settings_window();
+  settings_window_show();
+  show_info_window();  // gives the keyboard back to the main window
+  PumpFor(250);        // both open animations
+  const HWND main = g_main.hwnd, settings = ui_window_hwnd(settings_window()), info = ui_window_hwnd(info_window());
+  RECT client{};
+  GetClientRect(main, &client);
+  const POINT clear_spot = testsupport::ScreenPointOf(main, client.right - 40, client.bottom - 40);
+
+  testsupport::SystemClick(clear_spot);
+  ASSERT_TRUE(PumpUntil([main] { return GetActiveWindow() == main; }));
+  PumpFor(150);
+  EXPECT_TRUE(above(settings, main));
+  EXPECT_TRUE(above(info, main));
+
+  testsupport::SystemClick(testsupport::TitleBarPoint(settings));
+  EXPECT_TRUE(PumpUntil([settings] { return GetActiveWindow() == settings; }));
+  testsupport::SystemKey(VK_ESCAPE);
+  EXPECT_TRUE(PumpUntil([] { return !settings_window_visible(); }));
+  EXPECT_FALSE(window_shown(settings_window()));
+  EXPECT_TRUE(PumpUntil([main] { return GetActiveWindow() == main; }));
+  EXPECT_TRUE(info_window_visible());
+
+  testsupport::SystemKey(VK_ESCAPE);
+  EXPECT_TRUE(PumpUntil([] { return !info_window_visible(); }));
+  EXPECT_FALSE(window_shown(info_window()));
+
+  testsupport::SystemClick(clear_spot, true);
+  ASSERT_TRUE(PumpUntil([] { return ui_debug_menu_is_open(g_main.window) != 0; }));
+  testsupport::SystemKey(VK_ESCAPE);
+  EXPECT_TRUE(PumpUntil([] { return ui_debug_menu_is_open(g_main.window) == 0; }));
+  PumpFor(50);
+  EXPECT_FALSE(testsupport::TakeQuit());
+  EXPECT_EQ(ini().find("[window]"), std::string::npos);  // nothing has ended the viewer
+
+  testsupport::SystemKey(VK_ESCAPE);
+  int code = -1;
+  EXPECT_TRUE(PumpUntil([&code] { return testsupport::TakeQuit(&code); }));
+  EXPECT_EQ(code, 0);
+  EXPECT_NE(ini().find("[window]"), std::string::npos);  // the exit saved the placement
 }
 
 // ---- licences window ----

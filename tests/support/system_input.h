@@ -1,0 +1,20 @@
+// Input put into the system's own queue (SendInput), as a user's mouse and keyboard give it: a
+// click goes to the window under the pointer and may activate it, a key to the window that has
+// the keyboard. It is shared by every program on the display: the programs that use it are
+// DESKTOP programs (tests/CMakeLists.txt).
+#pragma once
+
+#include <windows.h>
+
+namespace testsupport {
+
+// Moves the pointer to the screen point, then presses and releases the left (or right) button.
+void SystemClick(POINT screen, bool right = false);
+// A point of a window's client area on the screen.
+POINT ScreenPointOf(HWND hwnd, int x, int y);
+// The middle of a window's top strip of `height` pixels, on the screen: where its title bar lies.
+POINT TitleBarPoint(HWND hwnd, int height = 20);
+// The key pressed and released.
+void SystemKey(WORD virtualKey);
+
+}  // namespace testsupport

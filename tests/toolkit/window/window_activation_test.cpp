@@ -1,0 +1,96 @@
+// A toolkit window and a window it owns, clicked and typed at through the system's own input
+// queue: the owned window stays above its owner when the owner is clicked (Wine's X11 driver
+// raises a focused window over everything, its owned windows included), and a click into the
+// owned window, on its title bar or its body, makes it the active window with the keyboard.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "tests/support/pump.h"
+#include "tests/support/system_input.h"
+#include "tests/support/toolkit_window.h"
+#include "toolkit/widgets/widget.h"
+#include "toolkit/window/ui_window.h"
+
+namespace {
+
+using testsupport::PumpFor;
+using testsupport::PumpUntil;
+
+// Whether `upper` lies above `lower` in the z-order.
+bool Above(HWND upper, HWND lower) {
+  for (HWND h = GetWindow(lower, GW_HWNDPREV); h; h = GetWindow(h, GW_HWNDPREV))
+    if (h == upper) return true;
+  return false;
+}
+
+class WindowActivationTest : public testsupport::ToolkitWindowTest {
+ protected:
+  void SetUp() override {
+    ToolkitWindowTest::SetUp();
+    GetCursorPos(&saved);
+    WindowOptions options;
+    options.title = L"owner";
+    options.width = 500;
+    options.height = 400;
+    options.x = options.y = 60;
+    ASSERT_TRUE(Open(options));
+    Show();
+    WindowOptions tool;
+    tool.title = L"owned";
+    tool.width = 240;
+    tool.height = 160;
+    tool.x = tool.y = 170;
+    tool.noActivate = true;  // as the viewer makes its information and settings windows
+    owned = testsupport::CreateToolkitWindow(tool);
+    ASSERT_NE(owned, nullptr);
+    ownedHwnd = owned->Handle();
+    SetWindowLongPtrW(ownedHwnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(hwnd));
+    testsupport::ShowToolkitWindow(owned, std::make_shared<ui::Widget>());
+    w->onKey = [this](int vk) { ownerKeys.push_back(vk); };
+    owned->onKey = [this](int vk) { ownedKeys.push_back(vk); };
+    PumpFor(50);
+  }
+  void TearDown() override {
+    SetCursorPos(saved.x, saved.y);
+    ToolkitWindowTest::TearDown();
+  }
+
+  ui::UiWindowImpl* owned = nullptr;
+  HWND ownedHwnd = nullptr;
+  std::vector<int> ownerKeys, ownedKeys;
+  POINT saved{};
+};
+
+TEST_F(WindowActivationTest, ClickingTheOwnerKeepsTheOwnedWindowAboveAndAClickIntoItTakesTheKeyboard) {
+  struct Case {
+    const char* name;
+    POINT where;
+  } cases[] = {
+      {"title bar", testsupport::TitleBarPoint(ownedHwnd)},
+      {"body", testsupport::ScreenPointOf(ownedHwnd, 120, 120)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::SystemClick(testsupport::ScreenPointOf(hwnd, 30, 370));  // the owner, clear of the owned window
+    ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == hwnd; }));
+    PumpFor(150);  // what the window system does after the activation has happened by now
+    EXPECT_TRUE(IsWindowVisible(ownedHwnd));
+    EXPECT_TRUE(Above(ownedHwnd, hwnd)) << "the owned window sank under its owner";
+
+    testsupport::SystemClick(c.where);
+    EXPECT_TRUE(PumpUntil([&] { return GetActiveWindow() == ownedHwnd; }));
+    EXPECT_EQ(GetFocus(), ownedHwnd);
+    ownerKeys.clear();
+    ownedKeys.clear();
+    testsupport::SystemKey(VK_ESCAPE);
+    EXPECT_TRUE(PumpUntil([&] { return !ownedKeys.empty(); }));
+    EXPECT_EQ(ownedKeys, std::vector<int>{VK_ESCAPE});
+    EXPECT_TRUE(ownerKeys.empty());
+  }
+}
+
+}  // namespace
