@@ -75,6 +75,9 @@ struct BackgroundLoad {
   std::atomic<bool> done{false};
   std::shared_ptr<LoadTicket> ticket;  // the current load's; UI thread
   int listIndex = -1;
+  // The view's turn for the file being decoded (its EXIF orientation); the view takes it with the
+  // result, as the previous file's image stays on screen until then. UI thread.
+  int turn = 0;
   uint32_t generation = 0;
   UINT_PTR pollTimer = 0;
 
@@ -495,6 +498,8 @@ void on_bg_load_done() {
   bool shown = false;
   const bool preview = r.preview != 0;
   if (r.valid && r.pixels) {
+    // The turn first: the fit of the new image depends on it.
+    ui_image_set_rotation(g_main.image_view, r.rotation != 0 ? r.rotation : g_bg.turn);
     if (preview && fillFollows && g_large_image && r.allocation) {
       // Nothing here writes the preview anywhere else: the controller takes it over uncopied.
       OwnedPixels taken;
@@ -517,7 +522,6 @@ void on_bg_load_done() {
     if (shown && wholeDecodeFollows) g_large_image->holdTileReads(true);
     if (shown && preview && !fillFollows) fill_source_cache_behind_preview(r.path, r.fullWidth, r.fullHeight);
     if (shown && !r.rawPreview && !fillFollows && is_cacheable(r.path)) queue_cache_write(r);
-    if (r.rotation != 0) ui_image_set_rotation(g_main.image_view, r.rotation);
     memlog_write("on_bg_load_done: after pixels upload/reset");
   }
   // The decoder's small image when it made one, else the image itself (null clears the minimap).
@@ -573,6 +577,8 @@ void start_bg_load(const wchar_t* path, int list_index, int probed_width, int pr
   }
   g_bg.ticket = ticket;
   g_bg.listIndex = list_index;
+  // A road that fell through to this one has set the file's turn on the view already.
+  g_bg.turn = ui_image_get_rotation(g_main.image_view);
   g_bg.done.store(false);
   if (g_bg.worker.joinable()) g_bg.worker.detach();
   ++g_workers_alive;
@@ -581,6 +587,8 @@ void start_bg_load(const wchar_t* path, int list_index, int probed_width, int pr
   stop_poll_timer();
   g_bg.pollTimer = SetTimer(nullptr, 0, 16, bg_done_poll);
 }
+
+void set_bg_load_turn(int degrees) { g_bg.turn = degrees; }
 
 void cancel_bg_load() {
   cancel_raw_enhance();

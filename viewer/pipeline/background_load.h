@@ -26,6 +26,9 @@ constexpr int kMaxLiveDecodes = 2;
 // load road probed, when it did, lets the worker ready the preview's buffer while it decodes.
 // UI thread.
 void start_bg_load(const wchar_t* path, int list_index, int probed_width = 0, int probed_height = 0);
+// The view's turn for the file of the current background load, set on the view when its result
+// is shown (until then the view shows the previous file's image as it was). UI thread.
+void set_bg_load_turn(int degrees);
 // Ends the current background load: its decode is asked to stop, its worker let go, a published
 // result freed, the poll and repaint timers stopped. UI thread.
 void cancel_bg_load();

@@ -269,11 +269,9 @@ void road_background(const wchar_t* path, const road::RoadFacts& facts) {
 }
 
 // While the worker decodes, the view still holds the previous file's image: the size label names
-// the new file's probed size (turned as the view will show it) and bytes only. Runs once the
-// file's turn is set on the view.
-void label_loading_file(const road::RoadFacts& facts) {
+// the new file's probed size (turned by `turn`, as the view will show it) and bytes only.
+void label_loading_file(const road::RoadFacts& facts, int turn) {
   int w = facts.probed ? facts.width : 0, h = facts.probed ? facts.height : 0;
-  const int turn = ui_image_get_rotation(g_main.image_view);
   if (turn == 90 || turn == 270) std::swap(w, h);
   update_file_info_label_loading(w, h);
 }
@@ -309,11 +307,13 @@ void load_current() {
     // The worker needs neither the turn nor the layout: it starts first, so its decode runs
     // while the EXIF turn is read and the window lays itself out and paints (a swap-chain resize
     // and a whole frame, which under load can take longer than a small decode). Its result is
-    // taken on this thread, after this function, so the turn is set before it shows.
+    // taken on this thread, after this function, with the turn: the previous file's image, still
+    // shown meanwhile, keeps its own.
     decode_path_begin(path);
     road_background(path, facts);
-    ui_image_set_rotation(g_main.image_view, exif_rotation(path));
-    label_loading_file(facts);
+    const int turn = exif_rotation(path);
+    set_bg_load_turn(turn);
+    label_loading_file(facts, turn);
     lay_out_now();
     return;
   }
@@ -334,7 +334,7 @@ void load_current() {
       case road::Road::Sync: done = road_sync(path); break;
       case road::Road::Background:
         road_background(path, facts);
-        label_loading_file(facts);
+        label_loading_file(facts, ui_image_get_rotation(g_main.image_view));
         return;
       case road::Road::Failed:
         memlog_write("load_current: no road can show the file");

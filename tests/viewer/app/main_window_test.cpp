@@ -414,6 +414,12 @@ TEST_F(MainWindowTest, TheSizeLabelNeverPairsTwoFilesWhileOneLoads) {
   jpeg.resize(12 * 1048576, 0);
   const std::wstring big = dir.Write(L"big.jpg", jpeg);
   const std::wstring raw = dir.Write(L"shot.dng", testsupport::MakeDng());
+  // The same picture taken upright by a camera held sideways: the view turns it a quarter.
+  std::vector<uint8_t> turnedJpeg = testsupport::InsertAfterSoi(
+      testsupport::EncodeJpegWic(testsupport::GradientBgra(1600, 1200), 1600, 1200),
+      testsupport::MakeExifApp1("TalvoCam", "Model Seven", 6));
+  turnedJpeg.resize(12 * 1048576, 0);
+  const std::wstring turned = dir.Write(L"turned.jpg", turnedJpeg);
   win::UniqueHandle gate(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   g_decode_gate = gate.get();
   set_decode_file_function(&gated_decode);
@@ -435,11 +441,14 @@ TEST_F(MainWindowTest, TheSizeLabelNeverPairsTwoFilesWhileOneLoads) {
   const struct {
     const std::wstring* path;
     std::string loading, shown;
-    int finalWidth;
+    int finalWidth, turn;
   } cases[] = {
-      {&big, "1600 x 1200 (12.0MB)", "1600 x 1200 (12.0MB)", 1600},
+      {&big, "1600 x 1200 (12.0MB)", "1600 x 1200 (12.0MB)", 1600, 0},
       // Its embedded 64 x 48 preview shows first; the label names the image's own size then too.
-      {&raw, rawBytes, "256 x 192 (" + rawBytes + ")", 256},
+      {&raw, rawBytes, "256 x 192 (" + rawBytes + ")", 256, 0},
+      // The previous image keeps its own turn while the next file decodes; the new one comes
+      // with its turn.
+      {&turned, "1200 x 1600 (12.0MB)", "1200 x 1600 (12.0MB)", 1200, 90},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(*c.path));
@@ -451,8 +460,10 @@ TEST_F(MainWindowTest, TheSizeLabelNeverPairsTwoFilesWhileOneLoads) {
     EXPECT_EQ(label_text(g_main.img_meta), c.loading);
     PumpFor(100);  // the window lays out and paints meanwhile
     EXPECT_EQ(label_text(g_main.img_meta), c.loading);
+    EXPECT_EQ(ui_image_get_rotation(g_main.image_view), 0);
     SetEvent(gate.get());
     ASSERT_TRUE(testsupport::PumpUntil([] { return ui_image_width(g_main.image_view) != 400; }, 30000));
+    EXPECT_EQ(ui_image_get_rotation(g_main.image_view), c.turn);
     EXPECT_EQ(label_text(g_main.img_meta), c.shown);
     ASSERT_TRUE(testsupport::PumpUntil([&] { return ui_image_width(g_main.image_view) == c.finalWidth; }, 30000));
     ASSERT_TRUE(testsupport::PumpUntil([] { return bg_workers_alive() == 0 && raw_enhance_threads_alive() == 0; }, 30000));
