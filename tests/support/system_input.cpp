@@ -2,7 +2,24 @@
 
 namespace testsupport {
 
-void SystemClick(POINT screen, bool right) {
+namespace {
+
+bool OursAt(POINT screen) {
+  DWORD pid = 0;
+  const HWND under = WindowFromPoint(screen);
+  if (under) GetWindowThreadProcessId(under, &pid);
+  return pid == GetCurrentProcessId();
+}
+
+}  // namespace
+
+void SystemClick(POINT screen, bool right, HWND raise) {
+  // Programs that run beside this one on the display may show a window over the point for a
+  // while; the click is for this program's window.
+  for (int i = 0; raise && !OursAt(screen) && i < 150; ++i) {
+    SetWindowPos(GetAncestor(raise, GA_ROOT), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    Sleep(20);
+  }
   SetCursorPos(screen.x, screen.y);
   INPUT in[2] = {};
   in[0].type = in[1].type = INPUT_MOUSE;

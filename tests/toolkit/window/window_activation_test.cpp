@@ -75,13 +75,13 @@ TEST_F(WindowActivationTest, ClickingTheOwnerKeepsTheOwnedWindowAboveAndAClickIn
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testsupport::SystemClick(testsupport::ScreenPointOf(hwnd, 30, 370));  // the owner, clear of the owned window
+    testsupport::SystemClick(testsupport::ScreenPointOf(hwnd, 30, 370), false, hwnd);  // the owner, clear of the owned window
     ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == hwnd; }));
     PumpFor(150);  // what the window system does after the activation has happened by now
     EXPECT_TRUE(IsWindowVisible(ownedHwnd));
     EXPECT_TRUE(Above(ownedHwnd, hwnd)) << "the owned window sank under its owner";
 
-    testsupport::SystemClick(c.where);
+    testsupport::SystemClick(c.where, false, ownedHwnd);
     EXPECT_TRUE(PumpUntil([&] { return GetActiveWindow() == ownedHwnd; }));
     EXPECT_EQ(GetFocus(), ownedHwnd);
     ownerKeys.clear();

@@ -561,13 +561,13 @@ TEST_F(SecondaryWindowsTest, EscapeClosesWhatIsOnTopAndEndsTheViewerLast) {
   GetClientRect(main, &client);
   const POINT clear_spot = testsupport::ScreenPointOf(main, client.right - 40, client.bottom - 40);
 
-  testsupport::SystemClick(clear_spot);
+  testsupport::SystemClick(clear_spot, false, main);
   ASSERT_TRUE(PumpUntil([main] { return GetActiveWindow() == main; }));
   PumpFor(150);
   EXPECT_TRUE(above(settings, main));
   EXPECT_TRUE(above(info, main));
 
-  testsupport::SystemClick(testsupport::TitleBarPoint(settings));
+  testsupport::SystemClick(testsupport::TitleBarPoint(settings), false, settings);
   EXPECT_TRUE(PumpUntil([settings] { return GetActiveWindow() == settings; }));
   testsupport::SystemKey(VK_ESCAPE);
   EXPECT_TRUE(PumpUntil([] { return !settings_window_visible(); }));
@@ -579,7 +579,7 @@ TEST_F(SecondaryWindowsTest, EscapeClosesWhatIsOnTopAndEndsTheViewerLast) {
   EXPECT_TRUE(PumpUntil([] { return !info_window_visible(); }));
   EXPECT_FALSE(window_shown(info_window()));
 
-  testsupport::SystemClick(clear_spot, true);
+  testsupport::SystemClick(clear_spot, true, main);
   ASSERT_TRUE(PumpUntil([] { return ui_debug_menu_is_open(g_main.window) != 0; }));
   testsupport::SystemKey(VK_ESCAPE);
   EXPECT_TRUE(PumpUntil([] { return ui_debug_menu_is_open(g_main.window) == 0; }));
