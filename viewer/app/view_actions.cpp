@@ -83,8 +83,9 @@ void update_file_info_label() {
   if (!g_main.img_meta) return;
   int w = ui_image_width(g_main.image_view), h = ui_image_height(g_main.image_view);
   if (g_large_image && g_large_image->imageWidth() >= 1) {
-    w = g_large_image->imageWidth();
-    h = g_large_image->imageHeight();
+    // Turned as the view shows it, as the view's own size is.
+    w = g_large_image->shownImageWidth();
+    h = g_large_image->shownImageHeight();
   }
   std::string size;
   if (w < 1 || h < 1 || !current_file_size_text(&size)) {

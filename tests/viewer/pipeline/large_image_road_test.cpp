@@ -391,6 +391,7 @@ class BigPhotoTest : public LargeImageRoadTest {
     install_main_wnd_proc(g_main.hwnd);
     // The zoom label the view actions write; outside the window's tree, so the view keeps its room.
     g_main.zoom_label = ui_label(L"");
+    g_main.img_meta = ui_label(L"");
     const std::wstring folder = dir.Path() + L"\\cache";
     CreateDirectoryW(folder.c_str(), nullptr);
     image_cache().setFolder(folder);
@@ -415,9 +416,9 @@ class BigPhotoTest : public LargeImageRoadTest {
   }
 
   // The screen against the file: patches of 12 x 12 pixels of the picture as shown, each at the
-  // best shift of up to 3 pixels either way (a tile is drawn one pixel beyond its edges so that no
-  // seam shows), with their share of pixels within 8 per channel. Patches lie at `points` (pixels
-  // of the picture as shown, from its centre), clear of tile edges.
+  // best shift of up to a pixel either way (the rounding of the picture's corner), with their
+  // share of pixels within 8 per channel. Patches lie at `points` (pixels of the picture as
+  // shown, from its centre); upright, the last one lies across a tile's corner.
   void ExpectScreenShowsTheFile(const std::wstring& path, int rotation, const wchar_t* shotName) {
     int w = 0, h = 0;
     const std::vector<uint8_t> file = file_pixels_as_shown(path, rotation, &w, &h);
@@ -440,12 +441,12 @@ class BigPhotoTest : public LargeImageRoadTest {
     const int left = int(std::lround((r.left + r.right) / 2 + px - w / 2.0f));
     const int top = int(std::lround((r.top + r.bottom) / 2 + py - h / 2.0f));
     constexpr int kPatch = 12;
-    const std::pair<int, int> points[] = {{-6, -6}, {-150, -110}, {130, 90}, {-120, 100}, {140, -120}};
+    const std::pair<int, int> points[] = {{-6, -6}, {-150, -110}, {130, 90}, {-120, 100}, {140, -120}, {-58, 130}};
     for (const auto& [ox, oy] : points) {
       const int u0 = w / 2 + ox, v0 = h / 2 + oy;
       double best = 0;
-      for (int dy = -3; dy <= 3; ++dy)
-        for (int dx = -3; dx <= 3; ++dx) {
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
           int good = 0;
           for (int v = v0; v < v0 + kPatch; ++v)
             for (int u = u0; u < u0 + kPatch; ++u) {
@@ -500,6 +501,9 @@ TEST_F(BigPhotoTest, BackgroundRoadReachesFullResolutionAtActualSize) {
     EXPECT_STREQ(Record().method, "vips-tiled");
     ASSERT_TRUE(Record().ok);
     ASSERT_EQ(g_large_image->imageWidth(), w);
+    // The status bar names the size as the picture stands when it opens.
+    const std::string size = c.orientation == 6 ? "2800 x 4200 (" : "4200 x 2800 (";
+    EXPECT_EQ(label_text(g_main.img_meta).rfind(size, 0), 0u) << label_text(g_main.img_meta);
     // The 2048 x 1365 preview is the first frame, on the 2100 x 1400 level, fitted to the view.
     EXPECT_EQ(g_large_image->previewLevel(), 1);
     EXPECT_EQ(g_large_image->currentLevel(), 1);
