@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <regex>
 #include <string>
 #include <vector>
@@ -94,6 +95,12 @@ class ViewerPipe : public testing::Test {
     if (process_) {
       TerminateProcess(process_.get(), 99);
       WaitForSingleObject(process_.get(), 5000);
+    }
+    // What the viewer logged tells a failure that only a busy machine shows apart.
+    if (HasFailure()) {
+      const std::string log = Log();
+      std::printf("--- the viewer's log (last 6000 bytes) ---\n%s\n---\n",
+                  log.substr(log.size() > 6000 ? log.size() - 6000 : 0).c_str());
     }
   }
 
