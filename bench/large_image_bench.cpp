@@ -21,6 +21,7 @@
 
 #include "bench/bench_util.h"
 #include "shared/win/unique_handle.h"
+#include "tests/viewer/pipeline/pattern_tiff.h"
 #include "toolkit/api/ui_api_image.h"
 #include "toolkit/api/ui_api_lifecycle.h"
 #include "toolkit/api/ui_api_widgets.h"
@@ -34,28 +35,6 @@ using bench::utf8;
 using Clock = std::chrono::steady_clock;
 
 double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
-
-bool write_tiff(const std::wstring& path, int w, int h, bool pyramid) {
-  VipsImage* base = vips_image_new();
-  VipsImage** t = reinterpret_cast<VipsImage**>(vips_object_local_array(VIPS_OBJECT(base), 12));
-  bool ok = !vips_xyz(&t[0], w, h, nullptr) && !vips_extract_band(t[0], &t[1], 0, nullptr) &&
-            !vips_extract_band(t[0], &t[2], 1, nullptr) && !vips_linear1(t[1], &t[3], 255.0 / w, 0, nullptr) &&
-            !vips_linear1(t[2], &t[4], 255.0 / h, 0, nullptr) && !vips_rshift_const1(t[1], &t[5], 6, nullptr) &&
-            !vips_rshift_const1(t[2], &t[6], 6, nullptr) && !vips_eorimage(t[5], t[6], &t[7], nullptr) &&
-            !vips_andimage_const1(t[7], &t[8], 1, nullptr) && !vips_linear1(t[8], &t[9], 255, 0, nullptr);
-  VipsImage* bands[3] = {t[3], t[4], t[9]};
-  ok = ok && !vips_bandjoin(bands, &t[10], 3, nullptr) && !vips_cast_uchar(t[10], &t[11], nullptr);
-  const std::string p = utf8(path);
-  if (ok) {
-    ok = pyramid ? !vips_tiffsave(t[11], p.c_str(), "tile", TRUE, "tile_width", 256, "tile_height", 256, "pyramid",
-                                  TRUE, "compression", VIPS_FOREIGN_TIFF_COMPRESSION_JPEG, "Q", 85, "bigtiff", TRUE,
-                                  nullptr)
-                 : !vips_tiffsave(t[11], p.c_str(), "compression", VIPS_FOREIGN_TIFF_COMPRESSION_DEFLATE, "bigtiff",
-                                  TRUE, nullptr);
-  }
-  g_object_unref(base);
-  return ok;
-}
 
 void pump() {
   MSG msg;
@@ -251,7 +230,7 @@ int wmain(int argc, wchar_t** argv) {
     if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
       // Written under another name first, so an interrupted run never leaves a file that looks done.
       const std::wstring part = path + L".part";
-      if (!write_tiff(part, im.w, im.h, im.pyramid) || !MoveFileExW(part.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      if (!testsupport::WritePatternTiff(part, im.w, im.h, im.pyramid, true) || !MoveFileExW(part.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         std::printf("%-16ls generation failed: %s\n", im.name, vips_error_buffer());
         vips_error_clear();
         continue;

@@ -354,9 +354,8 @@ void open_path(const wchar_t* path) {
 void cancel_loads_for_exit() { cancel_bg_load(); }
 
 void close_current_image() {
-  cancel_bg_load();
+  cancel_bg_load();  // stops the repaint timer too
   psd_cancel();
-  stop_repaint_timer();
   if (g_large_image) g_large_image->close();
   source_cache_clear();
   ui_image_set_loading(g_main.image_view, 0);

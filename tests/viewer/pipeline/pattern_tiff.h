@@ -1,7 +1,7 @@
 // A large test picture written by libvips without holding it in memory: red follows x, green
 // follows y and blue is a checkerboard of 64-pixel cells, so a screenshot tells which part of the
 // picture is shown and whether it is shown at full resolution. Header only, for the programs that
-// link libvips (vips_init must have run).
+// link libvips (vips_init must have run): the tests and the large-image benchmark.
 #pragma once
 
 #include <windows.h>
@@ -11,9 +11,10 @@
 
 namespace testsupport {
 
-// Writes the pattern as a TIFF: a tiled pyramid with JPEG tiles, or one deflated image. False
-// (with libvips' error buffer filled) when it could not be written.
-inline bool WritePatternTiff(const std::wstring& path, int w, int h, bool pyramid) {
+// Writes the pattern as a TIFF: a tiled pyramid with JPEG tiles, or one deflated image; BigTIFF
+// when asked (pictures past 4 GiB need it). False (with libvips' error buffer filled) when it could
+// not be written.
+inline bool WritePatternTiff(const std::wstring& path, int w, int h, bool pyramid, bool bigTiff = false) {
   const int units = WideCharToMultiByte(CP_UTF8, 0, path.c_str(), -1, nullptr, 0, nullptr, nullptr);
   std::string p(units > 0 ? units - 1 : 0, '\0');
   if (units > 1) WideCharToMultiByte(CP_UTF8, 0, path.c_str(), -1, p.data(), units, nullptr, nullptr);
@@ -27,9 +28,12 @@ inline bool WritePatternTiff(const std::wstring& path, int w, int h, bool pyrami
   VipsImage* bands[3] = {t[3], t[4], t[9]};
   ok = ok && !vips_bandjoin(bands, &t[10], 3, nullptr) && !vips_cast_uchar(t[10], &t[11], nullptr);
   if (ok) {
+    const gboolean big = bigTiff ? TRUE : FALSE;
     ok = pyramid ? !vips_tiffsave(t[11], p.c_str(), "tile", TRUE, "tile_width", 256, "tile_height", 256, "pyramid",
-                                  TRUE, "compression", VIPS_FOREIGN_TIFF_COMPRESSION_JPEG, "Q", 85, nullptr)
-                 : !vips_tiffsave(t[11], p.c_str(), "compression", VIPS_FOREIGN_TIFF_COMPRESSION_DEFLATE, nullptr);
+                                  TRUE, "compression", VIPS_FOREIGN_TIFF_COMPRESSION_JPEG, "Q", 85, "bigtiff", big,
+                                  nullptr)
+                 : !vips_tiffsave(t[11], p.c_str(), "compression", VIPS_FOREIGN_TIFF_COMPRESSION_DEFLATE, "bigtiff",
+                                  big, nullptr);
   }
   g_object_unref(base);
   return ok;
