@@ -18,13 +18,15 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/api/ui_api.h"
-#include "viewer/app/decode_path.h"
-#include "viewer/app/file_list.h"
-#include "viewer/app/main_window.h"
-#include "viewer/app/main_wnd_proc.h"
+#include "bench/bench_util.h"
 #include "decoder/image_decoder.h"
 #include "decoder/talvo_decoder.h"
+#include "toolkit/api/ui_api.h"
+#include "viewer/app/files/file_list.h"
+#include "viewer/app/log/decode_path.h"
+#include "viewer/app/main/main_window.h"
+#include "viewer/app/main/main_wnd_proc.h"
+#include "viewer/app/main/pipeline_windows.h"
 #include "viewer/pipeline/background_load.h"
 #include "viewer/pipeline/exif_rotation.h"
 #include "viewer/pipeline/image_cache.h"
@@ -32,7 +34,6 @@
 #include "viewer/pipeline/load_road.h"
 #include "viewer/pipeline/pixel_math.h"
 #include "viewer/pipeline/road_rules.h"
-#include "bench/bench_util.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ struct Viewer {
     g_main.image_view = view;
     g_main.hint_panel = hint;
     g_main.hint_label = label;
+    install_pipeline_windows();
     g_large_image = new LargeImageController(view, window);
     return true;
   }

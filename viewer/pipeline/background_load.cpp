@@ -19,19 +19,13 @@
 #include "decoder/image_decoder.h"
 #include "decoder/talvo_decoder.h"
 #include "toolkit/api/ui_api.h"
-#include "viewer/app/decode_path.h"
-#include "viewer/app/file_list.h"
-#include "viewer/app/info_window.h"
-#include "viewer/app/later_features.h"
-#include "viewer/app/loading_overlay.h"
-#include "viewer/app/main_window.h"
-#include "viewer/app/main_wnd_proc.h"
-#include "viewer/app/memlog.h"
-#include "viewer/app/minimap.h"
-#include "viewer/app/view_actions.h"
+#include "viewer/app/files/file_list.h"
+#include "viewer/app/log/decode_path.h"
+#include "viewer/app/log/memlog.h"
 #include "viewer/pipeline/decode_hooks.h"
 #include "viewer/pipeline/image_cache.h"
 #include "viewer/pipeline/large_image_controller.h"
+#include "viewer/pipeline/load_messages.h"
 #include "viewer/pipeline/load_road.h"
 #include "viewer/pipeline/load_view.h"
 #include "viewer/pipeline/pixel_buffer.h"
@@ -39,6 +33,7 @@
 #include "viewer/pipeline/raw_upgrade.h"
 #include "viewer/pipeline/road_rules.h"
 #include "viewer/pipeline/source_cache.h"
+#include "viewer/pipeline/window_link.h"
 
 namespace {
 
@@ -469,6 +464,8 @@ void queue_cache_write(const DecodeResult& r) {
 }
 
 void on_bg_load_done() {
+  const WindowLink& windows = window_link();
+  const ImageTarget& target = image_target();
   memlog_write("on_bg_load_done: BEGIN");
   // Whatever happens here, the worker that may go on waits no longer.
   struct HandOverMark {
@@ -499,7 +496,7 @@ void on_bg_load_done() {
   const bool preview = r.preview != 0;
   if (r.valid && r.pixels) {
     // The turn first: the fit of the new image depends on it.
-    ui_image_set_rotation(g_main.image_view, r.rotation != 0 ? r.rotation : g_bg.turn);
+    ui_image_set_rotation(target.image_view, r.rotation != 0 ? r.rotation : g_bg.turn);
     if (preview && fillFollows && g_large_image && r.allocation) {
       // Nothing here writes the preview anywhere else: the controller takes it over uncopied.
       OwnedPixels taken;
@@ -514,7 +511,7 @@ void on_bg_load_done() {
       shown = g_large_image &&
               g_large_image->openWithPreview(r.path, r.fullWidth, r.fullHeight, r.pixels, r.width, r.height);
     } else if (!road::exceeds_bitmap(r.width, r.height)) {
-      ui_image_set_pixels(g_main.image_view, g_main.window, r.pixels, r.width, r.height, 0);
+      ui_image_set_pixels(target.image_view, target.window, r.pixels, r.width, r.height, 0);
       shown = view_width() > 0;
     }
     // The tiles wait for the whole image in memory rather than decode the file themselves while
@@ -526,44 +523,44 @@ void on_bg_load_done() {
   }
   // The decoder's small image when it made one, else the image itself (null clears the minimap).
   if (!preview) {
-    update_minimap_thumbnail(shown ? r.pixels : nullptr, r.width, r.height, r.width * 4, r.smallPixels, r.smallWidth,
-                             r.smallHeight);
+    windows.update_minimap_thumbnail(shown ? r.pixels : nullptr, r.width, r.height, r.width * 4, r.smallPixels,
+                                     r.smallWidth, r.smallHeight);
   }
   stop_repaint_timer();
-  ui_image_set_loading(g_main.image_view, 0);
+  ui_image_set_loading(target.image_view, 0);
   if (!shown) {
     // Whatever an earlier load left in the view is not this file: the hint says so.
-    ui_image_clear(g_main.image_view);
-    show_open_failed_hint();
+    ui_image_clear(target.image_view);
+    windows.show_open_failed_hint();
   } else {
     if (preview && g_large_image && g_large_image->imageWidth() >= 1)
       apply_preview_zoom();
     else
-      fit_image();
-    borderless_fit_zoom();
+      windows.fit_image();
+    windows.borderless_fit_zoom();
     if (g_large_image && !g_large_image->previewPixels())
       g_large_image->generatePreviewAsync(r.path, road::kSmallPreviewEdge);
   }
-  ui_window_invalidate(g_main.window);
+  ui_window_invalidate(target.window);
   if (shown && r.rawPreview) start_raw_enhance(r.path, g_file_list.index(), generation);
   memlog_write("on_bg_load_done: END");
   record_result(r, preview && shown);
   const bool rawPreviewShown = shown && r.rawPreview;
   const int fullWidth = r.fullWidth, fullHeight = r.fullHeight;
   tv_decode_result_free(&r);
-  update_title();
-  update_zoom_label();
-  update_index_label();
+  windows.update_title();
+  windows.update_zoom_label();
+  windows.update_index_label();
   // A RAW's embedded preview stands in for the demosaiced image that follows: the label names the
   // image's size (upright, as the decoder gives it), not the preview's.
   if (rawPreviewShown) {
-    update_file_info_label_loading(fullWidth, fullHeight);
+    windows.update_file_info_label_loading(fullWidth, fullHeight);
   } else {
-    update_file_info_label();
+    windows.update_file_info_label();
   }
-  refresh_info_if_visible();
+  windows.refresh_info_if_visible();
   // The worker decodes the whole image next: the preview's frame is painted first.
-  if (shown && fillFollows) UpdateWindow(g_main.hwnd);
+  if (shown && fillFollows) UpdateWindow(target.hwnd);
 }
 
 }  // namespace
@@ -578,11 +575,11 @@ void start_bg_load(const wchar_t* path, int list_index, int probed_width, int pr
   g_bg.ticket = ticket;
   g_bg.listIndex = list_index;
   // A road that fell through to this one has set the file's turn on the view already.
-  g_bg.turn = ui_image_get_rotation(g_main.image_view);
+  g_bg.turn = ui_image_get_rotation(image_target().image_view);
   g_bg.done.store(false);
   if (g_bg.worker.joinable()) g_bg.worker.detach();
   ++g_workers_alive;
-  WorkerArgs args{path ? path : L"", list_index, generation, g_main.hwnd, ticket, probed_width, probed_height};
+  WorkerArgs args{path ? path : L"", list_index, generation, image_target().hwnd, ticket, probed_width, probed_height};
   g_bg.worker = std::thread(bg_thread, std::move(args));
   stop_poll_timer();
   g_bg.pollTimer = SetTimer(nullptr, 0, 16, bg_done_poll);
@@ -623,7 +620,7 @@ void on_bg_full_image(uint32_t generation) {
   rec.bitsPerSample = late.bitsPerSample;
   rec.channels = late.channels;
   std::snprintf(rec.colourModel, sizeof rec.colourModel, "%.15s", late.colourModel);
-  refresh_info_if_visible();
+  window_link().refresh_info_if_visible();
 }
 
 void fill_source_cache_behind_preview(const wchar_t* path, int fullWidth, int fullHeight) {
@@ -633,7 +630,7 @@ void fill_source_cache_behind_preview(const wchar_t* path, int fullWidth, int fu
   // Each tile worker reading the file would decode the whole image (or its level) itself.
   if (g_large_image) g_large_image->holdTileReads(true);
   try {
-    std::thread([p = std::wstring(path), window = g_main.hwnd, serial] {
+    std::thread([p = std::wstring(path), window = image_target().hwnd, serial] {
       source_cache_fill(p.c_str());
       post(window, WM_SOURCE_FILLED, serial);
     }).detach();

@@ -11,10 +11,10 @@
 #include "toolkit/api/ui_api_image.h"
 #include "toolkit/api/ui_api_widgets.h"
 #include "toolkit/api/ui_api_window.h"
-#include "viewer/app/memlog.h"
-#include "viewer/app/view_actions.h"
+#include "viewer/app/log/memlog.h"
 #include "viewer/pipeline/large_image_controller.h"
 #include "viewer/pipeline/tile_region_reader.h"
+#include "viewer/pipeline/window_link.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ TileViewGeometry LargeImageController::geometry() const {
 
 void LargeImageController::onViewportChanged(float zoom, float panX, float panY) {
   if (selfChange_ || currentLevel_ < 0) {
-    update_zoom_label();
+    window_link().update_zoom_label();
     return;
   }
   const float c = clampZoom(zoom);
@@ -75,7 +75,7 @@ void LargeImageController::onViewportChanged(float zoom, float panX, float panY)
   zoom_ = zoom;
   panX_ = panX;
   panY_ = panY;
-  update_zoom_label();
+  window_link().update_zoom_label();
   restartDebounce(desiredLevel(zoom) == currentLevel_ ? kDebounceSameLevel : kDebounceLevelChange);
 }
 

@@ -9,13 +9,9 @@
 #include "toolkit/api/ui_api.h"
 #include "toolkit/window/ui_context.h"
 #include "toolkit/window/ui_window.h"
-#include "viewer/app/decode_path.h"
-#include "viewer/app/file_list.h"
-#include "viewer/app/later_features.h"
-#include "viewer/app/main_window.h"
-#include "viewer/app/memlog.h"
-#include "viewer/app/minimap.h"
-#include "viewer/app/view_actions.h"
+#include "viewer/app/files/file_list.h"
+#include "viewer/app/log/decode_path.h"
+#include "viewer/app/log/memlog.h"
 #include "viewer/pipeline/background_load.h"
 #include "viewer/pipeline/decode_hooks.h"
 #include "viewer/pipeline/exif_rotation.h"
@@ -26,6 +22,7 @@
 #include "viewer/pipeline/psd_tile_cache.h"
 #include "viewer/pipeline/road_rules.h"
 #include "viewer/pipeline/source_cache.h"
+#include "viewer/pipeline/window_link.h"
 
 namespace {
 
@@ -33,7 +30,7 @@ UINT_PTR g_repaint_timer = 0;
 
 void CALLBACK repaint_once(HWND, UINT, UINT_PTR, DWORD) {
   stop_repaint_timer();
-  if (!bg_load_done()) ui_window_invalidate(g_main.window);
+  if (!bg_load_done()) ui_window_invalidate(image_target().window);
 }
 
 double counter_ms(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
@@ -69,9 +66,9 @@ road::RoadFacts gather_facts(const wchar_t* path) {
 }
 
 void lay_out_now() {
-  show_image_view(true);
-  relayout_main_window();
-  if (ui::UiWindowImpl* w = ui::GetContext()->GetWindow(g_main.window)) w->LayoutRoot();
+  window_link().show_image_view(true);
+  window_link().relayout_main_window();
+  if (ui::UiWindowImpl* w = ui::GetContext()->GetWindow(image_target().window)) w->LayoutRoot();
 }
 
 // The on-disk cache's entry for the current file, looked up once the roads before the cache's
@@ -105,17 +102,17 @@ road::Road first_road(const wchar_t* path, road::RoadFacts& facts, CacheLookup& 
 
 bool road_gif(const wchar_t* path) {
   stop_repaint_timer();
-  ui_image_load_file(g_main.image_view, g_main.window, path);
-  ui_image_set_loading(g_main.image_view, 0);
+  ui_image_load_file(image_target().image_view, image_target().window, path);
+  ui_image_set_loading(image_target().image_view, 0);
   if (view_width() < 1 || view_height() < 1) {
     memlog_write("load_current: GIF failed");
     end_load_failed("gif");
     return true;
   }
-  fit_image();
+  window_link().fit_image();
   refresh_load_labels();
   if (g_large_image) g_large_image->generatePreviewAsync(path, road::kSmallPreviewEdge);
-  ui_window_invalidate(g_main.window);
+  ui_window_invalidate(image_target().window);
   decode_path_end("gif", 0, 0, view_width(), view_height(), 1);
   return true;
 }
@@ -133,26 +130,26 @@ bool road_cache(const wchar_t* path, CacheLookup& cache) {
     shown = g_large_image &&
             g_large_image->openWithPreview(path, hit.fullWidth, hit.fullHeight, hit.pixels, hit.width, hit.height);
   } else {
-    ui_image_set_pixels(g_main.image_view, g_main.window, hit.pixels, hit.width, hit.height, 0);
+    ui_image_set_pixels(image_target().image_view, image_target().window, hit.pixels, hit.width, hit.height, 0);
     shown = view_width() > 0;
   }
-  if (shown) update_minimap_thumbnail(hit.pixels, hit.width, hit.height, hit.rowBytes, nullptr, 0, 0);
+  if (shown) window_link().update_minimap_thumbnail(hit.pixels, hit.width, hit.height, hit.rowBytes, nullptr, 0, 0);
   const int width = hit.width, height = hit.height, fullWidth = hit.fullWidth, fullHeight = hit.fullHeight;
   cache.release();
   if (!shown) {
     memlog_write("load_current: CACHE HIT not shown, fallback");
     return false;
   }
-  ui_image_set_loading(g_main.image_view, 0);
+  ui_image_set_loading(image_target().image_view, 0);
   if (preview && g_large_image && g_large_image->imageWidth() >= 1) {
     apply_preview_zoom();
     // The entry stands for a larger image: zooming in cuts its finer levels from memory.
     fill_source_cache_behind_preview(path, fullWidth, fullHeight);
   } else {
-    fit_image();
+    window_link().fit_image();
   }
   refresh_load_labels();
-  ui_window_invalidate(g_main.window);
+  ui_window_invalidate(image_target().window);
   memlog_write("load_current: CACHE HIT");
   DecodePathRecord& rec = decode_path_record();
   rec.cacheHit = true;
@@ -170,9 +167,9 @@ bool road_tiled(const wchar_t* path, const road::RoadFacts& f) {
     return false;
   }
   stop_repaint_timer();
-  ui_image_set_loading(g_main.image_view, 0);
+  ui_image_set_loading(image_target().image_view, 0);
   refresh_load_labels();
-  ui_window_invalidate(g_main.window);
+  ui_window_invalidate(image_target().window);
   memlog_write("load_current: LARGE \xE2\x86\x92 controller.open (tile pyramid)");
   DecodePathRecord& rec = decode_path_record();
   rec.tiled = true;
@@ -185,11 +182,11 @@ bool road_tiled(const wchar_t* path, const road::RoadFacts& f) {
 // The end every synchronous road shares once its pixels are in the view.
 void finish_sync(const wchar_t* path, const char* method, const char* format, const LARGE_INTEGER& t0,
                  const LARGE_INTEGER& t1) {
-  ui_image_set_loading(g_main.image_view, 0);
-  fit_image();
+  ui_image_set_loading(image_target().image_view, 0);
+  window_link().fit_image();
   refresh_load_labels();
   if (g_large_image) g_large_image->generatePreviewAsync(path, road::kSmallPreviewEdge);
-  ui_window_invalidate(g_main.window);
+  ui_window_invalidate(image_target().window);
   const LARGE_INTEGER t2 = counter_now();
   const double decodeMs = counter_ms(t0, t1), uiMs = counter_ms(t1, t2);
   log_line(format, decodeMs, uiMs);
@@ -208,7 +205,7 @@ bool road_region(const wchar_t* path, bool webp) {
       if (block) {
         if (webp && gotW >= 1) w = gotW;
         if (webp && gotH >= 1) h = gotH;
-        ui_image_set_pixels(g_main.image_view, g_main.window, block, w, h, 0);
+        ui_image_set_pixels(image_target().image_view, image_target().window, block, w, h, 0);
         ok = view_width() > 0;
         // WebP files are quick enough to decode again.
         if (ok && !webp) image_cache().writeAsync(path, block, w, h, w * 4, w, h);
@@ -240,11 +237,11 @@ bool road_sync(const wchar_t* path) {
   // here the whole image is shown as it is, so the mark means nothing.
   bool shown = false;
   if (ok && r.pixels && r.width > 0 && r.height > 0) {
-    ui_image_set_pixels(g_main.image_view, g_main.window, r.pixels, r.width, r.height, 0);
+    ui_image_set_pixels(image_target().image_view, image_target().window, r.pixels, r.width, r.height, 0);
     shown = view_width() > 0;
     if (shown && is_cacheable(path))
       image_cache().writeAsync(path, r.pixels, r.width, r.height, r.width * 4, r.width, r.height);
-    if (shown) update_minimap_thumbnail(r.pixels, r.width, r.height, r.width * 4, nullptr, 0, 0);
+    if (shown) window_link().update_minimap_thumbnail(r.pixels, r.width, r.height, r.width * 4, nullptr, 0, 0);
     DecodePathRecord& rec = decode_path_record();
     rec.origWidth = r.fullWidth;
     rec.origHeight = r.fullHeight;
@@ -264,8 +261,8 @@ bool road_sync(const wchar_t* path) {
 void road_background(const wchar_t* path, const road::RoadFacts& facts) {
   std::snprintf(decode_path_record().method, sizeof decode_path_record().method, "%s", "bg-pending");
   start_bg_load(path, g_file_list.index(), facts.probed ? facts.width : 0, facts.probed ? facts.height : 0);
-  update_title();
-  update_index_label();
+  window_link().update_title();
+  window_link().update_index_label();
 }
 
 // While the worker decodes, the view still holds the previous file's image: the size label names
@@ -273,7 +270,7 @@ void road_background(const wchar_t* path, const road::RoadFacts& facts) {
 void label_loading_file(const road::RoadFacts& facts, int turn) {
   int w = facts.probed ? facts.width : 0, h = facts.probed ? facts.height : 0;
   if (turn == 90 || turn == 270) std::swap(w, h);
-  update_file_info_label_loading(w, h);
+  window_link().update_file_info_label_loading(w, h);
 }
 
 }  // namespace
@@ -317,7 +314,7 @@ void load_current() {
     lay_out_now();
     return;
   }
-  ui_image_set_rotation(g_main.image_view, exif_rotation(path));
+  ui_image_set_rotation(image_target().image_view, exif_rotation(path));
   lay_out_now();
   decode_path_begin(path);
 
@@ -334,7 +331,7 @@ void load_current() {
       case road::Road::Sync: done = road_sync(path); break;
       case road::Road::Background:
         road_background(path, facts);
-        label_loading_file(facts, ui_image_get_rotation(g_main.image_view));
+        label_loading_file(facts, ui_image_get_rotation(image_target().image_view));
         return;
       case road::Road::Failed:
         memlog_write("load_current: no road can show the file");
@@ -358,6 +355,6 @@ void close_current_image() {
   psd_cancel();
   if (g_large_image) g_large_image->close();
   source_cache_clear();
-  ui_image_set_loading(g_main.image_view, 0);
-  ui_image_clear(g_main.image_view);
+  ui_image_set_loading(image_target().image_view, 0);
+  ui_image_clear(image_target().image_view);
 }

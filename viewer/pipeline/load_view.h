@@ -4,8 +4,6 @@
 
 // borderless fit, zoom label, title, index label, file information, information window.
 void refresh_load_labels();
-// The empty-state hint with the text of "open_failed" in place of the image view.
-void show_open_failed_hint();
 // Ends a load that could show nothing: the view emptied, the hint, the labels, and the load
 // recorded as failed under the method.
 void end_load_failed(const char* method);

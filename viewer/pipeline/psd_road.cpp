@@ -3,15 +3,14 @@
 #include <string>
 
 #include "toolkit/api/ui_api.h"
-#include "viewer/app/decode_path.h"
-#include "viewer/app/loading_overlay.h"
-#include "viewer/app/main_window.h"
-#include "viewer/app/main_wnd_proc.h"
-#include "viewer/app/memlog.h"
+#include "viewer/app/log/decode_path.h"
+#include "viewer/app/log/memlog.h"
 #include "viewer/pipeline/large_image_controller.h"
+#include "viewer/pipeline/load_messages.h"
 #include "viewer/pipeline/load_road.h"
 #include "viewer/pipeline/load_view.h"
 #include "viewer/pipeline/psd_tile_cache.h"
+#include "viewer/pipeline/window_link.h"
 
 namespace {
 
@@ -24,9 +23,9 @@ bool open_tiff(const std::wstring& tiff) {
 
 void shown_tiled(const char* method) {
   stop_repaint_timer();
-  ui_image_set_loading(g_main.image_view, 0);
+  ui_image_set_loading(image_target().image_view, 0);
   refresh_load_labels();
-  ui_window_invalidate(g_main.window);
+  ui_window_invalidate(image_target().window);
   decode_path_record().tiled = true;
   decode_path_end(method, 0, 0, view_width(), view_height(), 1);
 }
@@ -46,8 +45,8 @@ void road_psd(const wchar_t* path) {
     psd_discard_cached_tiff(path);
   }
   const uint32_t generation = next_load_generation();
-  PostMessageW(g_main.hwnd, WM_LOAD_START, generation, 0);
-  psd_tile_cache::schedule_convert(path, g_main.hwnd, generation);
+  PostMessageW(image_target().hwnd, WM_LOAD_START, generation, 0);
+  psd_tile_cache::schedule_convert(path, image_target().hwnd, generation);
   memlog_write("load_current: PSD \xE2\x86\x92 schedule_convert (bg)");
 }
 
@@ -56,7 +55,7 @@ void on_psd_converted(uint32_t) {
   std::wstring tiff;
   bool success = false;
   if (!psd_take_result(&generation, &tiff, &success)) return;
-  PostMessageW(g_main.hwnd, WM_LOAD_END, generation, 0);
+  PostMessageW(image_target().hwnd, WM_LOAD_END, generation, 0);
   if (generation != psd_current_generation()) return;
   if (!success || tiff.empty()) {
     memlog_write("psd_tile_cache: conversion FAILED");

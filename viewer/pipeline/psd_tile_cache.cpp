@@ -12,9 +12,9 @@
 #include <thread>
 
 #include "decoder/talvo_decoder.h"
-#include "viewer/app/main_wnd_proc.h"
-#include "viewer/app/memlog.h"
+#include "viewer/app/log/memlog.h"
 #include "viewer/pipeline/image_cache_format.h"
+#include "viewer/pipeline/load_messages.h"
 
 namespace {
 

@@ -11,12 +11,11 @@
 
 #include "decoder/talvo_decoder.h"
 #include "toolkit/api/ui_api.h"
-#include "viewer/app/file_list.h"
-#include "viewer/app/main_window.h"
-#include "viewer/app/memlog.h"
-#include "viewer/app/view_actions.h"
+#include "viewer/app/files/file_list.h"
+#include "viewer/app/log/memlog.h"
 #include "viewer/pipeline/image_cache.h"
 #include "viewer/pipeline/pixel_buffer.h"
+#include "viewer/pipeline/window_link.h"
 
 namespace {
 
@@ -103,18 +102,18 @@ void CALLBACK raw_enhance_poll(HWND, UINT, UINT_PTR, DWORD) {
   if (!g_raw.pixels || g_raw.width < 1) return;
   memlog_write("raw_enhance: replacing preview with full res");
   // The full image comes upright; the preview's turn no longer applies.
-  ui_image_set_rotation(g_main.image_view, 0);
-  ui_image_set_pixels(g_main.image_view, g_main.window, g_raw.pixels, g_raw.width, g_raw.height, 0);
+  ui_image_set_rotation(image_target().image_view, 0);
+  ui_image_set_pixels(image_target().image_view, image_target().window, g_raw.pixels, g_raw.width, g_raw.height, 0);
   wchar_t path[260];
   if (g_file_list.currentPath(path, 260) && is_cacheable(path)) {
     image_cache().writeAsync(path, g_raw.pixels, g_raw.width, g_raw.height, g_raw.width * 4, g_raw.width,
                              g_raw.height);
   }
   g_raw.freeImageLocked();
-  fit_image();
-  update_zoom_label();
-  update_file_info_label();
-  ui_window_invalidate(g_main.window);
+  window_link().fit_image();
+  window_link().update_zoom_label();
+  window_link().update_file_info_label();
+  ui_window_invalidate(image_target().window);
   memlog_write("raw_enhance: APPLIED");
 }
 

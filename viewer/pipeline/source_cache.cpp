@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "decoder/image_decoder.h"
-#include "viewer/app/memlog.h"
+#include "viewer/app/log/memlog.h"
 #include "viewer/pipeline/image_cache.h"
 #include "viewer/pipeline/pixel_buffer.h"
 #include "viewer/pipeline/source_region.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tests/native/fuzz/fuzz_check.h"
-#include "viewer/app/language_table.h"
+#include "viewer/app/text/language_table.h"
 
 namespace {
 

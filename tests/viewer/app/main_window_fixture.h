@@ -17,13 +17,13 @@
 #include "tests/viewer/app/viewer_test_util.h"
 #include "toolkit/api/ui_api.h"
 #include "toolkit/markup/ui_markup.h"
-#include "viewer/app/language_scan.h"
-#include "viewer/app/language_table.h"
-#include "viewer/app/main_markup.h"
-#include "viewer/app/main_window.h"
-#include "viewer/app/main_window_build.h"
-#include "viewer/app/main_wnd_proc.h"
-#include "viewer/app/view_actions.h"
+#include "viewer/app/main/main_markup.h"
+#include "viewer/app/main/main_window.h"
+#include "viewer/app/main/main_window_build.h"
+#include "viewer/app/main/main_wnd_proc.h"
+#include "viewer/app/main/view_actions.h"
+#include "viewer/app/text/language_scan.h"
+#include "viewer/app/text/language_table.h"
 
 namespace viewertest {
 

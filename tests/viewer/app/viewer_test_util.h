@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/support/fixtures.h"
-#include "viewer/app/memlog.h"
+#include "viewer/app/log/memlog.h"
 
 namespace viewertest {
 

@@ -7,7 +7,7 @@
 
 #include "tests/viewer/app/viewer_test_util.h"
 #include "tests/viewer/pipeline/pipeline_test_util.h"
-#include "viewer/app/decode_path.h"
+#include "viewer/app/log/decode_path.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "tests/support/gif_writer.h"
 #include "tests/viewer/pipeline/pipeline_test_util.h"
-#include "viewer/app/decode_path.h"
+#include "viewer/app/log/decode_path.h"
 
 namespace {
 

@@ -23,8 +23,9 @@
 #include "tests/support/pump.h"
 #include "tests/support/screenshots.h"
 #include "toolkit/api/ui_api.h"
-#include "viewer/app/file_list.h"
-#include "viewer/app/main_window.h"
+#include "viewer/app/files/file_list.h"
+#include "viewer/app/main/main_window.h"
+#include "viewer/app/main/pipeline_windows.h"
 #include "viewer/pipeline/background_load.h"
 #include "viewer/pipeline/decode_hooks.h"
 #include "viewer/pipeline/large_image_controller.h"
@@ -91,6 +92,7 @@ class PipelineWindow : public FlatWindowTest {
     g_main.image_view = view;
     g_main.hint_panel = hint;
     g_main.hint_label = label;
+    install_pipeline_windows();
     source_cache_serve_tiles();
     g_large_image = new LargeImageController(view, window);
   }

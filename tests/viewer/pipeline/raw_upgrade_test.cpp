@@ -16,8 +16,9 @@
 #include "tests/support/pump.h"
 #include "tests/viewer/pipeline/pipeline_test_util.h"
 #include "toolkit/api/ui_api.h"
-#include "viewer/app/file_list.h"
-#include "viewer/app/main_window.h"
+#include "viewer/app/files/file_list.h"
+#include "viewer/app/main/main_window.h"
+#include "viewer/app/main/pipeline_windows.h"
 #include "viewer/pipeline/image_cache.h"
 #include "viewer/pipeline/pixel_buffer.h"
 
@@ -74,6 +75,7 @@ class RawUpgradeTest : public pipetest::FlatWindowTest {
     g_main.window = window;
     g_main.hwnd = ui_window_hwnd(window);
     g_main.image_view = view_;
+    install_pipeline_windows();
     g_started = g_saw_cancel = g_release = false;
 
     path_ = dir_.Write(L"a.dng", testsupport::MakeDng(256, 192, 64, 48));

@@ -1,0 +1,480 @@
+// The main window's everyday controls, with the window built in this process by the program's
+// start-up steps: keys posted as real messages (Ctrl and Shift through the thread's key state),
+// the context menu walked through the automation interface, the pin and borderless mode through
+// window styles and geometry, and the clipboard read back after copying (DIB pixels, HDROP path).
+// DESKTOP: the clipboard and the key state are shared with every program on the display.
+#include <gtest/gtest.h>
+#include <vips/vips.h>
+#include <windows.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/support/fixtures.h"
+#include "tests/viewer/app/main_window_fixture.h"
+#include "tests/viewer/app/viewer_test_util.h"
+#include "toolkit/api/ui_api.h"
+#include "toolkit/markup/ui_markup.h"
+#include "toolkit/window/context_menu.h"
+#include "toolkit/window/ui_context.h"
+#include "viewer/app/control/clipboard_copy.h"
+#include "viewer/app/control/context_menu_main.h"
+#include "viewer/app/control/menu_icons_svg.h"
+#include "viewer/app/control/shortcuts.h"
+#include "viewer/app/files/file_list.h"
+#include "viewer/app/main/main_markup.h"
+#include "viewer/app/main/main_window.h"
+#include "viewer/app/main/main_window_build.h"
+#include "viewer/app/main/main_wnd_proc.h"
+#include "viewer/app/main/pin_borderless.h"
+#include "viewer/app/main/view_actions.h"
+#include "viewer/app/text/language_scan.h"
+#include "viewer/app/text/language_table.h"
+#include "viewer/app/windows/debug_window.h"
+
+namespace {
+
+using testsupport::PumpFor;
+
+// Sets or releases Ctrl and Shift in this thread's key state, which the key callback reads.
+void set_modifiers(bool ctrl, bool shift) {
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  keys[VK_CONTROL] = ctrl ? 0x80 : 0;
+  keys[VK_SHIFT] = shift ? 0x80 : 0;
+  SetKeyboardState(keys);
+}
+
+void press(int vk, bool ctrl = false, bool shift = false) {
+  set_modifiers(ctrl, shift);
+  ui_debug_post_key(g_main.window, vk);
+  ui_debug_pump();
+  set_modifiers(false, false);
+}
+
+void show_pixels(const std::vector<uint8_t>& pixels, int width, int height) {
+  ui_image_set_pixels(g_main.image_view, g_main.window, pixels.data(), width, height, 0);
+  show_image_view(true);
+  ui_window_relayout(g_main.window);
+  ui_image_set_zoom(g_main.image_view, 1);
+  ui_window_invalidate(g_main.window);
+  ui_debug_pump();
+}
+
+RECT window_rect() {
+  RECT rc{};
+  GetWindowRect(g_main.hwnd, &rc);
+  return rc;
+}
+
+void screenshot(uint64_t window, const wchar_t* name) { viewertest::screenshot(window, name, 100); }
+
+bool topmost(HWND hwnd) { return (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
+
+// The paths of the clipboard's CF_HDROP, empty when there is none.
+std::vector<std::wstring> clipboard_files() {
+  std::vector<std::wstring> files;
+  if (!OpenClipboard(nullptr)) return files;
+  if (HANDLE data = GetClipboardData(CF_HDROP)) {
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(data));
+    if (drop && drop->fWide) {
+      auto* p = reinterpret_cast<const wchar_t*>(reinterpret_cast<const BYTE*>(drop) + drop->pFiles);
+      while (*p) {
+        files.emplace_back(p);
+        p += files.back().size() + 1;
+      }
+    }
+    GlobalUnlock(data);
+  }
+  CloseClipboard();
+  return files;
+}
+
+bool clipboard_has(UINT format) {
+  if (!OpenClipboard(nullptr)) return false;
+  bool has = false;
+  for (UINT f = EnumClipboardFormats(0); f; f = EnumClipboardFormats(f)) has = has || f == format;
+  CloseClipboard();
+  return has;
+}
+
+void empty_clipboard() {
+  if (OpenClipboard(nullptr)) {
+    EmptyClipboard();
+    CloseClipboard();
+  }
+}
+
+class MainWindowControls : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    bool maximized = false;
+    viewertest::MainWindowOptions options;
+    options.language = L"en-US";
+    // Small, so that the software renderer's frames (toasts animate) stay cheap.
+    options.width = 480;
+    options.height = 360;
+    options.maximized = &maximized;
+    ASSERT_TRUE(viewertest::build_main_window(options));
+    ui_debug_set_menu_autoclose(0);
+    ui_debug_pump();
+  }
+
+  void SetUp() override {
+    ui_image_clear(g_main.image_view);
+    ui_image_set_rotation(g_main.image_view, 0);
+    show_image_view(false);
+    g_file_list.clear();
+    const std::vector<uint8_t> png = testsupport::EncodePngWic(testsupport::GradientBgra(64, 48), 64, 48);
+    for (const wchar_t* name : {L"a.png", L"b.png", L"c.png"}) files_.push_back(dir_.Write(name, png));
+  }
+
+  void TearDown() override {
+    ui_menu_close(g_main.window);
+    if (is_borderless()) toggle_borderless();
+    if (is_pinned()) toggle_pin();
+    ui_debug_pump();
+  }
+
+  void OpenSecond() {
+    ASSERT_TRUE(g_file_list.open(files_[1].c_str()));
+    show_pixels(testsupport::GradientBgra(64, 48), 64, 48);
+  }
+
+  viewertest::LogFolder log_;
+  testsupport::TempDir dir_;
+  std::vector<std::wstring> files_;
+};
+
+TEST_F(MainWindowControls, KeysStepZoomRotateFitAndAskForTheInformation) {
+  OpenSecond();
+  press(VK_RIGHT);
+  EXPECT_EQ(g_file_list.index(), 2);
+  press(VK_LEFT, true);  // Ctrl does not matter here
+  EXPECT_EQ(g_file_list.index(), 1);
+
+  // Large enough that the large-image controller's zoom floor (the image never smaller than a
+  // 96-DIP box) stays below the zooms this test steps through.
+  show_pixels(testsupport::GradientBgra(400, 300), 400, 300);
+  const float z0 = ui_image_get_zoom(g_main.image_view);
+  press(VK_OEM_PLUS);
+  const float z1 = ui_image_get_zoom(g_main.image_view);
+  EXPECT_GT(z1, z0);
+  press(VK_ADD);
+  EXPECT_GT(ui_image_get_zoom(g_main.image_view), z1);
+  press(VK_SUBTRACT);
+  EXPECT_FLOAT_EQ(ui_image_get_zoom(g_main.image_view), z1);
+  press(VK_OEM_MINUS);
+  EXPECT_FLOAT_EQ(ui_image_get_zoom(g_main.image_view), z0);
+  press('R', true);
+  EXPECT_EQ(ui_image_get_rotation(g_main.image_view), 90);
+  press('C');  // a C without Ctrl does nothing
+  EXPECT_FALSE(copy_in_flight());
+
+  press(VK_TAB);
+  PumpFor(50);
+  bool asked = false;
+  for (const std::string& line : log_.Lines()) {
+    asked = asked || viewertest::message_of(line) == "ipc_wnd_proc: WM_DEFERRED_INFO received";
+  }
+  EXPECT_TRUE(asked);
+}
+
+TEST_F(MainWindowControls, TheFullMenuHoldsItsRowsInOrderAndRebuildsEachTime) {
+  OpenSecond();
+  ASSERT_EQ(ui_debug_right_click_at(g_main.window, 200, 200), 0);
+  ASSERT_TRUE(ui_debug_menu_is_open(g_main.window));
+  const int expected[] = {1001, 1002, 1003, 1004, -1, 1005, -1, 1006, -1, 1007, -1, 1010, 1009, -2, -1, 1012};
+  ASSERT_EQ(ui_debug_menu_item_count(g_main.window), 16);
+  auto menu = ui::GetContext()->GetMenu(full_context_menu());
+  ASSERT_TRUE(menu);
+  EXPECT_TRUE(menu->HasAnyIcon());  // the icons parse
+  for (int i = 0; i < 16; ++i) {
+    if (expected[i] == -1) {
+      EXPECT_TRUE(menu->ItemIsSeparator(i)) << i;
+    } else if (expected[i] == -2) {
+      EXPECT_TRUE(ui_debug_menu_has_submenu_at(g_main.window, &i, 1)) << i;
+      const int path[2] = {i, 0};
+      EXPECT_EQ(ui_debug_menu_item_count_at(g_main.window, &i, 1), 1);
+      EXPECT_EQ(ui_debug_menu_item_id_at(g_main.window, path, 2), kMenuWallpaper);
+    } else {
+      EXPECT_EQ(ui_debug_menu_item_id_at(g_main.window, &i, 1), expected[i]) << i;
+      EXPECT_TRUE(menu->ItemEnabled(i)) << i;  // no row is ever disabled
+    }
+  }
+  const uint64_t first = full_context_menu();
+  ui_menu_close(g_main.window);
+  ASSERT_EQ(ui_debug_right_click_at(g_main.window, 100, 100), 0);
+  EXPECT_NE(full_context_menu(), first);
+  EXPECT_EQ(ui::GetContext()->GetMenu(first), nullptr);  // the old one is gone
+}
+
+TEST_F(MainWindowControls, EveryMenuIconParses) {
+  for (MenuIcon icon : {MenuIcon::CopyImage, MenuIcon::CopyFile, MenuIcon::Save, MenuIcon::Print, MenuIcon::Folder,
+                        MenuIcon::Settings, MenuIcon::Delete, MenuIcon::Minimap, MenuIcon::Pin, MenuIcon::Borderless,
+                        MenuIcon::Exit}) {
+    const uint64_t menu = ui_menu_create();
+    ui_menu_add_item_ex(menu, 1, L"x", nullptr, menu_icon_svg(icon));
+    EXPECT_TRUE(ui::GetContext()->GetMenu(menu)->HasAnyIcon()) << int(icon);
+    ui_menu_destroy(menu);
+  }
+  EXPECT_EQ(menu_icon_svg(MenuIcon::None), nullptr);
+}
+
+TEST_F(MainWindowControls, AnEmptyFolderGetsTheShortMenuKeptUntilAModeChanges) {
+  ASSERT_EQ(ui_debug_right_click_at(g_main.window, 50, 60), 0);
+  ASSERT_EQ(ui_debug_menu_item_count(g_main.window), 3);
+  int row = 0;
+  EXPECT_EQ(ui_debug_menu_item_id_at(g_main.window, &row, 1), kMenuSettings);
+  row = 2;
+  EXPECT_EQ(ui_debug_menu_item_id_at(g_main.window, &row, 1), kMenuExit);
+  const uint64_t short_menu = short_context_menu();
+  ui_menu_close(g_main.window);
+  ui_debug_right_click_at(g_main.window, 50, 60);
+  EXPECT_EQ(short_context_menu(), short_menu);  // kept
+  ui_menu_close(g_main.window);
+  toggle_borderless();
+  EXPECT_EQ(short_context_menu(), 0u);  // its texts name the mode: dropped
+  toggle_borderless();
+}
+
+TEST_F(MainWindowControls, ThePinComesAndGoesThroughTheMenu) {
+  OpenSecond();
+  ASSERT_FALSE(topmost(g_main.hwnd));
+  ui_debug_right_click_at(g_main.window, 200, 200);
+  ASSERT_EQ(ui_debug_menu_click_id(g_main.window, kMenuPin), 0);
+  PumpFor(30);
+  EXPECT_TRUE(is_pinned());
+  EXPECT_TRUE(topmost(g_main.hwnd));
+  toggle_pin();
+  EXPECT_FALSE(is_pinned());
+  EXPECT_FALSE(topmost(g_main.hwnd));
+}
+
+TEST_F(MainWindowControls, BorderlessShowsThePictureAloneAndGivesTheFrameBack) {
+  OpenSecond();
+  show_pixels(testsupport::GradientBgra(400, 300), 400, 300);
+  const RECT before = window_rect();
+  ASSERT_TRUE(ui_widget_get_visible(g_main.toolbar));
+  toggle_borderless();
+  ASSERT_TRUE(is_borderless());
+  EXPECT_FALSE(ui_widget_get_visible(g_main.toolbar));
+  RECT client{};
+  GetClientRect(g_main.hwnd, &client);
+  EXPECT_EQ(client.right, 400);
+  EXPECT_EQ(client.bottom, 300);
+  EXPECT_FLOAT_EQ(borderless_remembered_side(), 400.0f);
+  screenshot(g_main.window, L"borderless.png");
+  RECT saved{};
+  ASSERT_TRUE(borderless_saved_rect(&saved));
+  EXPECT_TRUE(EqualRect(&saved, &before));
+
+  // A new image gets the remembered side; a small one is never enlarged.
+  show_pixels(testsupport::GradientBgra(300, 400), 300, 400);
+  borderless_fit_zoom();
+  EXPECT_FLOAT_EQ(ui_image_get_zoom(g_main.image_view), 1.0f);
+  GetClientRect(g_main.hwnd, &client);
+  EXPECT_EQ(client.right, 300);
+  EXPECT_EQ(client.bottom, 400);
+  show_pixels(testsupport::GradientBgra(800, 200), 800, 200);
+  borderless_fit_zoom();
+  EXPECT_FLOAT_EQ(ui_image_get_zoom(g_main.image_view), 0.5f);
+  GetClientRect(g_main.hwnd, &client);
+  EXPECT_EQ(client.right, 400);
+  EXPECT_EQ(client.bottom, 100);
+  // Zoom keys re-size the window.
+  press(VK_OEM_PLUS);
+  GetClientRect(g_main.hwnd, &client);
+  EXPECT_EQ(client.right, int(800 * ui_image_get_zoom(g_main.image_view) + 0.5f));
+
+  toggle_borderless();
+  EXPECT_FALSE(is_borderless());
+  EXPECT_TRUE(ui_widget_get_visible(g_main.toolbar));
+  const RECT after = window_rect();
+  EXPECT_TRUE(EqualRect(&after, &before));
+  EXPECT_EQ(borderless_remembered_side(), 0.0f);
+}
+
+// The window procedure's borderless behaviour, reachable now that the mode exists.
+TEST_F(MainWindowControls, BorderlessSizingKeepsTheAspectAndTheWheelStopsAtOne) {
+  OpenSecond();
+  show_pixels(testsupport::GradientBgra(2000, 1000), 2000, 1000);
+  ui_image_set_zoom(g_main.image_view, 0.2f);
+  toggle_borderless();
+  RECT proposed{100, 100, 900, 700};  // the right edge dragged to a width of 800
+  EXPECT_EQ(SendMessageW(g_main.hwnd, WM_SIZING, WMSZ_RIGHT, reinterpret_cast<LPARAM>(&proposed)), TRUE);
+  EXPECT_EQ(proposed.right - proposed.left, 800);
+  EXPECT_EQ(proposed.bottom - proposed.top, 400);
+  EXPECT_FLOAT_EQ(ui_image_get_zoom(g_main.image_view), 0.4f);
+  RECT corner{100, 100, 900, 700};  // bottom-left corner: right and top stay
+  SendMessageW(g_main.hwnd, WM_SIZING, WMSZ_BOTTOMLEFT, reinterpret_cast<LPARAM>(&corner));
+  EXPECT_EQ(corner.right, 900);
+  EXPECT_EQ(corner.top, 100);
+
+  ui_image_set_zoom(g_main.image_view, 0.9f);
+  SendMessageW(g_main.hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(200, 200));
+  EXPECT_FLOAT_EQ(ui_image_get_zoom(g_main.image_view), 1.0f);
+  RECT client{};
+  GetClientRect(g_main.hwnd, &client);
+  EXPECT_EQ(client.right, std::min(2000, GetSystemMetrics(SM_CXSCREEN)));  // sized to the picture, capped
+
+  // A caption double-click neither maximises nor restores.
+  EXPECT_EQ(SendMessageW(g_main.hwnd, WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(200, 200)), 0);
+  EXPECT_FALSE(IsZoomed(g_main.hwnd));
+  toggle_borderless();
+}
+
+TEST_F(MainWindowControls, BorderlessWindowsAreCappedAtTheScreen) {
+  OpenSecond();
+  show_pixels(testsupport::GradientBgra(400, 300), 400, 300);
+  toggle_borderless();
+  ui_image_set_zoom(g_main.image_view, 20);
+  borderless_resize_to_image();
+  RECT client{};
+  GetClientRect(g_main.hwnd, &client);
+  EXPECT_LE(client.right, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_LE(client.bottom, GetSystemMetrics(SM_CYSCREEN));
+  toggle_borderless();
+}
+
+TEST_F(MainWindowControls, CtrlShiftCCopiesTheFileAndCtrlCThePixels) {
+  empty_clipboard();
+  press('C', true, true);  // no current file yet
+  EXPECT_TRUE(clipboard_files().empty());
+
+  OpenSecond();
+  press('C', true, true);
+  const std::vector<std::wstring> files = clipboard_files();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0], files_[1]);
+
+  const std::vector<uint8_t> pixels = testsupport::GradientBgra(64, 48);
+  show_pixels(pixels, 64, 48);
+  // WM_COPY_DONE clears the flag on this thread, so nothing ends the copy before the next pump.
+  ASSERT_TRUE(copy_image());
+  EXPECT_TRUE(copy_in_flight());
+  EXPECT_FALSE(copy_image());  // one copy at a time
+  for (int i = 0; i < 400 && copy_in_flight(); ++i) PumpFor(5);
+  ASSERT_FALSE(copy_in_flight());
+  // Ctrl + C takes the same road.
+  empty_clipboard();
+  press('C', true);
+  for (int i = 0; i < 400 && (copy_in_flight() || !clipboard_has(CF_DIB)); ++i) PumpFor(5);
+  // A still picture below the limit: only the pixels.
+  EXPECT_FALSE(clipboard_has(CF_HDROP));
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  HANDLE dib = GetClipboardData(CF_DIB);
+  ASSERT_NE(dib, nullptr);
+  const auto* header = static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib));
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header->biWidth, 64);
+  EXPECT_EQ(header->biHeight, 48);  // bottom-up
+  EXPECT_EQ(header->biBitCount, 32);
+  EXPECT_EQ(header->biSizeImage, 64u * 48 * 4);
+  const uint8_t* rows = reinterpret_cast<const uint8_t*>(header + 1);
+  int wrong = 0;
+  for (int y = 0; y < 48; ++y) {
+    for (int x = 0; x < 64 * 4; ++x) wrong += rows[size_t(47 - y) * 256 + x] != pixels[size_t(y) * 256 + x];
+  }
+  EXPECT_EQ(wrong, 0);
+  GlobalUnlock(dib);
+  CloseClipboard();
+}
+
+TEST_F(MainWindowControls, CopyImageWithoutABitmapDoesNotStart) {
+  EXPECT_FALSE(copy_image());
+  EXPECT_FALSE(copy_in_flight());
+}
+
+TEST(ClipboardBlocks, DropBlockAndDibLayout) {
+  win::UniqueGlobal drop = make_file_drop_block(L"C:\\x\\\x56fe.png");
+  ASSERT_TRUE(drop);
+  EXPECT_EQ(GlobalSize(drop.get()), 20u + (10 + 1) * 2 + 2);
+  auto* d = static_cast<DROPFILES*>(GlobalLock(drop.get()));
+  EXPECT_EQ(d->pFiles, 20u);
+  EXPECT_TRUE(d->fWide);
+  const auto* p = reinterpret_cast<const wchar_t*>(reinterpret_cast<const BYTE*>(d) + 20);
+  EXPECT_STREQ(p, L"C:\\x\\\x56fe.png");
+  EXPECT_EQ(p[11], L'\0');
+  GlobalUnlock(drop.get());
+
+  // Rows with padding in the source pitch; the block holds them packed, bottom-up.
+  const uint8_t src[2 * 12] = {1, 2, 3, 4, 5, 6, 7, 8, 99, 99, 99, 99, 9, 10, 11, 12, 13, 14, 15, 16, 99, 99, 99, 99};
+  win::UniqueGlobal dib = make_dib_block(src, 12, 2, 2);
+  ASSERT_TRUE(dib);
+  EXPECT_EQ(GlobalSize(dib.get()), 40u + 16);
+  const uint8_t* b = static_cast<const uint8_t*>(GlobalLock(dib.get())) + 40;
+  const uint8_t want[16] = {9, 10, 11, 12, 13, 14, 15, 16, 1, 2, 3, 4, 5, 6, 7, 8};
+  EXPECT_EQ(memcmp(b, want, 16), 0);
+  GlobalUnlock(dib.get());
+  // A block the clipboard does not take (here: it is not open) is freed, not leaked.
+  win::UniqueGlobal orphan = make_file_drop_block(L"C:\\x.png");
+  ASSERT_TRUE(orphan);
+  const HGLOBAL handed = orphan.get();
+  EXPECT_FALSE(hand_to_clipboard(CF_HDROP, std::move(orphan)));
+  EXPECT_EQ(GlobalSize(handed), 0u);  // no longer a valid block
+  // 5120 x 5120 is exactly the limit; one column more is too large for a block.
+  EXPECT_FALSE(make_dib_block(src, 4 * 5121, 5121, 5120));
+}
+
+}  // namespace
+
+namespace {
+
+std::wstring clipboard_unicode_text() {
+  std::wstring text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (auto* p = static_cast<const wchar_t*>(GlobalLock(data))) text = p;
+    GlobalUnlock(data);
+  }
+  CloseClipboard();
+  return text;
+}
+
+TEST_F(MainWindowControls, TheDebugWindowShowsAFreshReportAndCopiesItAsUnicode) {
+  show_debug_window();
+  uint64_t window = debug_window();
+  ASSERT_NE(window, 0u);
+  HWND hwnd = ui_window_hwnd(window);
+  ASSERT_TRUE(IsWindowVisible(hwnd));
+  const std::string& empty = debug_report_text();
+  EXPECT_NE(empty.find("    \"path\": null,\n    \"width\": 0,"), std::string::npos) << empty;
+  EXPECT_NE(empty.find("\"fileIndex\": -1,\n    \"fileCount\": 0\n"), std::string::npos);
+  EXPECT_NE(empty.find("\"dpi\": 96,"), std::string::npos);
+  EXPECT_EQ(empty.back(), '}');
+  // Escape hides it and forgets it.
+  SendMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_FALSE(IsWindowVisible(hwnd));
+  EXPECT_EQ(debug_window(), 0u);
+
+  // A folder and file with characters outside ASCII: the copy keeps them.
+  testsupport::TempDir dir;
+  const std::vector<uint8_t> png = testsupport::EncodePngWic(testsupport::GradientBgra(8, 8), 8, 8);
+  const std::wstring path = dir.Write(L"\x56fe\x7247 \x00e9t\x00e9.png", png);
+  ASSERT_FALSE(path.empty());
+  ASSERT_TRUE(g_file_list.open(path.c_str()));
+  show_debug_window();
+  window = debug_window();
+  ASSERT_NE(window, 0u);
+  screenshot(window, L"debug_window.png");
+  empty_clipboard();
+  copy_debug_report();
+  const std::wstring copied = clipboard_unicode_text();
+  std::wstring escaped;
+  for (wchar_t c : path) {
+    if (c == L'\\') escaped += L'\\';
+    escaped += c;
+  }
+  EXPECT_NE(copied.find(L"\"path\": \"" + escaped + L"\","), std::wstring::npos);
+  EXPECT_NE(copied.find(L"\"fileSizeMB\": 0.00,"), std::string::npos);
+  EXPECT_NE(copied.find(L"\"fileIndex\": 0,\n    \"fileCount\": 1\n"), std::wstring::npos);
+  SendMessageW(ui_window_hwnd(window), WM_CLOSE, 0, 0);
+  EXPECT_EQ(debug_window(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+#include "viewer/app/shell/print_wallpaper.h"
+
+#include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <wincodec.h>
+#include <wrl/client.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "shared/win/unique_handle.h"
+#include "toolkit/api/ui_api.h"
+#include "viewer/app/files/file_list.h"
+#include "viewer/app/main/main_window.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+// The shown bitmap's toolkit copy, returned when this goes.
+class ShownPixels {
+ public:
+  ShownPixels() {
+    if (g_main.image_view && g_main.window &&
+        !ui_image_get_pixels(g_main.image_view, g_main.window, &pixels_, &width_, &height_)) {
+      pixels_ = nullptr;
+    }
+  }
+  ~ShownPixels() {
+    if (pixels_) ui_image_free_pixels(pixels_);
+  }
+  ShownPixels(const ShownPixels&) = delete;
+  ShownPixels& operator=(const ShownPixels&) = delete;
+  const uint8_t* pixels() const { return static_cast<const uint8_t*>(pixels_); }
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+ private:
+  void* pixels_ = nullptr;
+  int width_ = 0, height_ = 0;
+};
+
+int view_rotation() { return g_main.image_view ? ui_image_get_rotation(g_main.image_view) : 0; }
+
+bool apply_wallpaper(const wchar_t* path) {
+  return SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, const_cast<wchar_t*>(path),
+                               SPIF_UPDATEINIFILE | SPIF_SENDCHANGE) != 0;
+}
+
+}  // namespace
+
+bool write_print_png(const wchar_t* path, const Raster& raster) {
+  if (!path || raster.channels != 3 || raster.width < 1 || raster.height < 1) return false;
+  if (raster.bytes.size() > 0xFFFFFFFFu) return false;
+  ComPtr<IWICImagingFactory> factory;
+  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory)))) {
+    return false;
+  }
+  ComPtr<IWICStream> stream;
+  ComPtr<IWICBitmapEncoder> encoder;
+  ComPtr<IWICBitmapFrameEncode> frame;
+  if (FAILED(factory->CreateStream(&stream)) || FAILED(stream->InitializeFromFilename(path, GENERIC_WRITE)) ||
+      FAILED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder)) ||
+      FAILED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)) ||
+      FAILED(encoder->CreateNewFrame(&frame, nullptr)) || FAILED(frame->Initialize(nullptr)) ||
+      FAILED(frame->SetSize(UINT(raster.width), UINT(raster.height)))) {
+    return false;
+  }
+  WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
+  if (FAILED(frame->SetPixelFormat(&format)) || format != GUID_WICPixelFormat24bppBGR) return false;
+  if (FAILED(frame->WritePixels(UINT(raster.height), UINT(raster.row_bytes), UINT(raster.bytes.size()),
+                                const_cast<BYTE*>(raster.bytes.data()))) ||
+      FAILED(frame->Commit()) || FAILED(encoder->Commit())) {
+    return false;
+  }
+  return true;
+}
+
+bool print_image() {
+  if (!g_main.image_view || !g_main.window) return false;
+  Raster turned;
+  {
+    // The flat raster goes before the turned one is encoded: at most two rasters at once.
+    Raster flat;
+    {
+      ShownPixels shown;
+      if (!shown.pixels()) return false;
+      flat = flatten_on_white(shown.pixels(), shown.width(), shown.height());
+    }
+    if (flat.bytes.empty()) return false;
+    turned = turn_raster(flat, view_rotation());
+  }
+  if (turned.bytes.empty()) return false;
+  wchar_t folder[MAX_PATH];
+  const DWORD n = GetTempPathW(MAX_PATH, folder);
+  if (n == 0 || n >= MAX_PATH) return false;
+  wchar_t path[MAX_PATH];
+  if (_snwprintf(path, MAX_PATH, L"%lsTalvoView_print_%lu.png", folder, GetTickCount()) < 0) return false;
+  path[MAX_PATH - 1] = L'\0';
+  if (!write_print_png(path, turned)) return false;
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof(info);
+  info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+  info.hwnd = ui_window_hwnd(g_main.window);
+  info.lpVerb = L"print";
+  info.lpFile = path;
+  info.nShow = SW_SHOWNORMAL;
+  return ShellExecuteExW(&info) != 0;
+}
+
+std::wstring wallpaper_bmp_path() {
+  wchar_t folder[MAX_PATH];
+  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder))) return std::wstring();
+  std::wstring path = std::wstring(folder) + L"\\TalvoView";
+  CreateDirectoryW(path.c_str(), nullptr);
+  return path + L"\\wallpaper.bmp";
+}
+
+bool write_wallpaper_bmp(const wchar_t* path, const Raster& raster) {
+  if (!path || !*path) return false;
+  const std::vector<uint8_t> bmp = bmp_file(raster);
+  if (bmp.empty()) return false;
+  // Written aside first: the file in use as the wallpaper is replaced only by a complete one.
+  const std::wstring temp = std::wstring(path) + L".new";
+  win::UniqueHandle file(
+      CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
+  bool ok = true;
+  for (size_t at = 0; ok && at < bmp.size();) {
+    const DWORD chunk = DWORD(std::min<size_t>(bmp.size() - at, 1u << 24));
+    DWORD written = 0;
+    ok = WriteFile(file.get(), bmp.data() + at, chunk, &written, nullptr) && written == chunk;
+    at += chunk;
+  }
+  ok = file.close() && ok;
+  if (ok) ok = MoveFileExW(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (!ok) DeleteFileW(temp.c_str());
+  return ok;
+}
+
+bool set_wallpaper() {
+  wchar_t path[FileList::kDirUnits];
+  if (!g_file_list.currentPath(path, FileList::kDirUnits)) return false;
+  const int rotation = view_rotation();
+  if (wallpaper_takes_file_as_is(path, rotation)) return apply_wallpaper(path);
+  Raster turned;
+  {
+    ShownPixels shown;
+    if (!shown.pixels() || shown.width() < 1 || shown.height() < 1) return false;
+    turned = turn_raster(bgra_raster(shown.pixels(), shown.width(), shown.height()), rotation);
+  }
+  if (turned.bytes.empty()) return false;
+  const std::wstring bmp = wallpaper_bmp_path();
+  if (bmp.empty() || !write_wallpaper_bmp(bmp.c_str(), turned)) return false;
+  return apply_wallpaper(bmp.c_str());
+}

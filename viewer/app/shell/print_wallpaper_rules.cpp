@@ -1,0 +1,118 @@
+#include "viewer/app/shell/print_wallpaper_rules.h"
+
+#include <algorithm>
+#include <cstring>
+#include <cwctype>
+#include <new>
+
+namespace {
+
+bool allocate(Raster& r, int width, int height, int channels) {
+  if (width < 1 || height < 1) return false;
+  r.width = width;
+  r.height = height;
+  r.channels = channels;
+  r.row_bytes = channels == 3 ? bgr_row_bytes(width) : size_t(width) * 4;
+  try {
+    r.bytes.assign(r.row_bytes * size_t(height), 0);
+  } catch (const std::bad_alloc&) {
+    r = Raster();
+    return false;
+  }
+  return true;
+}
+
+void put_le(std::vector<uint8_t>& out, size_t at, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out[at + size_t(i)] = uint8_t(value >> (8 * i));
+}
+
+}  // namespace
+
+size_t bgr_row_bytes(int width) { return width < 1 ? 0 : (size_t(width) * 3 + 3) / 4 * 4; }
+
+Raster flatten_on_white(const uint8_t* bgra, int width, int height) {
+  Raster r;
+  if (!bgra || !allocate(r, width, height, 3)) return r;
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* in = bgra + size_t(y) * size_t(width) * 4;
+    uint8_t* out = r.bytes.data() + size_t(y) * r.row_bytes;
+    for (int x = 0; x < width; ++x, in += 4, out += 3) {
+      const int white = 255 - in[3];
+      // Premultiplied colours never exceed alpha; a pixel that does saturates.
+      for (int c = 0; c < 3; ++c) out[c] = uint8_t(std::min(255, in[c] + white));
+    }
+  }
+  return r;
+}
+
+Raster bgra_raster(const uint8_t* bgra, int width, int height) {
+  Raster r;
+  if (!bgra || !allocate(r, width, height, 4)) return r;
+  std::memcpy(r.bytes.data(), bgra, r.bytes.size());
+  return r;
+}
+
+Raster turn_raster(const Raster& s, int rotation) {
+  if (rotation != 90 && rotation != 180 && rotation != 270) return s;
+  const bool swap = rotation != 180;
+  Raster t;
+  if (!allocate(t, swap ? s.height : s.width, swap ? s.width : s.height, s.channels)) return t;
+  const size_t px = size_t(s.channels);
+  for (int y = 0; y < s.height; ++y) {
+    for (int x = 0; x < s.width; ++x) {
+      int tx, ty;
+      if (rotation == 90) {
+        tx = s.height - 1 - y;
+        ty = x;
+      } else if (rotation == 180) {
+        tx = s.width - 1 - x;
+        ty = s.height - 1 - y;
+      } else {
+        tx = y;
+        ty = s.width - 1 - x;
+      }
+      std::memcpy(&t.bytes[size_t(ty) * t.row_bytes + size_t(tx) * px], &s.bytes[size_t(y) * s.row_bytes + size_t(x) * px],
+                  px);
+    }
+  }
+  return t;
+}
+
+std::vector<uint8_t> bmp_file(const Raster& raster) {
+  if (raster.width < 1 || raster.height < 1) return {};
+  const size_t row = bgr_row_bytes(raster.width);
+  const size_t image = row * size_t(raster.height);
+  if (image > 0xFFFFFFFFu - 54) return {};  // the header's 32-bit sizes
+  std::vector<uint8_t> out;
+  try {
+    out.assign(54 + image, 0);
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+  out[0] = 'B';
+  out[1] = 'M';
+  put_le(out, 2, uint32_t(54 + image), 4);
+  put_le(out, 10, 54, 4);
+  put_le(out, 14, 40, 4);
+  put_le(out, 18, uint32_t(raster.width), 4);
+  put_le(out, 22, uint32_t(raster.height), 4);
+  put_le(out, 26, 1, 2);
+  put_le(out, 28, 24, 2);
+  put_le(out, 34, uint32_t(image), 4);
+  const size_t px = size_t(raster.channels);
+  for (int y = 0; y < raster.height; ++y) {
+    const uint8_t* in = raster.bytes.data() + size_t(raster.height - 1 - y) * raster.row_bytes;
+    uint8_t* dst = out.data() + 54 + size_t(y) * row;
+    for (int x = 0; x < raster.width; ++x) std::memcpy(dst + size_t(x) * 3, in + size_t(x) * px, 3);
+  }
+  return out;
+}
+
+bool wallpaper_takes_file_as_is(const std::wstring& path, int rotation) {
+  if (rotation != 0) return false;
+  const size_t dot = path.find_last_of(L'.');
+  if (dot == std::wstring::npos) return false;
+  std::wstring ext = path.substr(dot);
+  for (wchar_t& c : ext) c = wchar_t(std::towlower(wint_t(c)));
+  return ext == L".jpg" || ext == L".jpeg" || ext == L".png" || ext == L".bmp";
+}
