@@ -1,22 +1,27 @@
 // Benchmark of the tiled display: for generated pyramid TIFFs of 100, 400 and 1600 megapixels and
 // a 400-megapixel plain (strip) TIFF, the time from the open request to the first frame with the
 // preview, the time from a zoom to full resolution until every visible tile is sharp, a scripted
-// pan across the whole image at full resolution, and the process's peak memory. Each image runs
-// in a child process of its own, so each peak is that image's alone.
+// pan across the whole image at full resolution (the median and spread of one step, and where a
+// step's time goes), and the process's peak memory. Each image runs in a child process of its
+// own, so each peak is that image's alone.
 //
-//   bench_large_image.exe [--quick] [--keep FOLDER] [--only NAME]
-//                                                        generate, run the images, print a table
-//   bench_large_image.exe --one PATH                     (child) one image, one line of figures
+//   bench_large_image.exe [--quick] [--keep FOLDER] [--only NAME] [--steps]
+//                                     generate, run the images, print the tables; --steps also
+//                                     prints every pan step's parts on stderr
+//   bench_large_image.exe --one PATH [--steps]           (child) one image, three lines of figures
 #include <windows.h>
 #include <psapi.h>
 
 #include <vips/vips.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_util.h"
@@ -48,38 +53,162 @@ bool settled(const LargeImageController& c) {
   return !c.debounceRunning() && c.targetLevel() < 0 && c.inflightCount() == 0 && !c.tilePollRunning();
 }
 
-bool pump_until_settled(const LargeImageController& c, double limitMs) {
-  auto start = Clock::now();
-  while (ms_since(start) < limitMs) {
-    pump();
-    if (settled(c)) return true;
-    Sleep(1);
+// One message at a time, asking after each: a tile poll that takes longer than its period keeps
+// the queue busy, and emptying the queue first would see the visible tiles only when every tile
+// was in.
+template <class Done>
+bool pump_until(Done done, double limitMs) {
+  const double start = bench::now_ms();
+  MSG msg;
+  while (bench::now_ms() - start < limitMs) {
+    if (done()) return true;
+    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+      continue;
+    }
+    // Wakes for the next posted message or timer at once, else after a millisecond: a plain
+    // sleep would add its own granularity to every figure.
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
   }
   return false;
 }
 
-void paint(uint64_t window) {
+double paint(uint64_t window) {
+  const double t = bench::now_ms();
   ui_window_invalidate(window);
   UpdateWindow(ui_window_hwnd(window));
+  return bench::now_ms() - t;
 }
 
-double peak_mib() {
-  PROCESS_MEMORY_COUNTERS pmc{};
-  pmc.cb = sizeof pmc;
-  GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
-  return static_cast<double>(pmc.PeakPagefileUsage) / 1048576.0;
-}
-
-double now_mib() {
+double committed_mib() {
   PROCESS_MEMORY_COUNTERS pmc{};
   pmc.cb = sizeof pmc;
   GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
   return static_cast<double>(pmc.PagefileUsage) / 1048576.0;
 }
 
-// The child: one image. Prints "open_ms sharp_ms pan_ms pan_steps base_mib peak_mib cache_mib".
-int run_one(const wchar_t* path) {
+// The process's committed memory sampled every 2 ms on a thread of its own: Wine reports the
+// current figure as the peak, so the peak is watched rather than asked for.
+class PeakWatch {
+ public:
+  PeakWatch() : thread_([this] { run(); }) {}
+  ~PeakWatch() {
+    stop_.store(true);
+    thread_.join();
+  }
+  double peak() {
+    sample();
+    return peak_.load();
+  }
+
+ private:
+  void sample() {
+    const double now = committed_mib();
+    double seen = peak_.load();
+    while (now > seen && !peak_.compare_exchange_weak(seen, now)) {
+    }
+  }
+  void run() {
+    while (!stop_.load()) {
+      sample();
+      Sleep(2);
+    }
+  }
+  std::atomic<bool> stop_{false};
+  std::atomic<double> peak_{0};
+  std::thread thread_;
+};
+
+double cpu_seconds() {
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
+  return ((uint64_t(user.dwHighDateTime) << 32) | user.dwLowDateTime) / 1e7;
+}
+
+// One move of the view (a zoom or a pan step): until its visible tiles are sharp on screen, until
+// every tile it asked for is in, and where the time went.
+struct Step {
+  double sharp = 0;      // the move until every visible tile of the wanted level is in and painted
+  double total = 0;      // the move until nothing is in flight any more, painted
+  double debounce = 0;   // the move until the requests were queued
+  double toWorker = 0;   // queued until a worker picked the first tile up
+  double reads = 0;      // first tile picked up until the last one read
+  double readEach = 0;   // one tile's read, on average
+  double taken = 0;      // the last tile read until the UI thread took it
+  double upload = 0;     // handing the move's tiles to the view and the cache, summed
+  double settle = 0;     // the last tile taken until the flow was seen to rest
+  double paint = 0;      // the last paint
+  int tiles = 0;
+  bool ok = false;
+};
+
+// Runs `move` and waits: first until the visible tiles are sharp (painted then), then until the
+// flow rests (painted again).
+template <class Move>
+Step measure(LargeImageController& c, uint64_t window, Move move) {
+  Step s;
+  const double moved = bench::now_ms();
+  move();
+  if (!pump_until([&] { return c.visibleTilesSharp(); }, 600000)) return s;
+  paint(window);
+  s.sharp = bench::now_ms() - moved;
+  if (!pump_until([&] { return settled(c); }, 600000)) return s;
+  const double rest = bench::now_ms();
+  s.paint = paint(window);
+  s.total = bench::now_ms() - moved;
+  const TileFlowTimes& f = c.flowTimes();
+  if (f.requestedMs >= moved && f.taken > 0) {
+    s.debounce = f.requestedMs - moved;
+    s.toWorker = f.firstStartMs - f.requestedMs;
+    s.reads = f.lastDoneMs - f.firstStartMs;
+    s.readEach = f.readMsSum / f.taken;
+    s.taken = f.lastTakenMs - f.lastDoneMs;
+    s.upload = f.uploadMsSum;
+    s.settle = rest - f.lastTakenMs;
+    s.tiles = f.taken;
+  }
+  s.ok = true;
+  return s;
+}
+
+void print_step(const char* what, size_t i, const Step& s, const TileFlowTimes& f) {
+  std::fprintf(stderr,
+               "  %s %2zu: sharp %6.1f, rest %6.1f ms = debounce %5.1f + to worker %5.1f + reads %6.1f (%2d tiles, "
+               "%5.1f each, max %5.1f) + taken %5.1f + settle %5.1f + paint %5.1f; upload %5.1f in %d ticks\n",
+               what, i, s.sharp, s.total, s.debounce, s.toWorker, s.reads, s.tiles, s.readEach, f.readMsMax, s.taken,
+               s.settle, s.paint, s.upload, f.ticks);
+}
+
+double percentile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const double at = q * double(v.size() - 1);
+  const size_t i = size_t(at);
+  const double f = at - double(i);
+  return i + 1 < v.size() ? v[i] * (1 - f) + v[i + 1] * f : v[i];
+}
+
+template <class Field>
+std::vector<double> column(const std::vector<Step>& steps, Field f) {
+  std::vector<double> out;
+  for (const Step& s : steps) out.push_back(s.*f);
+  return out;
+}
+
+void print_spread(const std::vector<double>& v) {
+  std::printf("%.1f %.1f %.1f %.1f %.1f\n", percentile(v, 0.5), percentile(v, 0.25), percentile(v, 0.75),
+              percentile(v, 0), percentile(v, 1));
+}
+
+// The child: one image. Prints four lines:
+//   open_ms open_rest_ms zoom_sharp_ms zoom_rest_ms pan_ms pan_steps base_mib peak_mib cache_mib end_mib cpu_s
+//   pan step until sharp: median p25 p75 min max
+//   pan step until rest: median p25 p75 min max
+//   parts of a pan step (medians): debounce toWorker reads readEach taken upload settle paint tiles
+int run_one(const wchar_t* path, bool perStep) {
   if (ui_init() != 0) return 2;
+  PeakWatch watch;
   UiWindowDesc desc{};
   desc.title = L"bench";
   desc.width = 1280;
@@ -96,64 +225,82 @@ int run_one(const wchar_t* path) {
   ui_window_relayout(window);
   pump();
   paint(window);
-  const double base = peak_mib();
+  const double base = watch.peak();
   LargeImageController controller(view, window);
 
-  auto t0 = Clock::now();
+  double t0 = bench::now_ms();
   bool small = false;
   if (!controller.open(path, &small) || small) return 3;
-  paint(window);  // the first frame with the preview
-  const double openMs = ms_since(t0);
-  const double peakOpen = peak_mib();
+  const double openCall = bench::now_ms() - t0;
+  const double firstPaint = paint(window);  // the first frame with the preview
+  const double openMs = bench::now_ms() - t0;
+  // What the open leaves for after its first frame (the whole level as the layer) is done before
+  // the zoom, as when a user looks at the picture before zooming in.
+  if (!pump_until([&] { return !controller.previewTilesPending() && settled(controller); }, 600000)) return 6;
+  paint(window);
+  const double openRestMs = bench::now_ms() - t0;
+  const double peakOpen = watch.peak();
+  if (perStep)
+    std::fprintf(stderr, "  open: %.1f ms = open() %.1f + paint %.1f; at rest after %.1f ms\n", openMs, openCall,
+                 firstPaint, openRestMs);
 
   // Full resolution at the centre: the zoom that makes the shown level 1:1 of level 0.
   const float z = static_cast<float>(controller.levels()[controller.currentLevel()].width) ==
                           static_cast<float>(controller.imageWidth())
                       ? 1.0f
                       : static_cast<float>(controller.imageWidth()) / ui_image_width(view);
-  t0 = Clock::now();
-  ui_image_set_zoom(view, z);
-  if (!pump_until_settled(controller, 600000)) return 4;
-  paint(window);
-  const double sharpMs = ms_since(t0);
-  const double peakSharp = peak_mib();
+  const Step zoom = measure(controller, window, [&] { ui_image_set_zoom(view, z); });
+  if (!zoom.ok) return 4;
+  if (perStep) print_step("zoom", 0, zoom, controller.flowTimes());
+  const double peakSharp = watch.peak();
 
   // A pan across the whole image at full resolution: rows a view apart, each swept left to right
   // in steps of one view, every step waiting until its tiles are in.
   const UiRect r = ui_widget_get_rect(view);
-  const float vw = r.right - r.left, vh = r.bottom - r.top;
+  const float vw = r.right - r.left;
   const int W = controller.imageWidth(), H = controller.imageHeight();
-  int steps = 0;
-  t0 = Clock::now();
+  std::vector<Step> steps;
+  t0 = bench::now_ms();
   const int rows = 3;  // three bands across the whole width
   for (int row = 0; row < rows; ++row) {
     const float y = H * (row + 0.5f) / rows;
     for (float x = vw / 2; x < W; x += vw) {
-      controller.centerOn(x, y);
-      if (!pump_until_settled(controller, 600000)) return 5;
-      paint(window);
-      ++steps;
+      const Step s = measure(controller, window, [&] { controller.centerOn(x, y); });
+      if (!s.ok) return 5;
+      if (perStep) print_step("step", steps.size(), s, controller.flowTimes());
+      steps.push_back(s);
     }
   }
-  const double panMs = ms_since(t0);
-  (void)vh;
+  const double panMs = bench::now_ms() - t0;
   // Where the peak was reached, on stderr so the parent's table stays as it is.
   std::fprintf(stderr, "  %ls: peak MiB after open %.1f, after the zoom %.1f, after the pan %.1f; committed now %.1f\n",
-               path, peakOpen, peakSharp, peak_mib(), now_mib());
-  std::printf("%.0f %.0f %.0f %d %.1f %.1f %.1f\n", openMs, sharpMs, panMs, steps, base, peak_mib(),
-              static_cast<double>(controller.tileCacheBytes()) / 1048576.0);
+               path, peakOpen, peakSharp, watch.peak(), committed_mib());
+  std::printf("%.0f %.0f %.0f %.0f %.0f %zu %.1f %.1f %.1f %.1f %.2f\n", openMs, openRestMs, zoom.sharp, zoom.total, panMs,
+              steps.size(), base, watch.peak(), static_cast<double>(controller.tileCacheBytes()) / 1048576.0,
+              committed_mib(), cpu_seconds());
+  print_spread(column(steps, &Step::sharp));
+  print_spread(column(steps, &Step::total));
+  for (double Step::*part : {&Step::debounce, &Step::toWorker, &Step::reads, &Step::readEach, &Step::taken,
+                             &Step::upload, &Step::settle, &Step::paint})
+    std::printf("%.1f ", percentile(column(steps, part), 0.5));
+  std::vector<double> tiles;
+  for (const Step& s : steps) tiles.push_back(s.tiles);
+  std::printf("%.0f\n", percentile(tiles, 0.5));
   controller.close();
   ui_shutdown();
   return 0;
 }
 
 struct Figures {
-  double openMs = 0, sharpMs = 0, panMs = 0, base = 0, peak = 0, cache = 0;
+  double openMs = 0, openRestMs = 0, sharpMs = 0, restMs = 0, panMs = 0, base = 0, peak = 0, cache = 0, end = 0, cpu = 0;
   int steps = 0;
+  double sharp[5] = {};  // a pan step until sharp: median, p25, p75, min, max
+  double rest[5] = {};   // the same until the flow rests
+  double parts[9] = {};  // medians: debounce, to worker, reads, read each, taken, upload, settle, paint, tiles
   bool ok = false;
 };
 
-Figures run_child(const std::wstring& self, const std::wstring& path) {
+Figures run_child(const std::wstring& self, const std::wstring& path, bool perStep) {
   Figures f;
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
   win::UniqueHandle readEnd, writeEnd;
@@ -166,7 +313,7 @@ Figures run_child(const std::wstring& self, const std::wstring& path) {
   si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   PROCESS_INFORMATION pi{};
-  std::wstring cmd = L"\"" + self + L"\" --one \"" + path + L"\"";
+  std::wstring cmd = L"\"" + self + L"\" --one \"" + path + L"\"" + (perStep ? L" --steps" : L"");
   if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) return f;
   const win::UniqueHandle process(pi.hProcess), thread(pi.hThread);
   // This process's copy of the write end goes, so the read below ends when the child's does.
@@ -178,24 +325,31 @@ Figures run_child(const std::wstring& self, const std::wstring& path) {
   WaitForSingleObject(process.get(), INFINITE);
   DWORD code = 1;
   GetExitCodeProcess(process.get(), &code);
-  if (code == 0 && std::sscanf(out.c_str(), "%lf %lf %lf %d %lf %lf %lf", &f.openMs, &f.sharpMs, &f.panMs, &f.steps,
-                               &f.base, &f.peak, &f.cache) == 7)
-    f.ok = true;
-  else
-    std::fprintf(stderr, "child failed with %lu: %s\n", code, out.c_str());
+  const char* p = out.c_str();
+  int used = 0;
+  f.ok = code == 0 &&
+         std::sscanf(p, "%lf %lf %lf %lf %lf %d %lf %lf %lf %lf %lf%n", &f.openMs, &f.openRestMs, &f.sharpMs,
+                     &f.restMs, &f.panMs, &f.steps, &f.base, &f.peak, &f.cache, &f.end, &f.cpu, &used) == 11;
+  p += used;
+  for (double& v : f.sharp) f.ok = f.ok && std::sscanf(p, "%lf%n", &v, &used) == 1 && (p += used);
+  for (double& v : f.rest) f.ok = f.ok && std::sscanf(p, "%lf%n", &v, &used) == 1 && (p += used);
+  for (double& v : f.parts) f.ok = f.ok && std::sscanf(p, "%lf%n", &v, &used) == 1 && (p += used);
+  if (!f.ok) std::fprintf(stderr, "child failed with %lu: %s\n", code, out.c_str());
   return f;
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc >= 3 && std::wcscmp(argv[1], L"--one") == 0) return run_one(argv[2]);
-  bool quick = false;
+  if (argc >= 3 && std::wcscmp(argv[1], L"--one") == 0)
+    return run_one(argv[2], argc >= 4 && std::wcscmp(argv[3], L"--steps") == 0);
+  bool quick = false, perStep = false;
   std::wstring folder, only;
   for (int i = 1; i < argc; ++i) {
     if (std::wcscmp(argv[i], L"--quick") == 0) quick = true;
     if (std::wcscmp(argv[i], L"--keep") == 0 && i + 1 < argc) folder = argv[++i];
     if (std::wcscmp(argv[i], L"--only") == 0 && i + 1 < argc) only = argv[++i];
+    if (std::wcscmp(argv[i], L"--steps") == 0) perStep = true;
   }
   if (vips_init("talvo-bench")) return 1;
   wchar_t tmp[MAX_PATH];
@@ -219,10 +373,9 @@ int wmain(int argc, wchar_t** argv) {
                                {L"pyr-1600mp.tif", 80000, 20000, true},
                                {L"plain-400mp.tif", 40000, 10000, false}};
   if (quick) images = {{L"pyr-100mp.tif", 20000, 5000, true}, {L"pyr-400mp.tif", 40000, 10000, true}};
-  std::printf("tile cache limit %.0f MiB; peak = the process's peak committed memory\n",
+  std::printf("tile cache limit %.0f MiB; peak = the highest committed memory sampled every 2 ms, end = at the end\n",
               LargeImageController::kTileCacheBudget / 1048576.0);
-  std::printf("%-16s %9s %9s %10s %6s %9s %9s %9s %8s\n", "image", "gen s", "open ms", "sharp ms", "steps", "pan ms",
-              "base MiB", "peak MiB", "cacheMiB");
+  std::vector<std::pair<std::wstring, Figures>> done;
   for (const auto& im : images) {
     if (!only.empty() && only != im.name) continue;
     const std::wstring path = folder + L"\\" + im.name;
@@ -239,15 +392,36 @@ int wmain(int argc, wchar_t** argv) {
     const double gen = ms_since(g0) / 1000.0;
     // Twice per image, so the spread shows.
     for (int run = 0; run < 2; ++run) {
-      Figures f = run_child(self, path);
+      Figures f = run_child(self, path, perStep);
       if (!f.ok) {
         std::printf("%-16ls run %d failed\n", im.name, run);
         continue;
       }
-      std::printf("%-16ls %9.1f %9.0f %10.0f %6d %9.0f %9.1f %9.1f %8.1f\n", im.name, run ? 0.0 : gen, f.openMs,
-                  f.sharpMs, f.steps, f.panMs, f.base, f.peak, f.cache);
+      if (done.empty())
+        std::printf("%-16s %6s %8s %8s %9s %8s %6s %9s %8s %8s %8s %8s %7s\n", "image", "gen s", "open ms",
+                    "rest ms", "sharp ms", "rest ms", "steps", "pan ms", "baseMiB", "peakMiB", "endMiB", "cacheMiB",
+                    "cpu s");
+      std::printf("%-16ls %6.1f %8.0f %8.0f %9.0f %8.0f %6d %9.0f %8.1f %8.1f %8.1f %8.1f %7.1f\n", im.name,
+                  run ? 0.0 : gen, f.openMs, f.openRestMs, f.sharpMs, f.restMs, f.steps, f.panMs, f.base, f.peak,
+                  f.end, f.cache, f.cpu);
       std::fflush(stdout);
+      done.push_back({im.name, f});
     }
+  }
+  if (done.empty()) return 0;
+  std::printf("\none pan step, ms: median [quartiles] (min..max), until its visible tiles are sharp and until\n"
+              "nothing is in flight; the parts of the latter, medians over the steps\n");
+  std::printf("%-16s %-30s %-30s| %8s %9s %7s %6s %6s %7s %7s %6s %5s\n", "image", "sharp", "rest", "debounce",
+              "to worker", "reads", "each", "taken", "upload", "settle", "paint", "tiles");
+  for (const auto& [name, f] : done) {
+    char sharp[64], rest[64];
+    std::snprintf(sharp, sizeof sharp, "%.0f [%.0f..%.0f] (%.0f..%.0f)", f.sharp[0], f.sharp[1], f.sharp[2],
+                  f.sharp[3], f.sharp[4]);
+    std::snprintf(rest, sizeof rest, "%.0f [%.0f..%.0f] (%.0f..%.0f)", f.rest[0], f.rest[1], f.rest[2], f.rest[3],
+                  f.rest[4]);
+    std::printf("%-16ls %-30s %-30s| %8.1f %9.1f %7.1f %6.1f %6.1f %7.1f %7.1f %6.1f %5.0f\n", name.c_str(), sharp,
+                rest, f.parts[0], f.parts[1], f.parts[2], f.parts[3], f.parts[4], f.parts[5], f.parts[6], f.parts[7],
+                f.parts[8]);
   }
   return 0;
 }

@@ -4,6 +4,10 @@
 // output of a huge image it reads a reduced level (a TIFF pyramid page, JPEG or WebP
 // shrink-on-load), so its cost follows the output, not the image.
 //
+// A read whose output is no larger than a tile runs on the calling thread alone: such reads come
+// from a pool of workers that already keeps the cores busy, and libvips' own threads only add
+// hand-overs to each.
+//
 // VipsDecoder is the libvips kind; it also streams a whole image top-down in strips
 // (openSequential + decodeFullByStrip) for the progressive display.
 #pragma once
@@ -29,6 +33,12 @@ class TALVO_DECODER_API ImageDecoder {
   // gotH are given they receive the size delivered. flags must be 0.
   virtual uint8_t* decodeRegion(int x, int y, int w, int h, int outW, int outH, int* gotW, int* gotH,
                                 int flags) = 0;
+  // The same read into the caller's block of `capacity` bytes, rows packed at the delivered
+  // width, for callers that recycle their blocks: a fresh block costs more in first touches of
+  // its pages than a tile costs to decode. false on failure or when the delivered pixels would
+  // not fit. This one reads through decodeRegion and copies.
+  virtual bool decodeRegionInto(int x, int y, int w, int h, int outW, int outH, uint8_t* dst, uint64_t capacity,
+                                int* gotW, int* gotH);
 
   ImageDecoder() = default;
   ImageDecoder(const ImageDecoder&) = delete;
@@ -53,6 +63,8 @@ class TALVO_DECODER_API VipsDecoder : public ImageDecoder {
   const char* name() const override;
   uint8_t* decodeRegion(int x, int y, int w, int h, int outW, int outH, int* gotW, int* gotH,
                         int flags) override;
+  bool decodeRegionInto(int x, int y, int w, int h, int outW, int outH, uint8_t* dst, uint64_t capacity, int* gotW,
+                        int* gotH) override;
 
   // Opens the file for one top-down pass (decodeFullByStrip); region reads then fail.
   bool openSequential(const wchar_t* path);

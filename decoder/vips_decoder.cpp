@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -171,9 +172,18 @@ int VipsDecoder::height() const { return state_->height; }
 int VipsDecoder::bitsPerSample() const { return state_->info.bitsPerSample; }
 const char* VipsDecoder::name() const { return state_->name.c_str(); }
 
-uint8_t* VipsDecoder::decodeRegion(int x, int y, int w, int h, int outW, int outH, int* gotW, int* gotH, int flags) {
-  VipsDecoderState& s = *state_;
-  if (flags != 0 || s.width < 1 || w < 1 || h < 1 || outW < 1 || outH < 1) return nullptr;
+namespace tvdec {
+namespace {
+
+// Outputs up to this many pixels are read on the calling thread alone.
+constexpr int64_t kSingleThreadPixels = 512 * 512;
+
+// The region read of decodeRegion and decodeRegionInto: `target`(bytes) gives the block to fill
+// (null to give up), `release`(block) takes it back on failure.
+template <class Target, class Release>
+uint8_t* read_region(VipsDecoderState& s, int x, int y, int w, int h, int outW, int outH, int* gotW, int* gotH,
+                     Target target, Release release) {
+  if (s.width < 1 || w < 1 || h < 1 || outW < 1 || outH < 1) return nullptr;
   const int64_t x0 = std::max(0, x), y0 = std::max(0, y);
   const int64_t x1 = std::min<int64_t>(s.width, int64_t(x) + w), y1 = std::min<int64_t>(s.height, int64_t(y) + h);
   if (x1 <= x0 || y1 <= y0) return nullptr;
@@ -181,13 +191,13 @@ uint8_t* VipsDecoder::decodeRegion(int x, int y, int w, int h, int outW, int out
   int64_t ow = outW, oh = outH;
   if (x1 - x0 != w) ow = std::max<int64_t>(1, std::llround(double(outW) * double(x1 - x0) / w));
   if (y1 - y0 != h) oh = std::max<int64_t>(1, std::llround(double(outH) * double(y1 - y0) / h));
-  if (!tvdec::output_size_ok(ow, oh)) return nullptr;
+  if (!output_size_ok(ow, oh)) return nullptr;
   uint8_t* block = nullptr;
   try {
     const double shrink = std::min(double(x1 - x0) / ow, double(y1 - y0) / oh);
-    const tvdec::LevelChoice choice = s.fromMemory ? tvdec::LevelChoice{} : tvdec::choose_level(s, shrink);
+    const LevelChoice choice = s.fromMemory ? LevelChoice{} : choose_level(s, shrink);
     bool cached = false;
-    VImage level = tvdec::level_image(s, choice, &cached);
+    VImage level = level_image(s, choice, &cached);
     const double fx = double(level.width()) / s.width, fy = double(level.height()) / s.height;
     const int64_t ix0 = int64_t(std::floor(x0 * fx)), iy0 = int64_t(std::floor(y0 * fy));
     const int64_t ix1 = std::clamp<int64_t>(int64_t(std::ceil(x1 * fx - 1e-6)), ix0 + 1, level.width());
@@ -205,20 +215,56 @@ uint8_t* VipsDecoder::decodeRegion(int x, int y, int w, int h, int outW, int out
         area = area.embed(0, 0, int(ow), int(oh), VImage::option()->set("extend", VIPS_EXTEND_COPY));
       if (area.format() != VIPS_FORMAT_UCHAR) area = area.cast(VIPS_FORMAT_UCHAR);
     }
-    block = static_cast<uint8_t*>(std::malloc(tvdec::bgra_bytes(ow, oh)));
+    block = target(bgra_bytes(ow, oh));
     if (!block) return nullptr;
-    if (!tvdec::render_bgra(area, premultiplied, block, nullptr, nullptr)) {
-      std::free(block);
+    const bool rendered = ow * oh <= kSingleThreadPixels ? render_bgra_here(area, premultiplied, block)
+                                                         : render_bgra(area, premultiplied, block, nullptr, nullptr);
+    if (!rendered) {
+      release(block);
       return nullptr;
     }
   } catch (...) {
-    tvdec::vips_forget_errors();
-    std::free(block);
+    vips_forget_errors();
+    if (block) release(block);
     return nullptr;
   }
   if (gotW) *gotW = int(ow);
   if (gotH) *gotH = int(oh);
   return block;
+}
+
+}  // namespace
+}  // namespace tvdec
+
+bool ImageDecoder::decodeRegionInto(int x, int y, int w, int h, int outW, int outH, uint8_t* dst, uint64_t capacity,
+                                    int* gotW, int* gotH) {
+  int dw = 0, dh = 0;
+  uint8_t* px = decodeRegion(x, y, w, h, outW, outH, &dw, &dh, 0);
+  if (!px) return false;
+  const bool fits = dst && dw >= 1 && dh >= 1 && tvdec::bgra_bytes(dw, dh) <= capacity;
+  if (fits) std::memcpy(dst, px, size_t(tvdec::bgra_bytes(dw, dh)));
+  std::free(px);
+  if (!fits) return false;
+  if (gotW) *gotW = dw;
+  if (gotH) *gotH = dh;
+  return true;
+}
+
+uint8_t* VipsDecoder::decodeRegion(int x, int y, int w, int h, int outW, int outH, int* gotW, int* gotH, int flags) {
+  if (flags != 0) return nullptr;
+  return tvdec::read_region(
+      *state_, x, y, w, h, outW, outH, gotW, gotH,
+      [](uint64_t bytes) { return static_cast<uint8_t*>(std::malloc(size_t(bytes))); },
+      [](uint8_t* block) { std::free(block); });
+}
+
+bool VipsDecoder::decodeRegionInto(int x, int y, int w, int h, int outW, int outH, uint8_t* dst, uint64_t capacity,
+                                   int* gotW, int* gotH) {
+  if (!dst) return false;
+  return tvdec::read_region(
+             *state_, x, y, w, h, outW, outH, gotW, gotH,
+             [dst, capacity](uint64_t bytes) { return bytes <= capacity ? dst : nullptr; }, [](uint8_t*) {}) !=
+         nullptr;
 }
 
 bool VipsDecoder::openSequential(const wchar_t* path) {

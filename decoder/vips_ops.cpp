@@ -196,6 +196,24 @@ int write_rgb_as_bgra(const VImage& image, uint8_t* dst, const int* cancel) {
 
 }  // namespace
 
+bool render_bgra_here(const VImage& image, bool premultiplied, uint8_t* dst) {
+  if (image.format() != VIPS_FORMAT_UCHAR || image.bands() < 1 || image.bands() > 4) return false;
+  VipsRegion* region = vips_region_new(image.get_image());
+  if (!region) return false;
+  VipsRect all{0, 0, image.width(), image.height()};
+  const bool ok = vips_region_prepare(region, &all) == 0;
+  if (ok) {
+    const size_t rowBytes = size_t(image.width()) * 4;
+    for (int y = 0; y < image.height(); ++y)
+      pack_row_bgra(reinterpret_cast<const uint8_t*>(VIPS_REGION_ADDR(region, 0, y)), image.bands(), premultiplied,
+                    image.width(), dst + size_t(y) * rowBytes);
+  } else {
+    vips_error_clear();
+  }
+  g_object_unref(region);
+  return ok;
+}
+
 bool render_bgra(const VImage& image, bool premultiplied, uint8_t* dst, const int* cancel, bool* cancelled) {
   if (cancelled) *cancelled = false;
   if (image.format() != VIPS_FORMAT_UCHAR || image.bands() < 1 || image.bands() > 4) return false;

@@ -50,6 +50,9 @@ vips::VImage to_display(vips::VImage image, const ColorSnapshot& colour, bool us
 // Renders an 8-bit image of 1 to 4 bands as packed BGRA premultiplied into dst (width x 4 bytes
 // per row). A non-zero *cancel stops it between strips; *cancelled then says so.
 bool render_bgra(const vips::VImage& image, bool premultiplied, uint8_t* dst, const int* cancel, bool* cancelled);
+// The same on the calling thread alone, in one region: for outputs of about a tile, where
+// handing the work to libvips' threads costs more than it gains.
+bool render_bgra_here(const vips::VImage& image, bool premultiplied, uint8_t* dst);
 
 // The same into a new page-file-backed buffer, after the size check.
 bool render_to_mapping(const vips::VImage& image, bool premultiplied, const int* cancel, MappedPixels* out,

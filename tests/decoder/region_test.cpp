@@ -1,5 +1,5 @@
 // Decoder objects: region reads (scaled, clipped, from pyramid levels, touching only the tiles
-// they need) and the top-down strip pass.
+// they need, into the caller's block) and the top-down strip pass.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -62,6 +62,37 @@ TEST_F(RegionTest, ReadsScaledAndClippedRegions) {
     d->close();
     EXPECT_EQ(d->width(), 0);
     EXPECT_EQ(d->decodeRegion(0, 0, 10, 10, 10, 10, nullptr, nullptr, 0), nullptr);
+  }
+}
+
+// A read into the caller's block gives the bytes of the same read into a new one, at the delivered
+// size, and nothing when they would not fit.
+TEST_F(RegionTest, ReadsIntoTheCallersBlockAsIntoANewOne) {
+  for (const wchar_t* name : {L"i.png", L"i.jpg", L"i.tif"}) {
+    SCOPED_TRACE(dectest::Utf8(name));
+    const std::wstring path = dir_.Path() + L"\\" + name;
+    dectest::Save(dectest::Quadrants(400, 200), path, "");
+    auto d = openImageDecoder(path.c_str());
+    ASSERT_NE(d, nullptr);
+    struct Read {
+      int x, y, w, h, outW, outH;
+    };
+    for (const Read& r : {Read{150, 50, 100, 100, 100, 100}, Read{0, 0, 400, 200, 60, 30},
+                          Read{300, 100, 200, 100, 100, 50}}) {
+      SCOPED_TRACE(testing::Message() << r.x << "," << r.y << " " << r.outW << "x" << r.outH);
+      int gw = 0, gh = 0;
+      Block want{d->decodeRegion(r.x, r.y, r.w, r.h, r.outW, r.outH, &gw, &gh, 0)};
+      ASSERT_NE(want.p, nullptr);
+      std::vector<uint8_t> into(size_t(r.outW) * r.outH * 4, 0xEE);
+      int iw = 0, ih = 0;
+      ASSERT_TRUE(d->decodeRegionInto(r.x, r.y, r.w, r.h, r.outW, r.outH, into.data(), into.size(), &iw, &ih));
+      EXPECT_EQ(iw, gw);
+      EXPECT_EQ(ih, gh);
+      EXPECT_EQ(std::memcmp(into.data(), want.p, size_t(gw) * gh * 4), 0);
+      EXPECT_FALSE(d->decodeRegionInto(r.x, r.y, r.w, r.h, r.outW, r.outH, into.data(), size_t(gw) * gh * 4 - 4,
+                                       &iw, &ih));
+    }
+    EXPECT_FALSE(d->decodeRegionInto(500, 0, 10, 10, 10, 10, std::vector<uint8_t>(400).data(), 400, nullptr, nullptr));
   }
 }
 

@@ -234,6 +234,11 @@ void ui_image_evict_tile(uint64_t view, int column, int row) {
   if (ui::ImageViewWidget* v = View(view)) v->EvictTile(column, row);
 }
 
+int ui_image_has_tile(uint64_t view, int column, int row) {
+  const ui::ImageViewWidget* v = View(view);
+  return v && v->HasTile(column, row) ? 1 : 0;
+}
+
 int ui_image_is_tiled(uint64_t view) {
   const ui::ImageViewWidget* v = View(view);
   return v && v->IsTiled() ? 1 : 0;

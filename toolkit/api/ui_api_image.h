@@ -67,6 +67,8 @@ BEXA_FLAT void ui_image_set_tile_preview(uint64_t view, uint64_t window, const v
                                          int stride);
 BEXA_FLAT void ui_image_clear_tiles(uint64_t view);
 BEXA_FLAT void ui_image_evict_tile(uint64_t view, int column, int row);
+// 1 when the view holds a bitmap for that tile of its grid.
+BEXA_FLAT int ui_image_has_tile(uint64_t view, int column, int row);
 BEXA_FLAT int ui_image_is_tiled(uint64_t view);
 
 // ---- Callbacks (null removes) ----

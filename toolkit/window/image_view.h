@@ -98,6 +98,7 @@ class BEXA_API ImageViewWidget : public Widget, public ZoomPan, public CropBox {
   void SetTile(int column, int row, const void* pixels, int width, int height, int stride, Renderer& renderer);
   void SetTilePreview(ComPtr<ID2D1Bitmap> preview, int width, int height);
   void EvictTile(int column, int row);
+  bool HasTile(int column, int row) const { return tiled && tiles.count({column, row}) != 0; }
   void ClearTiles();
   void DrawTiled(Renderer& r);
   // In the image's own (unrotated) pixel grid, for the view's current rectangle, zoom, pan and

@@ -117,6 +117,11 @@ class LargeImageController {
   bool tilePollRunning() const { return tilePollTimer_ != 0; }
   bool debounceRunning() const { return debounceTimer_ != 0; }
   bool previewBuildRunning() const { return previewThread_.joinable(); }
+  // The view shows the level its zoom wants, and every tile of it under the view is the level's
+  // own (not a stand-in cut from the preview) and in the view.
+  bool visibleTilesSharp() const;
+  // The timing of the latest batch of tile requests, from its queueing to its last tile taken.
+  const TileFlowTimes& flowTimes() const { return flow_; }
 
   // ---- Viewport, levels and tile flow (large_image_viewport.cpp) ----
   void onViewportChanged(float zoom, float panX, float panY);
@@ -204,6 +209,7 @@ class LargeImageController {
   std::set<TileKey> inflightTiles_;
   std::set<TileKey> uploadedTiles_;
   bool fullPreviewInstalled_ = false;
+  TileFlowTimes flow_;
 
   std::thread previewThread_;
   std::mutex previewMutex_;

@@ -257,6 +257,8 @@ void LargeImageController::requestTiles(int level, std::set<TileKey>* pending) {
   float px = 0, py = 0;
   ui_image_get_pan(view_, &px, &py);
   const TileRange range = tile_widen_range(tile_visible_range(l, geometry(), ui_image_get_zoom(view_), px, py), l);
+  const bool earlierInFlight = !inflightTiles_.empty();
+  int queued = 0;
   for (int ty = range.r0; ty < range.r1; ++ty) {
     for (int tx = range.c0; tx < range.c1; ++tx) {
       const TileKey key{level, tx, ty};
@@ -277,14 +279,19 @@ void LargeImageController::requestTiles(int level, std::set<TileKey>* pending) {
       workers_.enqueue(req);
       inflightTiles_.insert(key);
       if (pending) pending->insert(key);
+      ++queued;
     }
   }
+  if (queued) flow_.beginBatch(tile_clock_ms(), queued, earlierInFlight);
 }
 
 void LargeImageController::collectTiles() {
   bool uploaded = false;
   TileWorker::Result r;
+  int took = 0;
   for (int i = 0; i < kTilesPerTick && workers_.popResult(&r); ++i) {
+    const double taken = tile_clock_ms();
+    ++took;
     inflightTiles_.erase(r.key);
     if (!r.failed && r.pixels) {
       if (r.key.level == currentLevel_) {
@@ -296,7 +303,10 @@ void LargeImageController::collectTiles() {
       std::free(r.pixels);
     }
     if (r.key.level == targetLevel_) pendingTiles_.erase(r.key);
+    flow_.tookResult(r.startedMs, r.doneMs, taken);
+    flow_.uploadMsSum += tile_clock_ms() - taken;
   }
+  if (took) ++flow_.ticks;
   if (targetLevel_ >= 0 && pendingTiles_.empty()) targetLevel_ = -1;
   if (uploaded) invalidate();
   if (targetLevel_ < 0 && inflightTiles_.empty() && !workers_.hasResults()) stopTilePoll();
@@ -318,6 +328,19 @@ void LargeImageController::showCachedTiles() {
     }
   }
   if (any) invalidate();
+}
+
+bool LargeImageController::visibleTilesSharp() const {
+  if (currentLevel_ < 0 || !ui_image_is_tiled(view_) || desiredLevel(zoom_) != currentLevel_) return false;
+  float px = 0, py = 0;
+  ui_image_get_pan(view_, &px, &py);
+  const TileRange range = tile_shown_range(levels_[currentLevel_], geometry(), ui_image_get_zoom(view_), px, py);
+  for (int ty = range.r0; ty < range.r1; ++ty) {
+    for (int tx = range.c0; tx < range.c1; ++tx) {
+      if (!tileCache_.contains({currentLevel_, tx, ty}) || !ui_image_has_tile(view_, tx, ty)) return false;
+    }
+  }
+  return true;
 }
 
 void LargeImageController::installFullPreview() {

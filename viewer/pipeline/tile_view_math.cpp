@@ -120,7 +120,11 @@ int tile_desired_level(const std::vector<PyramidLevel>& levels, int currentLevel
   return bounded ? std::min(best, coarsest) : best;
 }
 
-TileRange tile_visible_range(const PyramidLevel& level, const TileViewGeometry& g, float zoom, float panX, float panY) {
+namespace {
+
+// The tiles under the view widened by `margin` views on every side.
+TileRange range_around_view(const PyramidLevel& level, const TileViewGeometry& g, float zoom, float panX, float panY,
+                            double margin) {
   TileRange whole{0, 0, level.tilesX, level.tilesY};
   if (g.viewWidth <= 0 || g.viewHeight <= 0 || zoom <= 0 || g.imageWidth <= 0 || g.imageHeight <= 0) return whole;
   const Unturned u = unturn(g, panX, panY);
@@ -133,16 +137,26 @@ TileRange tile_visible_range(const PyramidLevel& level, const TileViewGeometry& 
   auto trunc_clamped = [](double v, int lo, int hi) {
     return static_cast<int>(std::clamp(std::trunc(v), static_cast<double>(lo), static_cast<double>(hi)));
   };
-  const int x0 = trunc_clamped((left - 0.5 * ww) * sx, 0, level.width);
-  const int y0 = trunc_clamped((top - 0.5 * wh) * sy, 0, level.height);
-  const int x1 = trunc_clamped(std::ceil((left + 1.5 * ww) * sx), 0, level.width);
-  const int y1 = trunc_clamped(std::ceil((top + 1.5 * wh) * sy), 0, level.height);
+  const int x0 = trunc_clamped((left - margin * ww) * sx, 0, level.width);
+  const int y0 = trunc_clamped((top - margin * wh) * sy, 0, level.height);
+  const int x1 = trunc_clamped(std::ceil((left + (1 + margin) * ww) * sx), 0, level.width);
+  const int y1 = trunc_clamped(std::ceil((top + (1 + margin) * wh) * sy), 0, level.height);
   TileRange r;
   r.c0 = x0 / kTileSize;
   r.r0 = y0 / kTileSize;
   r.c1 = std::min((x1 + kTileSize - 1) / kTileSize, level.tilesX);
   r.r1 = std::min((y1 + kTileSize - 1) / kTileSize, level.tilesY);
   return r;
+}
+
+}  // namespace
+
+TileRange tile_visible_range(const PyramidLevel& level, const TileViewGeometry& g, float zoom, float panX, float panY) {
+  return range_around_view(level, g, zoom, panX, panY, 0.5);
+}
+
+TileRange tile_shown_range(const PyramidLevel& level, const TileViewGeometry& g, float zoom, float panX, float panY) {
+  return range_around_view(level, g, zoom, panX, panY, 0.0);
 }
 
 TileRange tile_widen_range(const TileRange& r, const PyramidLevel& level) {

@@ -56,8 +56,13 @@ int tile_desired_level(const std::vector<PyramidLevel>& levels, int currentLevel
 // The level's tiles under the view plus half a view on every side; the whole level when the
 // geometry is unusable.
 TileRange tile_visible_range(const PyramidLevel& level, const TileViewGeometry& g, float zoom, float panX, float panY);
+// The level's tiles under the view alone; the whole level when the geometry is unusable.
+TileRange tile_shown_range(const PyramidLevel& level, const TileViewGeometry& g, float zoom, float panX, float panY);
 // One more tile on every side, within the level.
 TileRange tile_widen_range(const TileRange& r, const PyramidLevel& level);
+inline bool tile_range_holds(const TileRange& r, int column, int row) {
+  return column >= r.c0 && column < r.c1 && row >= r.r0 && row < r.r1;
+}
 
 // The level `open` starts with: level 0 up to 16384 on the longer side, else the smallest level
 // whose both sides reach max(512, the view's larger side); for a long thin image, where none

@@ -35,6 +35,7 @@ void TileWorker::enqueue(const Request& request) {
   {
     std::lock_guard<std::mutex> lock(queueMutex_);
     queue_.push_back(request);
+    queue_.back().queuedMs = tile_clock_ms();
   }
   queueReady_.notify_one();
 }
@@ -75,6 +76,7 @@ void TileWorker::run(std::wstring path) {
       req = queue_.front();
       queue_.pop_front();
     }
+    const double started = tile_clock_ms();
     int gotW = req.outWidth;
     int gotH = req.outHeight;
     uint8_t* pixels = nullptr;
@@ -86,6 +88,9 @@ void TileWorker::run(std::wstring path) {
     }
     Result r;
     r.key = req.key;
+    r.queuedMs = req.queuedMs;
+    r.startedMs = started;
+    r.doneMs = tile_clock_ms();
     if (pixels) {
       r.pixels = pixels;
       r.width = gotW;

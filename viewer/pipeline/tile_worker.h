@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "viewer/pipeline/tile_flow_times.h"
 #include "viewer/pipeline/tile_pyramid.h"
 
 // What a worker reads tiles with; one per worker thread, used by that thread only.
@@ -40,12 +41,14 @@ class TileWorker {
     TileKey key;
     int32_t x = 0, y = 0, width = 0, height = 0;  // source rectangle, full-image pixels
     int32_t outWidth = 0, outHeight = 0;          // the tile's size in level pixels
+    double queuedMs = 0;                          // set by enqueue (tile_clock_ms)
   };
   struct Result {
     TileKey key;
     uint8_t* pixels = nullptr;  // malloc block; whoever takes the result owns it
     int32_t width = 0, height = 0;
     bool failed = false;
+    double queuedMs = 0, startedMs = 0, doneMs = 0;  // the request's way through the pool
   };
 
   TileWorker();

@@ -134,6 +134,30 @@ TEST(TileViewMath, VisibleTilesReachHalfAViewBeyondEachEdge) {
   EXPECT_EQ(tile_widen_range({17, 18, 22, 21}, k20000[0]), (TileRange{16, 17, 23, 22}));
 }
 
+TEST(TileViewMath, ShownTilesAreThoseUnderTheViewAlone) {
+  struct Case {
+    const char* what;
+    TileViewGeometry g;
+    float zoom, px, py;
+    TileRange want;
+  };
+  const Case cases[] = {
+      // Level 0 at 1:1 in 800 x 600: pixels 9600..10400 across, 9700..10300 down.
+      {"centre", {800, 600, 20000, 20000, 0}, 1.0f, 0, 0, {18, 18, 21, 21}},
+      // Edges on tile boundaries take no tile beyond: pixels 9728..10240 across.
+      {"aligned", {512, 512, 20000, 20000, 0}, 1.0f, 16, 16, {19, 19, 20, 20}},
+      {"turned 90", {800, 600, 20000, 20000, 90}, 1.0f, 0, 0, {18, 18, 21, 21}},
+      {"unusable view", {0, 600, 20000, 20000, 0}, 1.0f, 0, 0, {0, 0, 40, 40}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(tile_shown_range(k20000[0], c.g, c.zoom, c.px, c.py), c.want);
+    const TileRange around = tile_visible_range(k20000[0], c.g, c.zoom, c.px, c.py);
+    EXPECT_TRUE(tile_range_holds(around, c.want.c0, c.want.r0));
+    EXPECT_TRUE(tile_range_holds(around, c.want.c1 - 1, c.want.r1 - 1));
+  }
+}
+
 TEST(TileViewMath, FirstLevels) {
   struct Case {
     int w, h;
