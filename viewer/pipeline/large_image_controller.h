@@ -66,6 +66,8 @@ class LargeImageController {
 
   static constexpr uint64_t kTileCacheBudget = 268435456;  // 256 MiB
   static constexpr int kWorkerThreads = 5;
+  // Idle tile blocks kept between an eviction and the next read.
+  static constexpr size_t kIdleTileBlocks = 32;
 
   LargeImageController(uint64_t image_view, uint64_t window);
   ~LargeImageController();
@@ -185,6 +187,8 @@ class LargeImageController {
   uint64_t view_ = 0;
   uint64_t window_ = 0;
   std::unique_ptr<ImageDecoder> decoder_;  // of the open image; none when closed
+  // Declared before the cache and the workers, which give their blocks back to it.
+  TileBlockPool blocks_{kIdleTileBlocks};
   TileCache tileCache_{kTileCacheBudget};
   TileWorker workers_;
   TileReaderFactory readerFactory_;

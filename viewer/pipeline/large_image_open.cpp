@@ -91,6 +91,8 @@ OwnedPixels OwnedPixels::copyOf(const uint8_t* src, int width, int height) {
 LargeImageController::LargeImageController(uint64_t image_view, uint64_t window)
     : view_(image_view), window_(window), readerFactory_(tile_open_region_reader) {
   workers_.setReaderFactory(readerFactory_);
+  workers_.setBlockPool(&blocks_);
+  tileCache_.setBlockRelease([this](uint8_t* block) { blocks_.give(block); });
   // The view keeps a bitmap of every tile it is given until its level changes; dropping the
   // view's copy of each tile the cache evicts keeps a long pan within the cache's budget.
   tileCache_.setOnEvicted([this](const TileKey& key) {
@@ -131,8 +133,10 @@ void LargeImageController::cutIntoTiles(const uint8_t* pixels, int level, bool u
         }
         continue;
       }
-      uint8_t* block = copy_tile_block(pixels, l.width, x, y, w, h);
+      // Cached blocks are the pool's: the cache gives them back there.
+      uint8_t* block = blocks_.take();
       if (!block) continue;
+      copy_tile_into(pixels, l.width, x, y, w, h, block);
       if (upload) ui_image_set_tile(view_, window_, tx, ty, block, w, h, 0);
       tileCache_.put({level, tx, ty}, block, w, h);
       uploadedTiles_.insert({level, tx, ty});
@@ -346,6 +350,7 @@ void LargeImageController::close() {
   killDebounce();
   workers_.stop();
   tileCache_.clear();
+  blocks_.trim();
   targetLevel_ = -1;
   pendingTiles_.clear();
   inflightTiles_.clear();

@@ -300,7 +300,7 @@ void LargeImageController::collectTiles() {
       }
       tileCache_.put(r.key, r.pixels, r.width, r.height);
     } else {
-      std::free(r.pixels);
+      blocks_.give(r.pixels);
     }
     if (r.key.level == targetLevel_) pendingTiles_.erase(r.key);
     flow_.tookResult(r.startedMs, r.doneMs, taken);

@@ -297,7 +297,8 @@ struct Gate {
 class GatedReader : public TileRegionReader {
  public:
   explicit GatedReader(Gate* g) : g_(g) {}
-  uint8_t* readRegion(int, int, int, int, int outW, int outH, int* gotW, int* gotH) override {
+  bool readRegion(int, int, int, int, int outW, int outH, uint8_t* dst, size_t capacity, int* gotW,
+                  int* gotH) override {
     std::unique_lock<std::mutex> l(g_->m);
     ++g_->waiting;
     g_->cv.notify_all();
@@ -306,9 +307,10 @@ class GatedReader : public TileRegionReader {
     ++g_->reads;
     *gotW = outW;
     *gotH = outH;
-    auto* px = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(outW) * outH * 4));
-    std::memset(px, 0xff, static_cast<size_t>(outW) * outH * 4);
-    return px;
+    const size_t bytes = static_cast<size_t>(outW) * outH * 4;
+    if (bytes > capacity) return false;
+    std::memset(dst, 0xff, bytes);
+    return true;
   }
 
  private:
@@ -328,16 +330,18 @@ struct ReadLog {
 class LoggingReader : public TileRegionReader {
  public:
   explicit LoggingReader(ReadLog* log) : log_(log) {}
-  uint8_t* readRegion(int, int, int w, int h, int outW, int outH, int* gotW, int* gotH) override {
+  bool readRegion(int, int, int w, int h, int outW, int outH, uint8_t* dst, size_t capacity, int* gotW,
+                  int* gotH) override {
     {
       std::lock_guard<std::mutex> l(log_->m);
       log_->reads.push_back({w, h, outW, outH});
     }
     *gotW = outW;
     *gotH = outH;
-    auto* px = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(outW) * outH * 4));
-    std::memset(px, 0xc0, static_cast<size_t>(outW) * outH * 4);
-    return px;
+    const size_t bytes = static_cast<size_t>(outW) * outH * 4;
+    if (bytes > capacity) return false;
+    std::memset(dst, 0xc0, bytes);
+    return true;
   }
 
  private:
