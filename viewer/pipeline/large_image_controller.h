@@ -181,6 +181,11 @@ class LargeImageController {
   TileViewGeometry geometry() const;
   // The level whose tiles are never evicted: the preview's, else the smallest.
   int protectedLevel() const;
+  // The tiles of `level` the controller keeps loaded: the view plus half a view and one tile on
+  // every side (the request area).
+  TileRange keptRange(int level) const;
+  // Drops from the view the tiles of its level outside keptRange; the cache keeps them.
+  void dropFarTiles();
   void killDebounce();
   void invalidate() const;
 

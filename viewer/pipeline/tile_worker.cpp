@@ -53,8 +53,10 @@ void TileWorker::enqueue(const Request& request) {
   queueReady_.notify_one();
 }
 
-void TileWorker::clearRequests() {
+void TileWorker::clearRequests(std::vector<TileKey>* dropped) {
   std::lock_guard<std::mutex> lock(queueMutex_);
+  if (dropped)
+    for (const Request& r : queue_) dropped->push_back(r.key);
   queue_.clear();
 }
 
@@ -66,8 +68,8 @@ size_t TileWorker::queuedRequests() {
 bool TileWorker::popResult(Result* out) {
   std::lock_guard<std::mutex> lock(resultMutex_);
   if (results_.empty()) return false;
-  *out = results_.back();
-  results_.pop_back();
+  *out = results_.front();
+  results_.pop_front();
   return true;
 }
 

@@ -73,8 +73,10 @@ class TileWorker {
   // results. Blocks the caller for as long as the slowest read in progress.
   void stop();
   void enqueue(const Request& request);
-  void clearRequests();
-  // The newest finished result.
+  // Drops every queued request; their keys go to `dropped` when given. Reads in progress go on.
+  void clearRequests(std::vector<TileKey>* dropped = nullptr);
+  // The oldest finished result. Requests are queued in the order they are wanted (the tiles under
+  // the view first), so the UI thread takes them in that order too.
   bool popResult(Result* out);
   bool hasResults();
   bool running() const { return running_.load(); }
@@ -89,7 +91,7 @@ class TileWorker {
   std::condition_variable queueReady_;
   std::deque<Request> queue_;  // guarded by queueMutex_
   std::mutex resultMutex_;
-  std::vector<Result> results_;  // guarded by resultMutex_; holds the pixel blocks
+  std::deque<Result> results_;  // guarded by resultMutex_; holds the pixel blocks
   TileReaderFactory factory_;
   TileBlockPool* blocks_ = nullptr;
 };

@@ -428,6 +428,111 @@ TEST_F(LargeImageTest, TilesOfAClosedImageNeverReachTheNextOne) {
   EXPECT_EQ(controller->currentLevel(), 6);
 }
 
+// A gated reader that notes where each read starts, before it waits at the gate.
+struct ReadQueue {
+  Gate gate;
+  std::vector<std::array<int, 2>> starts;  // source x, y in full-image pixels; guarded by gate.m
+};
+
+class NotingGatedReader : public TileRegionReader {
+ public:
+  explicit NotingGatedReader(ReadQueue* q) : q_(q) {}
+  bool readRegion(int x, int y, int, int, int outW, int outH, uint8_t* dst, size_t capacity, int* gotW,
+                  int* gotH) override {
+    std::unique_lock<std::mutex> l(q_->gate.m);
+    q_->starts.push_back({x, y});
+    ++q_->gate.waiting;
+    q_->gate.cv.notify_all();
+    q_->gate.cv.wait(l, [&] { return q_->gate.open; });
+    --q_->gate.waiting;
+    *gotW = outW;
+    *gotH = outH;
+    const size_t bytes = static_cast<size_t>(outW) * outH * 4;
+    if (bytes > capacity) return false;
+    std::memset(dst, 0xff, bytes);
+    return true;
+  }
+
+ private:
+  ReadQueue* q_;
+};
+
+class LargeImageOrderTest : public LargeImageTest {
+ protected:
+  void SetUp() override {
+    LargeImageTest::SetUp();
+    controller->setReaderFactory([this](const std::wstring&) { return std::make_unique<NotingGatedReader>(&q); });
+    // No preview, longer side above 16384: tiled on the last level (312 pixels).
+    ASSERT_TRUE(controller->openWithPreview(L"order.tif", 20000, 20000, nullptr, 0, 0));
+    setGate(false);
+  }
+  void TearDown() override {
+    setGate(true);
+    LargeImageTest::TearDown();
+  }
+  void setGate(bool open) {
+    std::lock_guard<std::mutex> l(q.gate.m);
+    q.gate.open = open;
+    q.gate.cv.notify_all();
+  }
+  bool waitBlocked(int n) {
+    std::unique_lock<std::mutex> l(q.gate.m);
+    return q.gate.cv.wait_for(l, 10s, [&] { return q.gate.waiting == n; });
+  }
+  // Zoomed in on the centre to one image pixel per DIP: level 0 after the switch.
+  void zoomToFullResolution() {
+    ui_image_set_zoom(view, controller->clampZoom(20000.0f / 312.0f));
+    ASSERT_TRUE(PumpUntil([&] { return controller->currentLevel() == 0 && !controller->debounceRunning(); }, 10000));
+  }
+  std::vector<std::array<int, 2>> starts() {
+    std::lock_guard<std::mutex> l(q.gate.m);
+    return q.starts;
+  }
+
+  ReadQueue q;
+};
+
+TEST_F(LargeImageOrderTest, TheTilesUnderTheViewAreReadFirst) {
+  zoomToFullResolution();
+  ASSERT_TRUE(waitBlocked(LargeImageController::kWorkerThreads));
+  // The view (about 880 x 660 at 1:1, centred on the image) covers tiles 18 to 20 both ways; the
+  // request area reaches far beyond, yet the five reads taken first are all under the view.
+  const auto first = starts();
+  ASSERT_EQ(first.size(), size_t(LargeImageController::kWorkerThreads));
+  const float zoom = ui_image_get_zoom(view);
+  EXPECT_NEAR(zoom, 1.0f, 0.01f);
+  for (const auto& s : first) {
+    EXPECT_GE(s[0], 18 * 512) << s[0] << "," << s[1];
+    EXPECT_LT(s[0], 21 * 512) << s[0] << "," << s[1];
+    EXPECT_GE(s[1], 18 * 512) << s[0] << "," << s[1];
+    EXPECT_LT(s[1], 21 * 512) << s[0] << "," << s[1];
+  }
+  EXPECT_GT(controller->inflightCount(), size_t(2 * LargeImageController::kWorkerThreads));
+  setGate(true);
+  ASSERT_TRUE(PumpUntil([&] { return settled(); }, 30000));
+  EXPECT_TRUE(controller->visibleTilesSharp());
+}
+
+TEST_F(LargeImageOrderTest, APanDropsTheRequestsQueuedForTheAreaItLeft) {
+  zoomToFullResolution();
+  ASSERT_TRUE(waitBlocked(LargeImageController::kWorkerThreads));
+  const size_t queuedAtCentre = controller->inflightCount();
+  ASSERT_GT(queuedAtCentre, size_t(2 * LargeImageController::kWorkerThreads));
+  // The minimap moves the view to the top left corner; after the debounce only its tiles wait,
+  // besides the five reads in progress.
+  controller->centerOn(2000, 2000);
+  ASSERT_TRUE(PumpUntil([&] { return !controller->debounceRunning(); }, 10000));
+  setGate(true);
+  ASSERT_TRUE(PumpUntil([&] { return settled(); }, 30000));
+  const auto all = starts();
+  ASSERT_GT(all.size(), size_t(LargeImageController::kWorkerThreads));
+  for (size_t i = LargeImageController::kWorkerThreads; i < all.size(); ++i) {
+    EXPECT_LT(all[i][0], 5000) << "read " << i << " at " << all[i][0] << "," << all[i][1];
+    EXPECT_LT(all[i][1], 5000) << "read " << i << " at " << all[i][0] << "," << all[i][1];
+  }
+  EXPECT_TRUE(controller->visibleTilesSharp());
+}
+
 TEST_F(LargeImageTest, ZoomWrittenBelowTheMinimumIsCorrectedWithThePan) {
   std::vector<uint8_t> preview(static_cast<size_t>(312) * 312 * 4, 0x40);
   ASSERT_TRUE(controller->openWithPreview(L"x.tif", 20000, 20000, preview.data(), 312, 312));

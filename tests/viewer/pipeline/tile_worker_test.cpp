@@ -107,7 +107,8 @@ std::vector<TileWorker::Result> collect(TileWorker& pool, size_t n, TileBlockPoo
   return got;
 }
 
-TEST(TileWorker, OneWorkerReadsFirstInFirstOutAndHandsOutNewestFirst) {
+TEST(TileWorker, OneWorkerReadsAndHandsOutFirstInFirstOut) {
+  // The controller queues the tiles under the view first: they are read and taken first.
   ReaderScript s;
   TileWorker pool;
   pool.setReaderFactory(factory_for(&s));
@@ -116,11 +117,22 @@ TEST(TileWorker, OneWorkerReadsFirstInFirstOutAndHandsOutNewestFirst) {
   for (int i = 0; i < 4; ++i) pool.enqueue(request(i));
   ASSERT_TRUE(s.waitReading(1));
   s.setGate(true);
+  // All four finished before the first is taken.
+  auto until = std::chrono::steady_clock::now() + 5s;
+  while (std::chrono::steady_clock::now() < until) {
+    {
+      std::lock_guard<std::mutex> l(s.m);
+      if (s.readOrder.size() == 4) break;
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  std::this_thread::sleep_for(20ms);
   auto got = collect(pool, 4);
   ASSERT_EQ(got.size(), 4u);
   pool.stop();
   ASSERT_EQ(s.readOrder.size(), 4u);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(s.readOrder[i].tx, i);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(got[i].key.tx, i);
   for (const auto& r : got) {
     EXPECT_FALSE(r.failed);
     EXPECT_EQ(r.width, 512);
@@ -190,8 +202,12 @@ TEST(TileWorker, ClearedRequestsAreDroppedButReadsInProgressDeliver) {
   pool.start(L"a.tif", 2);
   for (int i = 0; i < 10; ++i) pool.enqueue(request(i));
   ASSERT_TRUE(s.waitReading(2));
-  pool.clearRequests();
+  std::vector<TileKey> dropped;
+  pool.clearRequests(&dropped);
   EXPECT_EQ(pool.queuedRequests(), 0u);
+  // The controller forgets exactly these, the ones never started.
+  ASSERT_EQ(dropped.size(), 8u);
+  for (size_t i = 0; i < dropped.size(); ++i) EXPECT_EQ(dropped[i].tx, int(i) + 2);
   pool.enqueue(request(50));  // the new viewport's tile
   s.setGate(true);
   auto got = collect(pool, 3);
