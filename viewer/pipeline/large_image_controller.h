@@ -181,6 +181,11 @@ class LargeImageController {
   TileViewGeometry geometry() const;
   // The level whose tiles are never evicted: the preview's, else the smallest.
   int protectedLevel() const;
+  // An image opened without a given preview (open) whose view layer has at least the pixels the
+  // view shows of the picture at `zoom` (on that level's grid): the layer, a reduced read of the
+  // whole image, is as sharp on screen as the level's tiles would be, so none are needed. (An
+  // image opened from a preview keeps asking for its level's tiles, as the loader expects.)
+  bool layerServes(int level, float zoom) const;
   // The tiles of `level` the controller keeps loaded: the view plus half a view and one tile on
   // every side (the request area).
   TileRange keptRange(int level) const;

@@ -105,6 +105,15 @@ int LargeImageController::protectedLevel() const {
   return previewLevel_ >= 0 ? previewLevel_ : static_cast<int>(levels_.size()) - 1;
 }
 
+bool LargeImageController::layerServes(int level, float zoom) const {
+  if (previewLevel_ >= 0 || level < 0 || level >= static_cast<int>(levels_.size()) || layerWidth_ < 1) return false;
+  const PyramidLevel& l = levels_[level];
+  const HWND hwnd = reinterpret_cast<HWND>(ui_window_hwnd(window_));
+  const UINT dpi = hwnd ? GetDpiForWindow(hwnd) : 0;
+  const double px = zoom * (dpi ? dpi / 96.0 : 1.0);
+  return px * l.width <= layerWidth_ + 0.5 && px * l.height <= layerHeight_ + 0.5;
+}
+
 TileRange LargeImageController::keptRange(int level) const {
   if (level < 0 || level >= static_cast<int>(levels_.size())) return TileRange{};
   float px = 0, py = 0;
@@ -230,8 +239,13 @@ void LargeImageController::applyLevelSwitch() {
   currentLevel_ = targetLevel_;
   const PyramidLevel& n = levels_[currentLevel_];
 
-  ui_image_set_tiled(view_, window_, n.width, n.height, kTileSize);
-  setLayer(false);
+  if (preview_.usable() && layerWidth_ >= 1) {
+    // The layer made from the preview covers the new grid as well as the old.
+    ui_image_retile(view_, window_, n.width, n.height, kTileSize);
+  } else {
+    ui_image_set_tiled(view_, window_, n.width, n.height, kTileSize);
+    setLayer(false);
+  }
   // The coarsest level the image shows is kept, so zooming back out finds its tiles at hand.
   tileCache_.setProtectedLevels({protectedLevel()});
 
@@ -248,6 +262,7 @@ void LargeImageController::applyLevelSwitch() {
   }
 
   TileRange range = tile_widen_range(tile_visible_range(n, geometry(), nz, px, py), n);
+  if (layerServes(currentLevel_, nz)) range = TileRange{};
   for (int ty = range.r0; ty < range.r1; ++ty) {
     for (int tx = range.c0; tx < range.c1; ++tx) {
       TileCache::View t;
@@ -275,7 +290,9 @@ void LargeImageController::holdTileReads(bool hold) {
 }
 
 void LargeImageController::requestTiles(int level, std::set<TileKey>* pending) {
-  if (tileReadsHeld_ || level < 0 || level >= static_cast<int>(levels_.size())) return;
+  if (tileReadsHeld_ || level < 0 || level >= static_cast<int>(levels_.size()) ||
+      layerServes(level, ui_image_get_zoom(view_)))
+    return;
   const PyramidLevel& l = levels_[level];
   const float sx = static_cast<float>(fullWidth_) / static_cast<float>(l.width);
   const float sy = static_cast<float>(fullHeight_) / static_cast<float>(l.height);
@@ -358,7 +375,7 @@ void LargeImageController::collectTiles() {
 }
 
 void LargeImageController::showCachedTiles() {
-  if (currentLevel_ < 0) return;
+  if (currentLevel_ < 0 || layerServes(currentLevel_, ui_image_get_zoom(view_))) return;
   float px = 0, py = 0;
   ui_image_get_pan(view_, &px, &py);
   const TileRange range = tile_visible_range(levels_[currentLevel_], geometry(), ui_image_get_zoom(view_), px, py);
@@ -379,6 +396,7 @@ void LargeImageController::showCachedTiles() {
 
 bool LargeImageController::visibleTilesSharp() const {
   if (currentLevel_ < 0 || !ui_image_is_tiled(view_) || desiredLevel(zoom_) != currentLevel_) return false;
+  if (layerServes(currentLevel_, ui_image_get_zoom(view_))) return true;
   float px = 0, py = 0;
   ui_image_get_pan(view_, &px, &py);
   const TileRange range = tile_shown_range(levels_[currentLevel_], geometry(), ui_image_get_zoom(view_), px, py);

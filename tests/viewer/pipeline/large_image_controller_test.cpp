@@ -151,10 +151,13 @@ TEST_F(LargeImageTest, PyramidTiffStreamsSharpTilesOnZoomAndPanAndClosesClean) {
   EXPECT_EQ(controller->levels().size(), 7u);
   // The view is about 880 DIPs wide: the smallest level both of whose sides reach that is 2250 x 1125.
   EXPECT_EQ(controller->currentLevel(), 3);
-  EXPECT_EQ(ui_image_is_tiled(view), 0);
+  EXPECT_EQ(ui_image_is_tiled(view), 1);
   EXPECT_EQ(ui_image_width(view), 2250);
-  EXPECT_EQ(controller->previewWidth(), 2250);
-  EXPECT_GT(controller->tileCacheBytes(), 0u);  // the first level cut into tiles
+  // Its grid is shown over a layer read at the next level, 1125 x 562, which still covers the
+  // fitted view either way round; at that size it serves without tiles.
+  EXPECT_EQ(controller->previewWidth(), 1125);
+  EXPECT_EQ(controller->layerWidth(), 1125);
+  EXPECT_EQ(controller->tileCacheBytes(), 0u);
   Shot first = screenshot(L"large_01_preview");
   ASSERT_GT(first.width, 0);
 
