@@ -332,8 +332,7 @@ void LargeImageController::requestTiles(int level, std::set<TileKey>* pending) {
     for (int tx = shown.c0; tx < shown.c1; ++tx) request(tx, ty);
   for (int ty = range.r0; ty < range.r1; ++ty) {
     for (int tx = range.c0; tx < range.c1; ++tx) {
-      if (tx >= shown.c0 && tx < shown.c1 && ty >= shown.r0 && ty < shown.r1) continue;
-      request(tx, ty);
+      if (!tile_range_holds(shown, tx, ty)) request(tx, ty);
     }
   }
   if (queued) flow_.beginBatch(tile_clock_ms(), queued, earlierInFlight);
