@@ -8,7 +8,7 @@
 //   bench_large_image.exe [--quick] [--keep FOLDER] [--only NAME] [--steps]
 //                                     generate, run the images, print the tables; --steps also
 //                                     prints every pan step's parts on stderr
-//   bench_large_image.exe --one PATH [--steps]           (child) one image, three lines of figures
+//   bench_large_image.exe --one PATH [--steps]           (child) one image, four lines of figures
 #include <windows.h>
 #include <psapi.h>
 

@@ -208,6 +208,14 @@ void ui_image_set_tiled(uint64_t view, uint64_t window, int fullWidth, int fullH
   v->SetTiled(fullWidth, fullHeight, tileSize, *r);
 }
 
+void ui_image_retile(uint64_t view, uint64_t window, int fullWidth, int fullHeight, int tileSize) {
+  ui::ImageViewWidget* v;
+  ui::Renderer* r;
+  if (!Resolve(view, window, v, r)) return;
+  v->SetBitmap(nullptr);
+  v->Retile(fullWidth, fullHeight, tileSize, *r);
+}
+
 void ui_image_set_tile(uint64_t view, uint64_t window, int column, int row, const void* pixels, int width,
                        int height, int stride) {
   ui::ImageViewWidget* v;
@@ -228,6 +236,14 @@ void ui_image_set_tile_preview(uint64_t view, uint64_t window, const void* pixel
 
 void ui_image_clear_tiles(uint64_t view) {
   if (ui::ImageViewWidget* v = View(view)) v->ClearTiles();
+}
+
+int ui_image_get_layer_size(uint64_t view, int* width, int* height) {
+  const ui::ImageViewWidget* v = View(view);
+  const bool has = v && v->IsTiled() && v->tilePreview;
+  if (width) *width = has ? v->tilePreviewWidth : 0;
+  if (height) *height = has ? v->tilePreviewHeight : 0;
+  return has ? 1 : 0;
 }
 
 void ui_image_evict_tile(uint64_t view, int column, int row) {

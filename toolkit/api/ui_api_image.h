@@ -61,11 +61,17 @@ BEXA_FLAT int ui_image_get_loading(uint64_t view);
 
 // ---- Tiles ----
 BEXA_FLAT void ui_image_set_tiled(uint64_t view, uint64_t window, int fullWidth, int fullHeight, int tileSize);
+// A new grid for the tiled picture the view shows: its tiles go, its low-resolution layer stays
+// (stretched over the new grid it shows the same picture). Without a tiled picture it is
+// ui_image_set_tiled.
+BEXA_FLAT void ui_image_retile(uint64_t view, uint64_t window, int fullWidth, int fullHeight, int tileSize);
 BEXA_FLAT void ui_image_set_tile(uint64_t view, uint64_t window, int column, int row, const void* pixels, int width,
                                  int height, int stride);
 BEXA_FLAT void ui_image_set_tile_preview(uint64_t view, uint64_t window, const void* pixels, int width, int height,
                                          int stride);
 BEXA_FLAT void ui_image_clear_tiles(uint64_t view);
+// The pixel size of the tiled picture's low-resolution layer; 0 (and 0 x 0) without one.
+BEXA_FLAT int ui_image_get_layer_size(uint64_t view, int* width, int* height);
 BEXA_FLAT void ui_image_evict_tile(uint64_t view, int column, int row);
 // 1 when the view holds a bitmap for that tile of its grid.
 BEXA_FLAT int ui_image_has_tile(uint64_t view, int column, int row);

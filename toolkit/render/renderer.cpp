@@ -85,6 +85,7 @@ bool Renderer::EnsureSharedDevice() {
 }
 
 void Renderer::ReleaseSharedDevices() {
+  ReleaseTileStaging();
   s_d2dDevice.Reset();
   s_d3dDevice.Reset();
 }

@@ -111,6 +111,8 @@ class Renderer {
   // together with releasing its factories, so a later initialisation builds devices from the new
   // Direct2D factory instead of mixing a new factory with an old device.
   static void ReleaseSharedDevices();
+  // Drops the staging texture of the tile uploads (part of ReleaseSharedDevices).
+  static void ReleaseTileStaging();
   static ID3D11Device* SharedD3DDevice() { return s_d3dDevice.Get(); }
   static ID2D1Device* SharedD2DDevice() { return s_d2dDevice.Get(); }
   bool CreateRenderTarget(HWND window);
@@ -171,6 +173,17 @@ class Renderer {
   // The same two from a decoder already open (the player keeps it; the still loader releases it).
   ComPtr<ID2D1Bitmap> LoadImageFromDecoder(ComPtr<IWICBitmapDecoder> decoder);
   std::unique_ptr<AnimatedPlayer> OpenAnimatedDecoder(ComPtr<IWICBitmapDecoder> decoder);
+
+  // ---- Tile bitmaps (renderer_tiles.cpp) ----
+  // A drawable bitmap over a size x size texture of its own, for tiles filled again and again
+  // with FillTile; null when the device cannot make one.
+  ComPtr<ID2D1Bitmap> CreateTileBitmap(int size);
+  // Copies width x height pixels (32-bit premultiplied BGRA; a stride of 0 means width x 4) into
+  // the top left of a bitmap from CreateTileBitmap; false when they do not fit or it failed.
+  bool FillTile(ID2D1Bitmap* tile, const void* pixels, int width, int height, int stride);
+  // Draws the `source` part of a bitmap (its pixels) into `dest`.
+  void DrawBitmapPart(ID2D1Bitmap* bitmap, const D2D_RECT_F& dest, const D2D_RECT_F& source, float opacity,
+                      D2D1_BITMAP_INTERPOLATION_MODE mode);
 
   // ---- SVG icons (svg_icon.cpp) ----
   SvgIcon ParseSvgIcon(const std::string& svgUtf8);

@@ -34,6 +34,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "toolkit/ui_export.h"
 #include "toolkit/render/renderer.h"
@@ -49,10 +50,13 @@ class BEXA_API ImageViewWidget : public Widget, public ZoomPan, public CropBox {
   template <class T>
   using ComPtr = Microsoft::WRL::ComPtr<T>;
 
-  // One tile; tiles on the right and bottom edges are smaller than the tile size.
+  // One tile; tiles on the right and bottom edges are smaller than the tile size. The bitmap may
+  // be larger than the tile (a reused tile-size bitmap): the tile is its top left.
   struct TileBitmap {
     ComPtr<ID2D1Bitmap> bitmap;
     int width = 0, height = 0;
+    bool opaque = false;  // every pixel's alpha is 255: nothing under the tile shows
+    bool reusable = false;  // a tile-size bitmap from Renderer::CreateTileBitmap
   };
   // Columns [c0, c1) and rows [r0, r1) of the tiles that reach into the view.
   struct TileRange {
@@ -95,6 +99,9 @@ class BEXA_API ImageViewWidget : public Widget, public ZoomPan, public CropBox {
 
   // ---- Tiles (image_view_tiles.cpp) ----
   void SetTiled(int fullWidth, int fullHeight, int tileSize, Renderer& renderer);
+  // A new grid for the same picture: the tiles go, the low-resolution layer stays (it covers the
+  // whole picture at any grid). Without a tiled picture it is SetTiled.
+  void Retile(int fullWidth, int fullHeight, int tileSize, Renderer& renderer);
   void SetTile(int column, int row, const void* pixels, int width, int height, int stride, Renderer& renderer);
   void SetTilePreview(ComPtr<ID2D1Bitmap> preview, int width, int height);
   void EvictTile(int column, int row);
@@ -176,6 +183,9 @@ class BEXA_API ImageViewWidget : public Widget, public ZoomPan, public CropBox {
   int fullWidth = 0, fullHeight = 0;
   int tileSize = 512;
   std::map<std::pair<int, int>, TileBitmap> tiles;  // keyed (column, row); holds the tile bitmaps
+  // Tile-size bitmaps of dropped tiles, refilled for the next ones: a new bitmap costs more than
+  // refilling one (renderer_tiles.cpp). Holds at most kSpareTiles.
+  std::vector<ComPtr<ID2D1Bitmap>> spareTiles;
   ComPtr<ID2D1Bitmap> tilePreview;
   int tilePreviewWidth = 0, tilePreviewHeight = 0;
   std::unique_ptr<Renderer::AnimatedPlayer> gifPlayer;
@@ -194,6 +204,10 @@ class BEXA_API ImageViewWidget : public Widget, public ZoomPan, public CropBox {
   void ArmFrameTimer(int frame);
   void SetFrameTimer(uint64_t delayMs);
   void OnFrameTimer();
+  // Keeps a dropped tile's bitmap for the next tile when it is reusable and there is room.
+  void SpareTile(TileBitmap& tile);
+  // Every tile of the visible range is present and opaque: nothing under the tiles shows.
+  bool TilesCoverView(const TileRange& range) const;
 };
 
 }  // namespace ui

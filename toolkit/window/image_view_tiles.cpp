@@ -3,6 +3,10 @@
 // preview shows through. A rotated tiled image turns exactly like a rotated bitmap: the preview and
 // the tile grid are laid out unrotated around the image centre and drawn under one rotation about
 // that centre.
+//
+// Tiles live in tile-size bitmaps that are refilled rather than made anew (a dropped tile's bitmap
+// serves the next), and where opaque tiles cover the whole view the preview under them is not
+// drawn: under software rendering both are most of a pan's cost on the UI thread.
 #include "toolkit/window/image_view.h"
 
 #include <algorithm>
@@ -15,6 +19,18 @@ namespace ui {
 namespace {
 
 constexpr int kDefaultTileSize = 512;
+// Enough for the tiles a pan drops before it asks for new ones; each holds a texture.
+constexpr size_t kSpareTiles = 16;
+
+bool AllOpaque(const void* pixels, int w, int h, int stride) {
+  const auto* p = static_cast<const uint8_t*>(pixels);
+  const size_t pitch = stride > 0 ? size_t(stride) : size_t(w) * 4;
+  for (int y = 0; y < h; ++y, p += pitch) {
+    for (int x = 0; x < w; ++x)
+      if (p[size_t(x) * 4 + 3] != 255) return false;
+  }
+  return true;
+}
 
 // Truncation toward zero, kept inside int for views far away from the image.
 int TruncToInt(double v) {
@@ -30,24 +46,59 @@ D2D1_POINT_2F Apply(const D2D1::Matrix3x2F& m, float x, float y) { return m.Tran
 
 }  // namespace
 
-void ImageViewWidget::SetTiled(int fw, int fh, int ts, Renderer&) {
-  ClearTiles();
+void ImageViewWidget::SetTiled(int fw, int fh, int ts, Renderer& renderer) {
+  tilePreview.Reset();
+  tilePreviewWidth = tilePreviewHeight = 0;
+  Retile(fw, fh, ts, renderer);
+}
+
+void ImageViewWidget::Retile(int fw, int fh, int ts, Renderer&) {
+  const int size = ts > 0 ? ts : kDefaultTileSize;
+  for (auto& [key, tile] : tiles) SpareTile(tile);
+  tiles.clear();
+  if (size != tileSize) spareTiles.clear();
+  if (!tiled) {
+    tilePreview.Reset();
+    tilePreviewWidth = tilePreviewHeight = 0;
+  }
   bitmap.Reset();
   bitmapWidth = bitmapHeight = 0;
   tiled = true;
   fullWidth = fw;
   fullHeight = fh;
-  tileSize = ts > 0 ? ts : kDefaultTileSize;
+  tileSize = size;
+}
+
+void ImageViewWidget::SpareTile(TileBitmap& tile) {
+  if (tile.reusable && tile.bitmap && spareTiles.size() < kSpareTiles) spareTiles.push_back(std::move(tile.bitmap));
+  tile.bitmap.Reset();
 }
 
 void ImageViewWidget::SetTile(int column, int row, const void* pixels, int w, int h, int stride, Renderer& renderer) {
   if (!tiled || !pixels || w <= 0 || h <= 0) return;
-  ComPtr<ID2D1Bitmap> made = renderer.CreateBitmapFromPixels(pixels, w, h, stride);
-  if (!made) return;
   TileBitmap& tile = tiles[{column, row}];
+  ComPtr<ID2D1Bitmap> into;
+  if (w <= tileSize && h <= tileSize) {
+    if (tile.reusable && tile.bitmap) {
+      into = tile.bitmap;
+    } else if (!spareTiles.empty()) {
+      into = std::move(spareTiles.back());
+      spareTiles.pop_back();
+    } else {
+      into = renderer.CreateTileBitmap(tileSize);
+    }
+  }
+  const bool filled = into && renderer.FillTile(into.Get(), pixels, w, h, stride);
+  ComPtr<ID2D1Bitmap> made = filled ? into : renderer.CreateBitmapFromPixels(pixels, w, h, stride);
+  if (!made) {
+    if (!tile.bitmap) tiles.erase({column, row});
+    return;
+  }
   tile.bitmap = std::move(made);
+  tile.reusable = filled;
   tile.width = w;
   tile.height = h;
+  tile.opaque = AllOpaque(pixels, w, h, stride);
 }
 
 void ImageViewWidget::SetTilePreview(ComPtr<ID2D1Bitmap> preview, int w, int h) {
@@ -56,15 +107,32 @@ void ImageViewWidget::SetTilePreview(ComPtr<ID2D1Bitmap> preview, int w, int h) 
   tilePreviewHeight = h;
 }
 
-void ImageViewWidget::EvictTile(int column, int row) { tiles.erase({column, row}); }
+void ImageViewWidget::EvictTile(int column, int row) {
+  const auto it = tiles.find({column, row});
+  if (it == tiles.end()) return;
+  SpareTile(it->second);
+  tiles.erase(it);
+}
 
 void ImageViewWidget::ClearTiles() {
   tiles.clear();
+  spareTiles.clear();
   tilePreview.Reset();
   tilePreviewWidth = tilePreviewHeight = 0;
   if (!tiled) return;
   tiled = false;
   fullWidth = fullHeight = 0;
+}
+
+bool ImageViewWidget::TilesCoverView(const TileRange& range) const {
+  if (range.c1 <= range.c0 || range.r1 <= range.r0) return false;
+  for (int row = range.r0; row < range.r1; ++row) {
+    for (int col = range.c0; col < range.c1; ++col) {
+      const auto it = tiles.find({col, row});
+      if (it == tiles.end() || !it->second.opaque) return false;
+    }
+  }
+  return true;
 }
 
 // The view rectangle taken into the unrotated image's frame (its bounding box there when the image
@@ -103,7 +171,9 @@ ImageViewWidget::TileRange ImageViewWidget::VisibleTileRange() const {
 void ImageViewWidget::DrawTiled(Renderer& r) {
   ID2D1DeviceContext* target = r.RT();
   if (!target) return;
-  if (tilePreview && checkerboard) DrawCheckerboard(r, ImageBox());
+  const TileRange range = VisibleTileRange();
+  const bool covered = TilesCoverView(range);
+  if (tilePreview && checkerboard && !covered) DrawCheckerboard(r, ImageBox());
 
   // The unrotated box: the whole image at its own width and height, centred on the image centre.
   const D2D1_POINT_2F c = ViewCentre();
@@ -114,12 +184,17 @@ void ImageViewWidget::DrawTiled(Renderer& r) {
   target->GetTransform(&found);
   if (rotation != 0) target->SetTransform(ImageRotation() * found);
 
-  if (tilePreview) {
-    const bool smooth = antialias || zoom < 4;
-    r.DrawBitmap(tilePreview.Get(), box, 1,
-                 smooth ? D2D1_BITMAP_INTERPOLATION_MODE_LINEAR : D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR);
+  if (tilePreview && !covered) {
+    // A layer shown smaller than its own pixels is reduced like a still bitmap; a magnified one is
+    // smoothed as far as 4x.
+    const bool reduced = tilePreviewWidth > 0 && zoom * float(fullWidth) < float(tilePreviewWidth);
+    if (reduced)
+      r.DrawBitmapHQ(tilePreview.Get(), box, 1, D2D1_INTERPOLATION_MODE_HIGH_QUALITY_CUBIC);
+    else
+      r.DrawBitmap(tilePreview.Get(), box, 1,
+                   antialias || zoom < 4 ? D2D1_BITMAP_INTERPOLATION_MODE_LINEAR
+                                         : D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR);
   }
-  const TileRange range = VisibleTileRange();
   const float ts = float(tileSize);
   // Each tile fills exactly its own part of the image box, drawn aliased: a pixel belongs to the
   // tile that holds its centre, so neighbours meet without a seam or an overlap, and at 100% every
@@ -135,7 +210,12 @@ void ImageViewWidget::DrawTiled(Renderer& r) {
       const D2D1_RECT_F dest = D2D1::RectF(box.left + zoom * float(col) * ts, box.top + zoom * float(row) * ts,
                                            box.left + zoom * (float(col) * ts + float(tile.width)),
                                            box.top + zoom * (float(row) * ts + float(tile.height)));
-      r.DrawBitmap(tile.bitmap.Get(), dest, 1, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR);
+      // The tile's own pixels of a possibly larger bitmap, in the bitmap's DIPs.
+      const D2D1_SIZE_F dips = tile.bitmap->GetSize();
+      const D2D1_SIZE_U px = tile.bitmap->GetPixelSize();
+      const D2D1_RECT_F source = D2D1::RectF(0, 0, px.width ? float(tile.width) * dips.width / float(px.width) : 0,
+                                             px.height ? float(tile.height) * dips.height / float(px.height) : 0);
+      r.DrawBitmapPart(tile.bitmap.Get(), dest, source, 1, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR);
     }
   }
   target->SetAntialiasMode(savedMode);

@@ -66,6 +66,8 @@ class LargeImageController {
 
   static constexpr uint64_t kTileCacheBudget = 268435456;  // 256 MiB
   static constexpr int kWorkerThreads = 5;
+  // Idle tile blocks kept between an eviction and the next read.
+  static constexpr size_t kIdleTileBlocks = 32;
 
   LargeImageController(uint64_t image_view, uint64_t window);
   ~LargeImageController();
@@ -179,12 +181,24 @@ class LargeImageController {
   TileViewGeometry geometry() const;
   // The level whose tiles are never evicted: the preview's, else the smallest.
   int protectedLevel() const;
+  // An image opened without a given preview (open) whose view layer has at least the pixels the
+  // view shows of the picture at `zoom` (on that level's grid): the layer, a reduced read of the
+  // whole image, is as sharp on screen as the level's tiles would be, so none are needed. (An
+  // image opened from a preview keeps asking for its level's tiles, as the loader expects.)
+  bool layerServes(int level, float zoom) const;
+  // The tiles of `level` the controller keeps loaded: the view plus half a view and one tile on
+  // every side (the request area).
+  TileRange keptRange(int level) const;
+  // Drops from the view the tiles of its level outside keptRange; the cache keeps them.
+  void dropFarTiles();
   void killDebounce();
   void invalidate() const;
 
   uint64_t view_ = 0;
   uint64_t window_ = 0;
   std::unique_ptr<ImageDecoder> decoder_;  // of the open image; none when closed
+  // Declared before the cache and the workers, which give their blocks back to it.
+  TileBlockPool blocks_{kIdleTileBlocks};
   TileCache tileCache_{kTileCacheBudget};
   TileWorker workers_;
   TileReaderFactory readerFactory_;

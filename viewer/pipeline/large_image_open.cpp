@@ -91,6 +91,8 @@ OwnedPixels OwnedPixels::copyOf(const uint8_t* src, int width, int height) {
 LargeImageController::LargeImageController(uint64_t image_view, uint64_t window)
     : view_(image_view), window_(window), readerFactory_(tile_open_region_reader) {
   workers_.setReaderFactory(readerFactory_);
+  workers_.setBlockPool(&blocks_);
+  tileCache_.setBlockRelease([this](uint8_t* block) { blocks_.give(block); });
   // The view keeps a bitmap of every tile it is given until its level changes; dropping the
   // view's copy of each tile the cache evicts keeps a long pan within the cache's budget.
   tileCache_.setOnEvicted([this](const TileKey& key) {
@@ -131,8 +133,10 @@ void LargeImageController::cutIntoTiles(const uint8_t* pixels, int level, bool u
         }
         continue;
       }
-      uint8_t* block = copy_tile_block(pixels, l.width, x, y, w, h);
+      // Cached blocks are the pool's: the cache gives them back there.
+      uint8_t* block = blocks_.take();
       if (!block) continue;
+      copy_tile_into(pixels, l.width, x, y, w, h, block);
       if (upload) ui_image_set_tile(view_, window_, tx, ty, block, w, h, 0);
       tileCache_.put({level, tx, ty}, block, w, h);
       uploadedTiles_.insert({level, tx, ty});
@@ -172,25 +176,53 @@ bool LargeImageController::open(const wchar_t* path, bool* small) {
 
   buildLevels();
   path_ = path;
-  workers_.start(path_, kWorkerThreads);
   const UiRect r = ui_widget_get_rect(view_);
   currentLevel_ = tile_first_level(levels_, fullWidth_, fullHeight_, r.right - r.left, r.bottom - r.top);
 
   selfChange_ = true;
   const PyramidLevel& l = levels_[currentLevel_];
-  OwnedPixels read;
-  read.pixels = decoder_->decodeRegion(0, 0, fullWidth_, fullHeight_, l.width, l.height, nullptr, nullptr, 0);
-  if (read.pixels) {
-    read.width = l.width;
-    read.height = l.height;
-    ui_image_set_pixels(view_, window_, read.pixels, l.width, l.height, 0);
-    uploadedTiles_.clear();
-    preview_ = OwnedPixels::copyOf(read.pixels, l.width, l.height);
-    cutIntoTiles(read.pixels, currentLevel_, false, true);
+  uploadedTiles_.clear();
+  if (currentLevel_ == 0 && std::max(fullWidth_, fullHeight_) <= kLevelZeroOnlySide) {
+    // Shown whole at level 0 and never tiled: the read is the picture, the preview and the
+    // level's cached tiles.
+    OwnedPixels read;
+    read.pixels = decoder_->decodeRegion(0, 0, fullWidth_, fullHeight_, l.width, l.height, nullptr, nullptr, 0);
+    if (read.pixels) {
+      read.width = l.width;
+      read.height = l.height;
+      ui_image_set_pixels(view_, window_, read.pixels, l.width, l.height, 0);
+      preview_ = std::move(read);
+      cutIntoTiles(preview_.pixels, currentLevel_, false, true);
+    } else {
+      ui_image_set_tiled(view_, window_, l.width, l.height, kTileSize);
+    }
   } else {
-    // Nothing to show yet: the level's grid in tiled mode, so the first debounce fills it.
+    // The first level's grid in tiled mode, over a layer read at the smallest level that still
+    // covers the fitted view (either way round, for a turn): the first frame needs no more, and
+    // the layer serves every zoom up to its own pixels (layerServes), past which the workers
+    // bring the level's tiles. Reading the whole first level instead (a hundred megabytes for a
+    // wide picture) took most of a second, and its upload two or three times its size.
+    const HWND hwnd = reinterpret_cast<HWND>(ui_window_hwnd(window_));
+    const UINT dpi = hwnd ? GetDpiForWindow(hwnd) : 0;
+    const double scale = dpi ? dpi / 96.0 : 1.0;
+    const int vw = int(std::ceil((r.right - r.left) * scale)), vh = int(std::ceil((r.bottom - r.top) * scale));
+    const int coarser = static_cast<int>(levels_.size()) - 1 - currentLevel_;
+    const int factor = pixmath::reduced_factor_either_way(l.width, l.height, vw, vh, 1 << std::min(coarser, 16));
+    int readLevel = currentLevel_;
+    for (int f = factor; f > 1; f /= 2) ++readLevel;
+    const PyramidLevel& rl = levels_[readLevel];
+    OwnedPixels read;
+    read.pixels = decoder_->decodeRegion(0, 0, fullWidth_, fullHeight_, rl.width, rl.height, nullptr, nullptr, 0);
     ui_image_set_tiled(view_, window_, l.width, l.height, kTileSize);
+    if (read.pixels) {
+      read.width = rl.width;
+      read.height = rl.height;
+      preview_ = std::move(read);
+      setLayer(false);
+    }
   }
+  // After the read, which five threads opening the file at the same time would only slow.
+  workers_.start(path_, kWorkerThreads);
   ui_image_fit(view_);
   zoom_ = ui_image_get_zoom(view_);
   ui_image_get_pan(view_, &panX_, &panY_);
@@ -300,14 +332,13 @@ void LargeImageController::setLayer(bool forFirstFrame) {
       pixmath::downscale_nearest(preview_.pixels, preview_.width, preview_.height, layerScratch_.data(), w, h,
                                  1.0 / factor);
       ui_image_set_tile_preview(view_, window_, layerScratch_.data(), w, h, 0);
-      layerWidth_ = w;
-      layerHeight_ = h;
+      ui_image_get_layer_size(view_, &layerWidth_, &layerHeight_);
       return;
     }
   }
+  // What the view holds, which is nothing when the device cannot make a bitmap that large.
   ui_image_set_tile_preview(view_, window_, preview_.pixels, preview_.width, preview_.height, 0);
-  layerWidth_ = preview_.width;
-  layerHeight_ = preview_.height;
+  ui_image_get_layer_size(view_, &layerWidth_, &layerHeight_);
 }
 
 void LargeImageController::uploadPreviewTiles() {
@@ -346,6 +377,7 @@ void LargeImageController::close() {
   killDebounce();
   workers_.stop();
   tileCache_.clear();
+  blocks_.trim();
   targetLevel_ = -1;
   pendingTiles_.clear();
   inflightTiles_.clear();

@@ -105,6 +105,31 @@ int LargeImageController::protectedLevel() const {
   return previewLevel_ >= 0 ? previewLevel_ : static_cast<int>(levels_.size()) - 1;
 }
 
+bool LargeImageController::layerServes(int level, float zoom) const {
+  if (previewLevel_ >= 0 || level < 0 || level >= static_cast<int>(levels_.size()) || layerWidth_ < 1) return false;
+  const PyramidLevel& l = levels_[level];
+  const HWND hwnd = reinterpret_cast<HWND>(ui_window_hwnd(window_));
+  const UINT dpi = hwnd ? GetDpiForWindow(hwnd) : 0;
+  const double px = zoom * (dpi ? dpi / 96.0 : 1.0);
+  return px * l.width <= layerWidth_ + 0.5 && px * l.height <= layerHeight_ + 0.5;
+}
+
+TileRange LargeImageController::keptRange(int level) const {
+  if (level < 0 || level >= static_cast<int>(levels_.size())) return TileRange{};
+  float px = 0, py = 0;
+  ui_image_get_pan(view_, &px, &py);
+  const PyramidLevel& l = levels_[level];
+  return tile_widen_range(tile_visible_range(l, geometry(), ui_image_get_zoom(view_), px, py), l);
+}
+
+void LargeImageController::dropFarTiles() {
+  if (currentLevel_ < 0) return;
+  const TileRange kept = keptRange(currentLevel_);
+  for (const TileKey& k : tileCache_.useOrder()) {
+    if (k.level == currentLevel_ && !tile_range_holds(kept, k.tx, k.ty)) ui_image_evict_tile(view_, k.tx, k.ty);
+  }
+}
+
 int LargeImageController::shownImageWidth() const {
   return tile_rotation_sideways(ui_image_get_rotation(view_)) ? fullHeight_ : fullWidth_;
 }
@@ -153,7 +178,16 @@ void LargeImageController::debounce() {
   char line[160];
   if (d == currentLevel_) {
     const size_t before = inflightTiles_.size();
+    dropFarTiles();
     showCachedTiles();
+    // Requests still queued from an earlier rest are taken back and asked again only where the
+    // view still wants them, in the new order: a pan never waits behind tiles it has left.
+    std::vector<TileKey> dropped;
+    workers_.clearRequests(&dropped);
+    for (const TileKey& k : dropped) {
+      inflightTiles_.erase(k);
+      pendingTiles_.erase(k);
+    }
     requestTiles(currentLevel_, nullptr);
     std::snprintf(line, sizeof line, "debounce: SAME lvl=%d zoom=%.3f inflight=%zu\xE2\x86\x92%zu", currentLevel_,
                   static_cast<double>(zoom_), before, inflightTiles_.size());
@@ -205,8 +239,13 @@ void LargeImageController::applyLevelSwitch() {
   currentLevel_ = targetLevel_;
   const PyramidLevel& n = levels_[currentLevel_];
 
-  ui_image_set_tiled(view_, window_, n.width, n.height, kTileSize);
-  setLayer(false);
+  if (preview_.usable() && layerWidth_ >= 1) {
+    // The layer made from the preview covers the new grid as well as the old.
+    ui_image_retile(view_, window_, n.width, n.height, kTileSize);
+  } else {
+    ui_image_set_tiled(view_, window_, n.width, n.height, kTileSize);
+    setLayer(false);
+  }
   // The coarsest level the image shows is kept, so zooming back out finds its tiles at hand.
   tileCache_.setProtectedLevels({protectedLevel()});
 
@@ -223,6 +262,7 @@ void LargeImageController::applyLevelSwitch() {
   }
 
   TileRange range = tile_widen_range(tile_visible_range(n, geometry(), nz, px, py), n);
+  if (layerServes(currentLevel_, nz)) range = TileRange{};
   for (int ty = range.r0; ty < range.r1; ++ty) {
     for (int tx = range.c0; tx < range.c1; ++tx) {
       TileCache::View t;
@@ -250,36 +290,49 @@ void LargeImageController::holdTileReads(bool hold) {
 }
 
 void LargeImageController::requestTiles(int level, std::set<TileKey>* pending) {
-  if (tileReadsHeld_ || level < 0 || level >= static_cast<int>(levels_.size())) return;
+  if (tileReadsHeld_ || level < 0 || level >= static_cast<int>(levels_.size()) ||
+      layerServes(level, ui_image_get_zoom(view_)))
+    return;
   const PyramidLevel& l = levels_[level];
   const float sx = static_cast<float>(fullWidth_) / static_cast<float>(l.width);
   const float sy = static_cast<float>(fullHeight_) / static_cast<float>(l.height);
   float px = 0, py = 0;
   ui_image_get_pan(view_, &px, &py);
-  const TileRange range = tile_widen_range(tile_visible_range(l, geometry(), ui_image_get_zoom(view_), px, py), l);
+  const TileViewGeometry g = geometry();
+  const float z = ui_image_get_zoom(view_);
+  const TileRange range = tile_widen_range(tile_visible_range(l, g, z, px, py), l);
+  const TileRange shown = tile_shown_range(l, g, z, px, py);
   const bool earlierInFlight = !inflightTiles_.empty();
   int queued = 0;
+  auto request = [&](int tx, int ty) {
+    const TileKey key{level, tx, ty};
+    if (tileCache_.get(key, nullptr) || inflightTiles_.count(key)) return;
+    const int x = tx * kTileSize, y = ty * kTileSize;
+    const int tw = std::min(kTileSize, l.width - x), th = std::min(kTileSize, l.height - y);
+    if (tw <= 0 || th <= 0) return;
+    TileWorker::Request req;
+    req.key = key;
+    req.x = static_cast<int>(x * sx);
+    req.y = static_cast<int>(y * sy);
+    req.width = std::min(static_cast<int>(std::ceil(tw * sx)), fullWidth_ - req.x);
+    req.height = std::min(static_cast<int>(std::ceil(th * sy)), fullHeight_ - req.y);
+    if (req.width <= 0 || req.height <= 0) return;
+    req.outWidth = tw;
+    req.outHeight = th;
+    workers_.start(path_, kWorkerThreads);  // nothing when they run
+    workers_.enqueue(req);
+    inflightTiles_.insert(key);
+    if (pending) pending->insert(key);
+    ++queued;
+  };
+  // The tiles under the view first, then the ring around it, each part rows from the top and
+  // each row from the left: the workers take requests in order, so what the user looks at is
+  // read first.
+  for (int ty = shown.r0; ty < shown.r1; ++ty)
+    for (int tx = shown.c0; tx < shown.c1; ++tx) request(tx, ty);
   for (int ty = range.r0; ty < range.r1; ++ty) {
     for (int tx = range.c0; tx < range.c1; ++tx) {
-      const TileKey key{level, tx, ty};
-      if (tileCache_.get(key, nullptr) || inflightTiles_.count(key)) continue;
-      const int x = tx * kTileSize, y = ty * kTileSize;
-      const int tw = std::min(kTileSize, l.width - x), th = std::min(kTileSize, l.height - y);
-      if (tw <= 0 || th <= 0) continue;
-      TileWorker::Request req;
-      req.key = key;
-      req.x = static_cast<int>(x * sx);
-      req.y = static_cast<int>(y * sy);
-      req.width = std::min(static_cast<int>(std::ceil(tw * sx)), fullWidth_ - req.x);
-      req.height = std::min(static_cast<int>(std::ceil(th * sy)), fullHeight_ - req.y);
-      if (req.width <= 0 || req.height <= 0) continue;
-      req.outWidth = tw;
-      req.outHeight = th;
-      workers_.start(path_, kWorkerThreads);  // nothing when they run
-      workers_.enqueue(req);
-      inflightTiles_.insert(key);
-      if (pending) pending->insert(key);
-      ++queued;
+      if (!tile_range_holds(shown, tx, ty)) request(tx, ty);
     }
   }
   if (queued) flow_.beginBatch(tile_clock_ms(), queued, earlierInFlight);
@@ -289,18 +342,26 @@ void LargeImageController::collectTiles() {
   bool uploaded = false;
   TileWorker::Result r;
   int took = 0;
+  TileRange kept;
+  bool keptKnown = false;
   for (int i = 0; i < kTilesPerTick && workers_.popResult(&r); ++i) {
     const double taken = tile_clock_ms();
     ++took;
     inflightTiles_.erase(r.key);
     if (!r.failed && r.pixels) {
-      if (r.key.level == currentLevel_) {
+      if (r.key.level == currentLevel_ && !keptKnown) {
+        kept = keptRange(currentLevel_);
+        keptKnown = true;
+      }
+      // A tile the view has moved away from is only cached: the view holds the tiles around it,
+      // the cache the rest, so the view's copies stay few (dropFarTiles).
+      if (r.key.level == currentLevel_ && tile_range_holds(kept, r.key.tx, r.key.ty)) {
         ui_image_set_tile(view_, window_, r.key.tx, r.key.ty, r.pixels, r.width, r.height, 0);
         uploaded = true;
       }
       tileCache_.put(r.key, r.pixels, r.width, r.height);
     } else {
-      std::free(r.pixels);
+      blocks_.give(r.pixels);
     }
     if (r.key.level == targetLevel_) pendingTiles_.erase(r.key);
     flow_.tookResult(r.startedMs, r.doneMs, taken);
@@ -313,7 +374,7 @@ void LargeImageController::collectTiles() {
 }
 
 void LargeImageController::showCachedTiles() {
-  if (currentLevel_ < 0) return;
+  if (currentLevel_ < 0 || layerServes(currentLevel_, ui_image_get_zoom(view_))) return;
   float px = 0, py = 0;
   ui_image_get_pan(view_, &px, &py);
   const TileRange range = tile_visible_range(levels_[currentLevel_], geometry(), ui_image_get_zoom(view_), px, py);
@@ -321,7 +382,9 @@ void LargeImageController::showCachedTiles() {
   for (int ty = range.r0; ty < range.r1; ++ty) {
     for (int tx = range.c0; tx < range.c1; ++tx) {
       TileCache::View t;
-      if (tileCache_.get({currentLevel_, tx, ty}, &t)) {
+      // A tile the view holds is the cached one already: the view takes a tile of its level
+      // together with the cache, and drops it when the cache does.
+      if (tileCache_.get({currentLevel_, tx, ty}, &t) && !ui_image_has_tile(view_, tx, ty)) {
         ui_image_set_tile(view_, window_, tx, ty, t.pixels, t.width, t.height, 0);
         any = true;
       }
@@ -332,6 +395,7 @@ void LargeImageController::showCachedTiles() {
 
 bool LargeImageController::visibleTilesSharp() const {
   if (currentLevel_ < 0 || !ui_image_is_tiled(view_) || desiredLevel(zoom_) != currentLevel_) return false;
+  if (layerServes(currentLevel_, ui_image_get_zoom(view_))) return true;
   float px = 0, py = 0;
   ui_image_get_pan(view_, &px, &py);
   const TileRange range = tile_shown_range(levels_[currentLevel_], geometry(), ui_image_get_zoom(view_), px, py);
@@ -389,6 +453,7 @@ void LargeImageController::centerOn(float x, float y) {
   zoom_ = z;
   panX_ = px;
   panY_ = py;
+  dropFarTiles();
   showCachedTiles();
   restartDebounce(kDebounceSameLevel);
 }

@@ -14,9 +14,17 @@ bool TileCache::get(const TileKey& key, View* out) {
   return true;
 }
 
+void TileCache::releaseBlock(uint8_t* block) const {
+  if (!block) return;
+  if (release_)
+    release_(block);
+  else
+    std::free(block);
+}
+
 void TileCache::erase(std::map<TileKey, Entry>::iterator it) {
   used_ -= it->second.bytes();
-  std::free(it->second.pixels);
+  releaseBlock(it->second.pixels);
   useOrder_.erase(it->second.usePos);
   entries_.erase(it);
 }
@@ -38,7 +46,7 @@ void TileCache::put(const TileKey& key, uint8_t* pixels, int width, int height) 
 }
 
 void TileCache::clear() {
-  for (auto& [key, e] : entries_) std::free(e.pixels);
+  for (auto& [key, e] : entries_) releaseBlock(e.pixels);
   entries_.clear();
   useOrder_.clear();
   used_ = 0;

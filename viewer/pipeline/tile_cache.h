@@ -1,6 +1,7 @@
 // The tile cache of the tiled display: decoded tiles by key, limited by a byte budget and evicted
 // least recently used first, except tiles of protected levels (the pyramid's smallest level),
-// which stay. The cache owns every pixel block it holds (malloc blocks, freed with free()).
+// which stay. The cache owns every pixel block it holds (malloc blocks, freed with free(), or
+// handed to the owner's release function, which recycles them).
 // UI thread only; no Windows.
 #pragma once
 
@@ -50,6 +51,8 @@ class TileCache {
   // are freed: the owner drops its own copies of the tile (the image view's bitmap), so what is
   // shown stays within what is cached.
   void setOnEvicted(std::function<void(const TileKey&)> callback) { onEvicted_ = std::move(callback); }
+  // Where the blocks the cache lets go end (free() without one). Set while the cache is empty.
+  void setBlockRelease(std::function<void(uint8_t*)> release) { release_ = std::move(release); }
 
   uint64_t usedBytes() const { return used_; }
   uint64_t budget() const { return budget_; }
@@ -66,4 +69,7 @@ class TileCache {
   uint64_t budget_ = 0;
   uint64_t used_ = 0;
   std::function<void(const TileKey&)> onEvicted_;
+  std::function<void(uint8_t*)> release_;
+
+  void releaseBlock(uint8_t* block) const;
 };

@@ -46,13 +46,17 @@ void scale_region_nearest(const uint8_t* src, int srcW, int srcH, int rx, int ry
   }
 }
 
-uint8_t* copy_tile_block(const uint8_t* image, int imageW, int x, int y, int w, int h) {
-  if (!image || w < 1 || h < 1) return nullptr;
-  auto* block = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(w) * h * 4));
-  if (!block) return nullptr;
+void copy_tile_into(const uint8_t* image, int imageW, int x, int y, int w, int h, uint8_t* block) {
   for (int row = 0; row < h; ++row) {
     std::memcpy(block + static_cast<size_t>(row) * w * 4,
                 image + (static_cast<size_t>(y + row) * imageW + x) * 4, static_cast<size_t>(w) * 4);
   }
+}
+
+uint8_t* copy_tile_block(const uint8_t* image, int imageW, int x, int y, int w, int h) {
+  if (!image || w < 1 || h < 1) return nullptr;
+  auto* block = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(w) * h * 4));
+  if (!block) return nullptr;
+  copy_tile_into(image, imageW, x, y, w, h, block);
   return block;
 }

@@ -46,3 +46,5 @@ void scale_region_nearest(const uint8_t* src, int srcW, int srcH, int rx, int ry
 // Copies tile (x, y, w, h) of a packed BGRA image of row length imageW into a new malloc block of
 // w x h x 4 bytes; null when the allocation fails.
 uint8_t* copy_tile_block(const uint8_t* image, int imageW, int x, int y, int w, int h);
+// The same into `block`, which has room for w x h x 4 bytes.
+void copy_tile_into(const uint8_t* image, int imageW, int x, int y, int w, int h, uint8_t* block);

@@ -1,6 +1,8 @@
 #include "viewer/pipeline/tile_region_reader.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -19,14 +21,19 @@ class DecoderRegionReader : public TileRegionReader {
     if (decoder_) decoder_->close();
   }
 
-  uint8_t* readRegion(int x, int y, int w, int h, int outW, int outH, int* gotW, int* gotH) override {
+  bool readRegion(int x, int y, int w, int h, int outW, int outH, uint8_t* dst, size_t capacity, int* gotW,
+                  int* gotH) override {
     if (uint8_t* px = tile_memory_region(path_.c_str(), x, y, w, h, outW, outH)) {
+      const size_t bytes = size_t(outW) * size_t(outH) * 4;
+      const bool fits = bytes <= capacity;
+      if (fits) std::memcpy(dst, px, bytes);
+      std::free(px);
       *gotW = outW;
       *gotH = outH;
-      return px;
+      return fits;
     }
-    if (!decoder_) return nullptr;
-    return decoder_->decodeRegion(x, y, w, h, outW, outH, gotW, gotH, 0);
+    if (!decoder_) return false;
+    return decoder_->decodeRegionInto(x, y, w, h, outW, outH, dst, capacity, gotW, gotH);
   }
 
  private:

@@ -2,6 +2,19 @@
 
 #include <cstdlib>
 
+#include "viewer/pipeline/tile_block_pool.h"
+
+namespace {
+
+void release(TileBlockPool* pool, uint8_t* block) {
+  if (pool)
+    pool->give(block);
+  else
+    std::free(block);
+}
+
+}  // namespace
+
 TileWorker::TileWorker() = default;
 
 TileWorker::~TileWorker() { stop(); }
@@ -27,7 +40,7 @@ void TileWorker::stop() {
     queue_.clear();
   }
   std::lock_guard<std::mutex> lock(resultMutex_);
-  for (auto& r : results_) std::free(r.pixels);
+  for (auto& r : results_) release(blocks_, r.pixels);
   results_.clear();
 }
 
@@ -40,8 +53,10 @@ void TileWorker::enqueue(const Request& request) {
   queueReady_.notify_one();
 }
 
-void TileWorker::clearRequests() {
+void TileWorker::clearRequests(std::vector<TileKey>* dropped) {
   std::lock_guard<std::mutex> lock(queueMutex_);
+  if (dropped)
+    for (const Request& r : queue_) dropped->push_back(r.key);
   queue_.clear();
 }
 
@@ -53,8 +68,8 @@ size_t TileWorker::queuedRequests() {
 bool TileWorker::popResult(Result* out) {
   std::lock_guard<std::mutex> lock(resultMutex_);
   if (results_.empty()) return false;
-  *out = results_.back();
-  results_.pop_back();
+  *out = results_.front();
+  results_.pop_front();
   return true;
 }
 
@@ -80,11 +95,21 @@ void TileWorker::run(std::wstring path) {
     int gotW = req.outWidth;
     int gotH = req.outHeight;
     uint8_t* pixels = nullptr;
-    if (reader && req.width > 0 && req.height > 0 && req.outWidth > 0 && req.outHeight > 0)
-      pixels = reader->readRegion(req.x, req.y, req.width, req.height, req.outWidth, req.outHeight, &gotW, &gotH);
-    if (pixels && (gotW < 1 || gotH < 1)) {
-      std::free(pixels);
-      pixels = nullptr;
+    if (reader && req.width > 0 && req.height > 0 && req.outWidth > 0 && req.outHeight > 0) {
+      // A tile's worth comes from the pool; a larger output (never asked by the controller) gets
+      // a block of its own size.
+      const uint64_t bytes = uint64_t(req.outWidth) * uint64_t(req.outHeight) * 4;
+      const bool pooled = bytes <= TileBlockPool::kBlockBytes;
+      const size_t capacity = pooled ? TileBlockPool::kBlockBytes : size_t(bytes);
+      uint8_t* block = pooled && blocks_ ? blocks_->take() : static_cast<uint8_t*>(std::malloc(capacity));
+      const bool ok = block &&
+                      reader->readRegion(req.x, req.y, req.width, req.height, req.outWidth, req.outHeight, block,
+                                         capacity, &gotW, &gotH) &&
+                      gotW >= 1 && gotH >= 1 && uint64_t(gotW) * uint64_t(gotH) * 4 <= capacity;
+      if (ok)
+        pixels = block;
+      else
+        release(blocks_, block);
     }
     Result r;
     r.key = req.key;

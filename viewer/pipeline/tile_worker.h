@@ -1,7 +1,8 @@
 // The pool of tile worker threads of the tiled display. The UI thread (the large-image
 // controller) queues requests, each a tile and the rectangle of the full image it covers; a free
-// worker reads that rectangle scaled to the tile's size through its own region reader and leaves
-// the pixels in a result list that the UI thread empties on a timer.
+// worker reads that rectangle scaled to the tile's size through its own region reader, into a
+// block from the owner's TileBlockPool, and leaves the pixels in a result list that the UI thread
+// empties on a timer.
 //
 // Threads: start, stop, enqueue, clearRequests, popResult and hasResults run on the UI thread;
 // run() on the workers. queueMutex_ and resultMutex_ are never held together, and no lock is held
@@ -20,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "viewer/pipeline/tile_block_pool.h"
 #include "viewer/pipeline/tile_flow_times.h"
 #include "viewer/pipeline/tile_pyramid.h"
 
@@ -27,9 +29,11 @@
 class TileRegionReader {
  public:
   virtual ~TileRegionReader() = default;
-  // BGRA pixels of the full-image rectangle (x, y, w, h) scaled to outW x outH as a malloc block,
-  // or null. *gotW and *gotH start at outW x outH and receive the size delivered.
-  virtual uint8_t* readRegion(int x, int y, int w, int h, int outW, int outH, int* gotW, int* gotH) = 0;
+  // BGRA pixels of the full-image rectangle (x, y, w, h) scaled to outW x outH, written into
+  // `dst` (`capacity` bytes, rows packed at the delivered width). *gotW and *gotH start at
+  // outW x outH and receive the size delivered. false when nothing was read or it would not fit.
+  virtual bool readRegion(int x, int y, int w, int h, int outW, int outH, uint8_t* dst, size_t capacity, int* gotW,
+                          int* gotH) = 0;
 };
 
 // Makes a worker's reader for a path; may return null (every request then fails).
@@ -58,6 +62,9 @@ class TileWorker {
 
   // Set before start; each worker thread calls it once for its own reader.
   void setReaderFactory(TileReaderFactory factory) { factory_ = std::move(factory); }
+  // Where the workers take their blocks and where dropped results go (borrowed: the owner keeps it
+  // alive while the pool runs). Set before start; without one every read gets a new block.
+  void setBlockPool(TileBlockPool* pool) { blocks_ = pool; }
 
   // Starts `count` threads reading `path`; nothing while they run.
   void start(const std::wstring& path, int count);
@@ -65,8 +72,10 @@ class TileWorker {
   // results. Blocks the caller for as long as the slowest read in progress.
   void stop();
   void enqueue(const Request& request);
-  void clearRequests();
-  // The newest finished result.
+  // Drops every queued request; their keys go to `dropped` when given. Reads in progress go on.
+  void clearRequests(std::vector<TileKey>* dropped = nullptr);
+  // The oldest finished result. Requests are queued in the order they are wanted (the tiles under
+  // the view first), so the UI thread takes them in that order too.
   bool popResult(Result* out);
   bool hasResults();
   bool running() const { return running_.load(); }
@@ -81,8 +90,9 @@ class TileWorker {
   std::condition_variable queueReady_;
   std::deque<Request> queue_;  // guarded by queueMutex_
   std::mutex resultMutex_;
-  std::vector<Result> results_;  // guarded by resultMutex_; holds the pixel blocks
+  std::deque<Result> results_;  // guarded by resultMutex_; holds the pixel blocks
   TileReaderFactory factory_;
+  TileBlockPool* blocks_ = nullptr;
 };
 
 // The pool's default reader: the in-memory full image when one is registered for the path

@@ -317,6 +317,37 @@ TEST_F(DrawApiTest, BitmapWithTheDefaultStride) {
   EXPECT_TRUE(Near(At(p, 195, 10), 0, 255, 0, 12));
 }
 
+// A picture far larger than its destination (a minimap of a huge image) is reduced before it is
+// drawn: its halves stay where they were, and a pattern finer than the screen comes out as its mean
+// instead of as whichever pixels the samples hit.
+TEST_F(DrawApiTest, ALargeBitmapDrawnSmallShowsItsPartsAndTheMeanOfFineDetail) {
+  Scene scene;
+  constexpr int kW = 2000, kH = 1000;
+  scene.pixels.resize(size_t(kW) * kH * 4);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      uint8_t* px = &scene.pixels[(size_t(y) * kW + x) * 4];
+      if (y < kH / 2) {
+        // Top: left half red, right half blue.
+        px[0] = x < kW / 2 ? 0 : 255;
+        px[1] = 0;
+        px[2] = x < kW / 2 ? 255 : 0;
+      } else {
+        // Bottom: a one-pixel checkerboard of black and white.
+        px[0] = px[1] = px[2] = ((x + y) % 2) ? 255 : 0;
+      }
+      px[3] = 255;
+    }
+  scene.paint = [](void* r, const UiRect&, Scene& s) {
+    ui_draw_fill_rect(r, UiRect{0, 0, 300, 200}, kBlack);
+    ui_draw_bitmap(r, s.pixels.data(), kW, kH, 0, UiRect{50, 50, 250, 150});
+  };
+  Picture p = Paint(scene);
+  EXPECT_TRUE(Near(At(p, 80, 70), 255, 0, 0, 12));
+  EXPECT_TRUE(Near(At(p, 220, 70), 0, 0, 255, 12));
+  for (float x : {70.0f, 150.0f, 230.0f}) EXPECT_TRUE(Near(At(p, x, 130), 128, 128, 128, 24)) << x;
+}
+
 int InkColumns(const Picture& p, int x0, int x1, int y0, int y1) {
   int columns = 0;
   for (int x = x0; x < x1; ++x) {

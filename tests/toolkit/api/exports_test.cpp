@@ -47,11 +47,11 @@ constexpr const char* kFlatFunctions[] = {
     "ui_toast_at", "ui_toast_ex",
     // The Direct2D image view
     "ui_image_clear", "ui_image_clear_tiles", "ui_image_evict_tile", "ui_image_fit", "ui_image_free_pixels",
-    "ui_image_get_antialias", "ui_image_get_loading", "ui_image_get_pan", "ui_image_get_pixels",
+    "ui_image_get_antialias", "ui_image_get_layer_size", "ui_image_get_loading", "ui_image_get_pan", "ui_image_get_pixels",
     "ui_image_get_rotation", "ui_image_get_zoom", "ui_image_has_tile", "ui_image_height", "ui_image_is_tiled",
     "ui_image_load_file",
     "ui_image_on_mouse_down", "ui_image_on_mouse_move", "ui_image_on_viewport_changed", "ui_image_raw_height",
-    "ui_image_raw_width", "ui_image_reset", "ui_image_set_antialias", "ui_image_set_checkerboard",
+    "ui_image_raw_width", "ui_image_reset", "ui_image_retile", "ui_image_set_antialias", "ui_image_set_checkerboard",
     "ui_image_set_loading", "ui_image_set_pan", "ui_image_set_pixels", "ui_image_set_rotation", "ui_image_set_tile",
     "ui_image_set_tile_preview", "ui_image_set_tiled", "ui_image_set_zoom", "ui_image_set_zoom_range",
     "ui_image_view", "ui_image_width",

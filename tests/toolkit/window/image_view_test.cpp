@@ -378,12 +378,30 @@ TEST(ImageViewTiles, TiledModeBookkeeping) {
   const auto& tile = view.tiles.at({1, 1});
   EXPECT_EQ(tile.width, 488);
   EXPECT_EQ(tile.height, 188);
+  // A tile lives in a bitmap of the whole tile size, refilled when the tile comes again and kept
+  // for the next tile when it is dropped.
   ID2D1Bitmap* first = tile.bitmap.Get();
-  view.SetTile(1, 1, px.data(), 488, 188, 0, renderer);  // replaces
-  EXPECT_NE(view.tiles.at({1, 1}).bitmap.Get(), first);
+  EXPECT_EQ(tile.bitmap->GetPixelSize().width, 512u);
+  EXPECT_TRUE(tile.opaque == false);  // 0x80 alpha
+  view.SetTile(1, 1, px.data(), 400, 100, 0, renderer);
+  EXPECT_EQ(view.tiles.at({1, 1}).bitmap.Get(), first);
+  EXPECT_EQ(view.tiles.at({1, 1}).width, 400);
   view.EvictTile(1, 1);
   view.EvictTile(5, 5);
   EXPECT_TRUE(view.tiles.empty());
+  ASSERT_EQ(view.spareTiles.size(), 1u);
+  view.SetTile(0, 0, px.data(), 8, 8, 0, renderer);
+  EXPECT_EQ(view.tiles.at({0, 0}).bitmap.Get(), first);
+  EXPECT_TRUE(view.spareTiles.empty());
+  // A new grid for the same picture keeps the layer and spares the tiles' bitmaps.
+  view.SetTilePreview(renderer.CreateBitmapFromPixels(px.data(), 4, 4, 0), 4, 4);
+  view.Retile(2000, 1400, 512, renderer);
+  EXPECT_TRUE(view.tiles.empty());
+  EXPECT_EQ(view.spareTiles.size(), 1u);
+  EXPECT_NE(view.tilePreview, nullptr);
+  EXPECT_EQ(view.ImageWidth(), 2000);
+  view.SetTiled(1000, 700, 512, renderer);  // a new picture drops the layer
+  EXPECT_EQ(view.tilePreview, nullptr);
 
   view.SetTilePreview(renderer.CreateBitmapFromPixels(px.data(), 4, 4, 0), 4, 3);
   EXPECT_EQ(view.tilePreviewHeight, 3);
@@ -734,6 +752,35 @@ TEST_F(ImageViewTiledRender, TurnedTiledImageTurnsPreviewAndTilesTogether) {
       EXPECT_EQ(screen.Pixel(out.first, out.second), Background()) << out.first << "," << out.second;
     }
   }
+}
+
+// Tiles are refilled in the bitmaps of tiles dropped before; where opaque tiles cover the view the
+// layer is not drawn, where a tile lets it through it still is.
+TEST_F(ImageViewTiledRender, RefilledTilesShowTheirOwnPixelsAndTranslucentOnesTheLayerUnder) {
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 3; ++c) Give(c, r);
+  Paint();
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(TileCentre(c, r), TileColour(c, r)) << c << "," << r;
+
+  // (0, 0) goes and its bitmap carries (1, 0)'s new pixels; (0, 0) comes back in a new one.
+  view->EvictTile(0, 0);
+  constexpr Px kNew{10, 220, 10, 255};
+  const std::vector<uint8_t> fresh = Solid(16, 16, kNew);
+  view->EvictTile(1, 0);
+  view->SetTile(1, 0, fresh.data(), 16, 16, 0, renderer);
+  Give(0, 0);
+  Paint();
+  EXPECT_EQ(TileCentre(1, 0), kNew);
+  EXPECT_EQ(TileCentre(0, 0), TileColour(0, 0));
+
+  // Half-covering premultiplied pixels: the layer shows through that tile.
+  constexpr Px kHalf{0, 0, 100, 128};
+  const std::vector<uint8_t> half = Solid(16, 16, kHalf);
+  view->SetTile(0, 0, half.data(), 16, 16, 0, renderer);
+  Paint();
+  const Px p = TileCentre(0, 0);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], kHalf[k] + kPreviewLeft[k] * 127 / 255, 3) << k;
 }
 
 // Every pixel of the tiled image in a colour of its own, so a screen pixel tells which image pixel

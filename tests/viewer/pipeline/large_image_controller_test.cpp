@@ -151,10 +151,13 @@ TEST_F(LargeImageTest, PyramidTiffStreamsSharpTilesOnZoomAndPanAndClosesClean) {
   EXPECT_EQ(controller->levels().size(), 7u);
   // The view is about 880 DIPs wide: the smallest level both of whose sides reach that is 2250 x 1125.
   EXPECT_EQ(controller->currentLevel(), 3);
-  EXPECT_EQ(ui_image_is_tiled(view), 0);
+  EXPECT_EQ(ui_image_is_tiled(view), 1);
   EXPECT_EQ(ui_image_width(view), 2250);
-  EXPECT_EQ(controller->previewWidth(), 2250);
-  EXPECT_GT(controller->tileCacheBytes(), 0u);  // the first level cut into tiles
+  // Its grid is shown over a layer read at the next level, 1125 x 562, which still covers the
+  // fitted view either way round; at that size it serves without tiles.
+  EXPECT_EQ(controller->previewWidth(), 1125);
+  EXPECT_EQ(controller->layerWidth(), 1125);
+  EXPECT_EQ(controller->tileCacheBytes(), 0u);
   Shot first = screenshot(L"large_01_preview");
   ASSERT_GT(first.width, 0);
 
@@ -297,7 +300,8 @@ struct Gate {
 class GatedReader : public TileRegionReader {
  public:
   explicit GatedReader(Gate* g) : g_(g) {}
-  uint8_t* readRegion(int, int, int, int, int outW, int outH, int* gotW, int* gotH) override {
+  bool readRegion(int, int, int, int, int outW, int outH, uint8_t* dst, size_t capacity, int* gotW,
+                  int* gotH) override {
     std::unique_lock<std::mutex> l(g_->m);
     ++g_->waiting;
     g_->cv.notify_all();
@@ -306,9 +310,10 @@ class GatedReader : public TileRegionReader {
     ++g_->reads;
     *gotW = outW;
     *gotH = outH;
-    auto* px = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(outW) * outH * 4));
-    std::memset(px, 0xff, static_cast<size_t>(outW) * outH * 4);
-    return px;
+    const size_t bytes = static_cast<size_t>(outW) * outH * 4;
+    if (bytes > capacity) return false;
+    std::memset(dst, 0xff, bytes);
+    return true;
   }
 
  private:
@@ -328,16 +333,18 @@ struct ReadLog {
 class LoggingReader : public TileRegionReader {
  public:
   explicit LoggingReader(ReadLog* log) : log_(log) {}
-  uint8_t* readRegion(int, int, int w, int h, int outW, int outH, int* gotW, int* gotH) override {
+  bool readRegion(int, int, int w, int h, int outW, int outH, uint8_t* dst, size_t capacity, int* gotW,
+                  int* gotH) override {
     {
       std::lock_guard<std::mutex> l(log_->m);
       log_->reads.push_back({w, h, outW, outH});
     }
     *gotW = outW;
     *gotH = outH;
-    auto* px = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(outW) * outH * 4));
-    std::memset(px, 0xc0, static_cast<size_t>(outW) * outH * 4);
-    return px;
+    const size_t bytes = static_cast<size_t>(outW) * outH * 4;
+    if (bytes > capacity) return false;
+    std::memset(dst, 0xc0, bytes);
+    return true;
   }
 
  private:
@@ -422,6 +429,111 @@ TEST_F(LargeImageTest, TilesOfAClosedImageNeverReachTheNextOne) {
   ASSERT_TRUE(PumpUntil([&] { return settled(); }, 60000));
   EXPECT_GT(controller->tileCacheBytes(), 0u);
   EXPECT_EQ(controller->currentLevel(), 6);
+}
+
+// A gated reader that notes where each read starts, before it waits at the gate.
+struct ReadQueue {
+  Gate gate;
+  std::vector<std::array<int, 2>> starts;  // source x, y in full-image pixels; guarded by gate.m
+};
+
+class NotingGatedReader : public TileRegionReader {
+ public:
+  explicit NotingGatedReader(ReadQueue* q) : q_(q) {}
+  bool readRegion(int x, int y, int, int, int outW, int outH, uint8_t* dst, size_t capacity, int* gotW,
+                  int* gotH) override {
+    std::unique_lock<std::mutex> l(q_->gate.m);
+    q_->starts.push_back({x, y});
+    ++q_->gate.waiting;
+    q_->gate.cv.notify_all();
+    q_->gate.cv.wait(l, [&] { return q_->gate.open; });
+    --q_->gate.waiting;
+    *gotW = outW;
+    *gotH = outH;
+    const size_t bytes = static_cast<size_t>(outW) * outH * 4;
+    if (bytes > capacity) return false;
+    std::memset(dst, 0xff, bytes);
+    return true;
+  }
+
+ private:
+  ReadQueue* q_;
+};
+
+class LargeImageOrderTest : public LargeImageTest {
+ protected:
+  void SetUp() override {
+    LargeImageTest::SetUp();
+    controller->setReaderFactory([this](const std::wstring&) { return std::make_unique<NotingGatedReader>(&q); });
+    // No preview, longer side above 16384: tiled on the last level (312 pixels).
+    ASSERT_TRUE(controller->openWithPreview(L"order.tif", 20000, 20000, nullptr, 0, 0));
+    setGate(false);
+  }
+  void TearDown() override {
+    setGate(true);
+    LargeImageTest::TearDown();
+  }
+  void setGate(bool open) {
+    std::lock_guard<std::mutex> l(q.gate.m);
+    q.gate.open = open;
+    q.gate.cv.notify_all();
+  }
+  bool waitBlocked(int n) {
+    std::unique_lock<std::mutex> l(q.gate.m);
+    return q.gate.cv.wait_for(l, 10s, [&] { return q.gate.waiting == n; });
+  }
+  // Zoomed in on the centre to one image pixel per DIP: level 0 after the switch.
+  void zoomToFullResolution() {
+    ui_image_set_zoom(view, controller->clampZoom(20000.0f / 312.0f));
+    ASSERT_TRUE(PumpUntil([&] { return controller->currentLevel() == 0 && !controller->debounceRunning(); }, 10000));
+  }
+  std::vector<std::array<int, 2>> starts() {
+    std::lock_guard<std::mutex> l(q.gate.m);
+    return q.starts;
+  }
+
+  ReadQueue q;
+};
+
+TEST_F(LargeImageOrderTest, TheTilesUnderTheViewAreReadFirst) {
+  zoomToFullResolution();
+  ASSERT_TRUE(waitBlocked(LargeImageController::kWorkerThreads));
+  // The view (about 880 x 660 at 1:1, centred on the image) covers tiles 18 to 20 both ways; the
+  // request area reaches far beyond, yet the five reads taken first are all under the view.
+  const auto first = starts();
+  ASSERT_EQ(first.size(), size_t(LargeImageController::kWorkerThreads));
+  const float zoom = ui_image_get_zoom(view);
+  EXPECT_NEAR(zoom, 1.0f, 0.01f);
+  for (const auto& s : first) {
+    EXPECT_GE(s[0], 18 * 512) << s[0] << "," << s[1];
+    EXPECT_LT(s[0], 21 * 512) << s[0] << "," << s[1];
+    EXPECT_GE(s[1], 18 * 512) << s[0] << "," << s[1];
+    EXPECT_LT(s[1], 21 * 512) << s[0] << "," << s[1];
+  }
+  EXPECT_GT(controller->inflightCount(), size_t(2 * LargeImageController::kWorkerThreads));
+  setGate(true);
+  ASSERT_TRUE(PumpUntil([&] { return settled(); }, 30000));
+  EXPECT_TRUE(controller->visibleTilesSharp());
+}
+
+TEST_F(LargeImageOrderTest, APanDropsTheRequestsQueuedForTheAreaItLeft) {
+  zoomToFullResolution();
+  ASSERT_TRUE(waitBlocked(LargeImageController::kWorkerThreads));
+  const size_t queuedAtCentre = controller->inflightCount();
+  ASSERT_GT(queuedAtCentre, size_t(2 * LargeImageController::kWorkerThreads));
+  // The minimap moves the view to the top left corner; after the debounce only its tiles wait,
+  // besides the five reads in progress.
+  controller->centerOn(2000, 2000);
+  ASSERT_TRUE(PumpUntil([&] { return !controller->debounceRunning(); }, 10000));
+  setGate(true);
+  ASSERT_TRUE(PumpUntil([&] { return settled(); }, 30000));
+  const auto all = starts();
+  ASSERT_GT(all.size(), size_t(LargeImageController::kWorkerThreads));
+  for (size_t i = LargeImageController::kWorkerThreads; i < all.size(); ++i) {
+    EXPECT_LT(all[i][0], 5000) << "read " << i << " at " << all[i][0] << "," << all[i][1];
+    EXPECT_LT(all[i][1], 5000) << "read " << i << " at " << all[i][0] << "," << all[i][1];
+  }
+  EXPECT_TRUE(controller->visibleTilesSharp());
 }
 
 TEST_F(LargeImageTest, ZoomWrittenBelowTheMinimumIsCorrectedWithThePan) {

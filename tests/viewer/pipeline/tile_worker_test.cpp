@@ -1,5 +1,6 @@
 // The tile worker pool with a stand-in region reader: order, delivered sizes, failures, requests
-// dropped for a newer viewport, results of a closed image discarded, shutdown during a read.
+// dropped for a newer viewport, results of a closed image discarded, shutdown during a read, reads
+// into recycled blocks.
 #include "viewer/pipeline/tile_worker.h"
 
 #ifdef _WIN32
@@ -18,6 +19,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -34,6 +36,7 @@ struct ReaderScript {
   int opened = 0;   // readers made
   std::vector<TileKey> readOrder;
   int deliverW = -1, deliverH = -1;  // >= 0: report this size instead of the requested one
+  std::map<const uint8_t*, int> blocks;  // reads into each block
   bool fail = false;
 
   void setGate(bool open) {
@@ -50,7 +53,7 @@ struct ReaderScript {
 class StandInReader : public TileRegionReader {
  public:
   explicit StandInReader(ReaderScript* s) : s_(s) {}
-  uint8_t* readRegion(int x, int y, int w, int h, int outW, int outH, int* gotW, int* gotH) override {
+  bool readRegion(int x, int y, int, int, int, int, uint8_t* dst, size_t capacity, int* gotW, int* gotH) override {
     std::unique_lock<std::mutex> l(s_->m);
     ++s_->reading;
     s_->cv.notify_all();
@@ -58,18 +61,16 @@ class StandInReader : public TileRegionReader {
     --s_->reading;
     // The request's source x names the tile in these tests.
     s_->readOrder.push_back({0, x, y});
-    if (s_->fail) return nullptr;
+    ++s_->blocks[dst];
+    if (s_->fail) return false;
     if (s_->deliverW >= 0) {
       *gotW = s_->deliverW;
       *gotH = s_->deliverH;
     }
-    auto* px = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(*gotW) * *gotH * 4 + 4));
-    std::memset(px, 0x7f, static_cast<size_t>(*gotW) * *gotH * 4);
-    (void)w;
-    (void)h;
-    (void)outW;
-    (void)outH;
-    return px;
+    const size_t bytes = static_cast<size_t>(*gotW) * *gotH * 4;
+    if (bytes > capacity) return false;
+    std::memset(dst, 0x7f, bytes);
+    return true;
   }
 
  private:
@@ -87,13 +88,16 @@ TileReaderFactory factory_for(ReaderScript* s) {
 TileWorker::Request request(int n, int out = 512) { return {{0, n, 0}, n, 0, 1024, 1024, out, out}; }
 
 // Collects `n` results (waiting up to 5 s); their pixels are freed.
-std::vector<TileWorker::Result> collect(TileWorker& pool, size_t n) {
+std::vector<TileWorker::Result> collect(TileWorker& pool, size_t n, TileBlockPool* blocks = nullptr) {
   std::vector<TileWorker::Result> got;
   auto until = std::chrono::steady_clock::now() + 5s;
   while (got.size() < n && std::chrono::steady_clock::now() < until) {
     TileWorker::Result r;
     if (pool.popResult(&r)) {
-      std::free(r.pixels);
+      if (blocks)
+        blocks->give(r.pixels);
+      else
+        std::free(r.pixels);
       r.pixels = nullptr;
       got.push_back(r);
     } else {
@@ -103,7 +107,8 @@ std::vector<TileWorker::Result> collect(TileWorker& pool, size_t n) {
   return got;
 }
 
-TEST(TileWorker, OneWorkerReadsFirstInFirstOutAndHandsOutNewestFirst) {
+TEST(TileWorker, OneWorkerReadsAndHandsOutFirstInFirstOut) {
+  // The controller queues the tiles under the view first: they are read and taken first.
   ReaderScript s;
   TileWorker pool;
   pool.setReaderFactory(factory_for(&s));
@@ -112,11 +117,22 @@ TEST(TileWorker, OneWorkerReadsFirstInFirstOutAndHandsOutNewestFirst) {
   for (int i = 0; i < 4; ++i) pool.enqueue(request(i));
   ASSERT_TRUE(s.waitReading(1));
   s.setGate(true);
+  // All four finished before the first is taken.
+  auto until = std::chrono::steady_clock::now() + 5s;
+  while (std::chrono::steady_clock::now() < until) {
+    {
+      std::lock_guard<std::mutex> l(s.m);
+      if (s.readOrder.size() == 4) break;
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  std::this_thread::sleep_for(20ms);
   auto got = collect(pool, 4);
   ASSERT_EQ(got.size(), 4u);
   pool.stop();
   ASSERT_EQ(s.readOrder.size(), 4u);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(s.readOrder[i].tx, i);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(got[i].key.tx, i);
   for (const auto& r : got) {
     EXPECT_FALSE(r.failed);
     EXPECT_EQ(r.width, 512);
@@ -186,8 +202,12 @@ TEST(TileWorker, ClearedRequestsAreDroppedButReadsInProgressDeliver) {
   pool.start(L"a.tif", 2);
   for (int i = 0; i < 10; ++i) pool.enqueue(request(i));
   ASSERT_TRUE(s.waitReading(2));
-  pool.clearRequests();
+  std::vector<TileKey> dropped;
+  pool.clearRequests(&dropped);
   EXPECT_EQ(pool.queuedRequests(), 0u);
+  // The controller forgets exactly these, the ones never started.
+  ASSERT_EQ(dropped.size(), 8u);
+  for (size_t i = 0; i < dropped.size(); ++i) EXPECT_EQ(dropped[i].tx, int(i) + 2);
   pool.enqueue(request(50));  // the new viewport's tile
   s.setGate(true);
   auto got = collect(pool, 3);
@@ -235,6 +255,46 @@ TEST(TileWorker, StopDuringAReadWaitsForItAndDiscardsEverything) {
   auto got = collect(pool, 1);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].key.tx, 9);
+}
+
+TEST(TileWorker, ReadsGoIntoThePoolsBlocksAndDroppedResultsGoBack) {
+  ReaderScript s;
+  TileBlockPool blocks(8);
+  TileWorker pool;
+  pool.setReaderFactory(factory_for(&s));
+  pool.setBlockPool(&blocks);
+  pool.start(L"a.tif", 1);
+  pool.enqueue(request(0));
+  auto got = collect(pool, 1, &blocks);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(blocks.idle(), 1u);
+  // The next read goes into the block given back; a failed one gives its block back at once.
+  pool.enqueue(request(1));
+  ASSERT_EQ(collect(pool, 1, &blocks).size(), 1u);
+  s.fail = true;
+  pool.enqueue(request(2));
+  ASSERT_EQ(collect(pool, 1, &blocks).size(), 1u);
+  EXPECT_EQ(blocks.idle(), 1u);
+  {
+    std::lock_guard<std::mutex> l(s.m);
+    ASSERT_EQ(s.blocks.size(), 1u);
+    EXPECT_EQ(s.blocks.begin()->second, 3);
+  }
+  // Results never taken go back when the pool stops.
+  s.fail = false;
+  pool.enqueue(request(3));
+  pool.enqueue(request(4));
+  auto until = std::chrono::steady_clock::now() + 5s;
+  while (std::chrono::steady_clock::now() < until) {
+    {
+      std::lock_guard<std::mutex> l(s.m);
+      if (s.readOrder.size() == 5) break;
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  std::this_thread::sleep_for(20ms);
+  pool.stop();
+  EXPECT_EQ(blocks.idle(), 2u);
 }
 
 // The threads of this process (Toolhelp counts them as the system sees them; /proc natively).
