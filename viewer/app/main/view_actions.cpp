@@ -301,6 +301,12 @@ void confirm_delete() {
   const std::wstring title = tr("delete_confirm");
   wchar_t message[324];
   swprintf(message, 324, L"%ls\n%ls", g_file_list.currentName(), tr("delete_confirm_hint"));
+  // The toolkit's button texts are its own defaults; the language names them where it can, so
+  // the buttons follow a language switch like the rest of the dialog.
+  const wchar_t* ok = tr("dialog_ok");
+  const wchar_t* cancel = tr("dialog_cancel");
+  if (std::wcscmp(ok, L"dialog_ok") != 0) ui_dialog_set_ok_text(g_main.delete_dialog, ok);
+  if (std::wcscmp(cancel, L"dialog_cancel") != 0) ui_dialog_set_cancel_text(g_main.delete_dialog, cancel);
   ui_dialog_show(g_main.delete_dialog, g_main.window, title.c_str(), message, on_delete_confirmed, nullptr);
   repaint();
 }

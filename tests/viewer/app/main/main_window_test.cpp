@@ -22,6 +22,7 @@
 #include "tests/viewer/app/viewer_test_util.h"
 #include "toolkit/api/ui_api.h"
 #include "toolkit/markup/ui_markup.h"
+#include "toolkit/widgets/dialog.h"
 #include "toolkit/window/ui_context.h"
 #include "toolkit/window/ui_window.h"
 #include "viewer/app/files/file_list.h"
@@ -488,6 +489,30 @@ TEST_F(MainWindowTest, DeleteConfirmedMovesTheFileToTheRecycleBin) {
   EXPECT_EQ(g_file_list.count(), 0);
   EXPECT_FALSE(ui_widget_get_visible(g_main.image_view));  // the empty state
   EXPECT_EQ(ui_image_width(g_main.image_view), 0);
+}
+
+TEST_F(MainWindowTest, TheDeleteDialogsButtonsFollowTheLanguage) {
+  testsupport::TempDir dir;
+  const std::vector<uint8_t> png = testsupport::EncodePngWic(testsupport::GradientBgra(16, 16), 16, 16);
+  ASSERT_TRUE(g_file_list.open(dir.Write(L"one.png", png).c_str()));
+  show_pixels(16, 16);
+  auto* dialog = dynamic_cast<ui::DialogWidget*>(ui::GetContext()->handles.LookupRaw(g_main.delete_dialog));
+  ASSERT_NE(dialog, nullptr);
+  struct Case {
+    const wchar_t* code;
+    const wchar_t* ok;
+    const wchar_t* cancel;
+  };
+  for (const Case& c : {Case{L"en-US", L"OK", L"Cancel"}, Case{L"zh-CN", L"\u786E\u5B9A", L"\u53D6\u6D88"}}) {
+    select_language(find_language(c.code));
+    apply_language();
+    confirm_delete();
+    EXPECT_EQ(dialog->okText, c.ok) << c.code;
+    EXPECT_EQ(dialog->cancelText, c.cancel) << c.code;
+    if (std::wstring(c.code) == L"en-US") screenshot(L"main_window_delete_dialog_en-US.png");
+    EXPECT_EQ(ui_debug_dialog_cancel(g_main.window), 0);
+  }
+  g_file_list.clear();
 }
 
 std::wstring window_title() {

@@ -15,7 +15,7 @@ namespace {
 const char* const kKeys[] = {
     "open_image", "hint", "tip_prev", "tip_next", "tip_info", "tip_open", "tip_zoom_out", "tip_zoom_in",
     "tip_actual_size", "tip_fit", "tip_rotate_ccw", "tip_rotate_cw", "app_title", "file_index_empty",
-    "open_failed", "deleted", "delete_fail", "delete_confirm", "delete_confirm_hint", "copied", "copy_failed",
+    "open_failed", "deleted", "delete_fail", "delete_confirm", "delete_confirm_hint", "dialog_ok", "dialog_cancel", "copied", "copy_failed",
     "file_copied", "file_copy_failed", "wallpaper_set_ok", "wallpaper_set_failed", "menu_copy_image",
     "menu_copy_file", "menu_save_as", "menu_print", "menu_open_folder", "menu_settings", "menu_delete",
     "menu_minimap_show", "menu_minimap_hide", "menu_pin_enable", "menu_pin_disable", "menu_borderless_enter",
