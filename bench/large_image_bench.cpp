@@ -2,8 +2,8 @@
 // a 400-megapixel plain (strip) TIFF, the time from the open request to the first frame with the
 // preview, the time from a zoom to full resolution until every visible tile is sharp, a scripted
 // pan across the whole image at full resolution (the median and spread of one step, and where a
-// step's time goes), and the process's peak memory. Each image runs in a child process of its
-// own, so each peak is that image's alone.
+// step's time goes), the process's peak memory and where its memory is after the pan. Each image
+// runs in a child process of its own, so each peak is that image's alone.
 //
 //   bench_large_image.exe [--quick] [--keep FOLDER] [--only NAME] [--steps]
 //                                     generate, run the images, print the tables; --steps also
@@ -31,6 +31,8 @@
 #include "toolkit/api/ui_api_lifecycle.h"
 #include "toolkit/api/ui_api_widgets.h"
 #include "toolkit/api/ui_api_window.h"
+#include "toolkit/window/image_view.h"
+#include "toolkit/window/ui_context.h"
 #include "viewer/pipeline/large_image_controller.h"
 
 namespace {
@@ -286,7 +288,28 @@ int run_one(const wchar_t* path, bool perStep) {
   std::vector<double> tiles;
   for (const Step& s : steps) tiles.push_back(s.tiles);
   std::printf("%.0f\n", percentile(tiles, 0.5));
+
+  // Where the memory is at the end of the pan, on stderr beside the peak: what the controller
+  // holds goes at its close, the view's bitmaps when its tiles are cleared; the rest is the base.
+  const double atEnd = committed_mib();
+  const auto* shown = dynamic_cast<const ui::ImageViewWidget*>(ui::GetContext()->handles.LookupRaw(view));
+  const size_t viewTiles = shown ? shown->tiles.size() : 0, spareTiles = shown ? shown->spareTiles.size() : 0;
+  const double cacheMib = static_cast<double>(controller.tileCacheBytes()) / 1048576.0;
+  const size_t idle = controller.idleTileBlocks();
+  const double idleMib = static_cast<double>(idle * TileBlockPool::kBlockBytes) / 1048576.0;
+  const double layerMib = 4.0 * controller.previewWidth() * controller.previewHeight() / 1048576.0;
   controller.close();
+  const double afterClose = committed_mib();
+  ui_image_clear_tiles(view);
+  const double afterView = committed_mib();
+  std::fprintf(stderr,
+               "  %ls: memory after the pan %.1f MiB. The controller's close frees %.1f: tile cache %.1f, %zu idle "
+               "blocks %.1f, its copy of the layer %.1f, so the workers' decoders and the rest %.1f. The view's "
+               "%zu tiles and %zu spare bitmaps and its layer free %.1f. Left %.1f (base %.1f): freed heap the "
+               "process keeps, such as the libvips buffers of the workers' readers (at most %.1f at once)\n",
+               path, atEnd, atEnd - afterClose, cacheMib, idle, idleMib, layerMib,
+               atEnd - afterClose - cacheMib - idleMib - layerMib, viewTiles, spareTiles, afterClose - afterView,
+               afterView, base, static_cast<double>(vips_tracked_get_mem_highwater()) / 1048576.0);
   ui_shutdown();
   return 0;
 }

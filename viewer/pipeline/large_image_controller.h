@@ -116,6 +116,8 @@ class LargeImageController {
   size_t inflightCount() const { return inflightTiles_.size(); }
   size_t pendingCount() const { return pendingTiles_.size(); }
   uint64_t tileCacheBytes() const { return tileCache_.usedBytes(); }
+  // Tile blocks kept for the next reads, besides those the cache and the workers hold.
+  size_t idleTileBlocks() { return blocks_.idle(); }
   bool tilePollRunning() const { return tilePollTimer_ != 0; }
   bool debounceRunning() const { return debounceTimer_ != 0; }
   bool previewBuildRunning() const { return previewThread_.joinable(); }
