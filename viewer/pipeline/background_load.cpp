@@ -630,8 +630,8 @@ void fill_source_cache_behind_preview(const wchar_t* path, int fullWidth, int fu
   // Each tile worker reading the file would decode the whole image (or its level) itself.
   if (g_large_image) g_large_image->holdTileReads(true);
   try {
-    std::thread([p = std::wstring(path), window = image_target().hwnd, serial] {
-      source_cache_fill(p.c_str());
+    std::thread([p = std::wstring(path), window = image_target().hwnd, serial, epoch = source_cache_epoch()] {
+      source_cache_fill(p.c_str(), epoch);
       post(window, WM_SOURCE_FILLED, serial);
     }).detach();
   } catch (...) {

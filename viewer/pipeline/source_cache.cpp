@@ -24,19 +24,33 @@ void SourceCache::freeLocked() {
 
 void SourceCache::store(const wchar_t* path, uint8_t* pixels, void* handle, int width, int height) {
   if (!pixels || width < 1 || height < 1) return;
-  const uint64_t bytes = uint64_t(width) * uint64_t(height) * 4;
-  if (bytes > kSourceCacheLimit) {
-    free_pixel_buffer(pixels, handle);
-    return;
+  storeSince(epoch(), path, pixels, handle, width, height);
+}
+
+bool SourceCache::storeSince(uint64_t epoch, const wchar_t* path, uint8_t* pixels, void* handle, int width,
+                             int height) {
+  if (!pixels) return false;
+  const uint64_t bytes = width < 1 || height < 1 ? 0 : uint64_t(width) * uint64_t(height) * 4;
+  if (bytes > 0 && bytes <= kSourceCacheLimit) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (epoch == epoch_) {
+      freeLocked();
+      pixels_ = pixels;
+      handle_ = handle;
+      width_ = width;
+      height_ = height;
+      byteSize_ = bytes;
+      path_ = path ? path : L"";
+      return true;
+    }
   }
+  free_pixel_buffer(pixels, handle);
+  return false;
+}
+
+uint64_t SourceCache::epoch() {
   std::lock_guard<std::mutex> lock(mutex_);
-  freeLocked();
-  pixels_ = pixels;
-  handle_ = handle;
-  width_ = width;
-  height_ = height;
-  byteSize_ = bytes;
-  path_ = path ? path : L"";
+  return epoch_;
 }
 
 bool SourceCache::has(const wchar_t* path) {
@@ -73,6 +87,7 @@ bool SourceCache::writeToImageCache(const wchar_t* path, int fullWidth, int full
 void SourceCache::clear() {
   std::lock_guard<std::mutex> lock(mutex_);
   freeLocked();
+  ++epoch_;
 }
 
 void SourceCache::clearInBackground() {
@@ -85,6 +100,7 @@ void SourceCache::clearInBackground() {
     pixels_ = nullptr;
     handle_ = nullptr;
     freeLocked();
+    ++epoch_;
   }
   if (!pixels && !handle) return;
   try {
@@ -104,8 +120,12 @@ SourceCache& source_cache() {
   return *cache;
 }
 
-void source_cache_fill(const wchar_t* path, SourceCache& cache) {
+void source_cache_fill(const wchar_t* path, SourceCache& cache, uint64_t epoch) {
   if (!path || cache.has(path)) return;
+  if (cache.epoch() != epoch) {
+    memlog_write("source_cache: fill no longer wanted");
+    return;
+  }
   memlog_write("source_cache: START full decode");
   std::unique_ptr<ImageDecoder> decoder = openImageDecoder(path);
   if (!decoder) {
@@ -128,15 +148,19 @@ void source_cache_fill(const wchar_t* path, SourceCache& cache) {
   void* handle = nullptr;
   if (uint8_t* buffer = alloc_pixel_buffer(bytes, &handle)) {
     std::memcpy(buffer, block, size_t(bytes));
-    cache.store(path, buffer, handle, width, height);
     char line[128];
-    std::snprintf(line, sizeof line, "source_cache: stored %dx%d (%zuMB)", width, height, size_t(bytes / 1048576));
+    if (cache.storeSince(epoch, path, buffer, handle, width, height))
+      std::snprintf(line, sizeof line, "source_cache: stored %dx%d (%zuMB)", width, height, size_t(bytes / 1048576));
+    else
+      std::snprintf(line, sizeof line, "source_cache: %dx%d dropped, its image was left", width, height);
     memlog_write(line);
   }
   std::free(block);
 }
 
-void source_cache_fill(const wchar_t* path) { source_cache_fill(path, source_cache()); }
+void source_cache_fill(const wchar_t* path, uint64_t epoch) { source_cache_fill(path, source_cache(), epoch); }
+
+uint64_t source_cache_epoch() { return source_cache().epoch(); }
 
 void source_cache_store(const wchar_t* path, uint8_t* pixels, void* handle, int width, int height) {
   source_cache().store(path, pixels, handle, width, height);

@@ -29,6 +29,12 @@ class SourceCache {
   // over the limit is freed at once and the held one kept; no pixels or a size below 1 does
   // nothing.
   void store(const wchar_t* path, uint8_t* pixels, void* handle, int width, int height);
+  // The same, unless the cache was emptied after `epoch` was read: then, as for any buffer it
+  // does not keep, the buffer is freed and false returned, so a fill that outlived its image
+  // holds no memory for it.
+  bool storeSince(uint64_t epoch, const wchar_t* path, uint8_t* pixels, void* handle, int width, int height);
+  // Counts the times the cache was emptied (clear, clearInBackground).
+  uint64_t epoch();
   // True when an image is held for exactly this path (case and form included).
   bool has(const wchar_t* path);
   int width();
@@ -56,15 +62,19 @@ class SourceCache {
   int height_ = 0;
   uint64_t byteSize_ = 0;
   std::wstring path_;
+  uint64_t epoch_ = 0;
 };
 
 // The viewer's cache. Never destroyed, so fill threads still running at exit find it.
 SourceCache& source_cache();
 
 // The body of a thread the hand-over starts and lets go: decodes the whole file and stores it,
-// unless the cache already holds it.
-void source_cache_fill(const wchar_t* path, SourceCache& cache);
-void source_cache_fill(const wchar_t* path);
+// unless the cache already holds it or was emptied after `epoch` (read when the fill was asked
+// for; the next load empties it).
+void source_cache_fill(const wchar_t* path, SourceCache& cache, uint64_t epoch);
+void source_cache_fill(const wchar_t* path, uint64_t epoch);
+// The viewer's cache's epoch.
+uint64_t source_cache_epoch();
 
 // Points the tile readers at the viewer's cache, so tiles of a held image are cut from memory.
 // Start-up, before any image opens.

@@ -38,7 +38,7 @@ TEST(SourceCache, RegionsAtSeveralScalesMatchTheDecoder) {
   ASSERT_FALSE(path.empty());
 
   SourceCache cache;
-  source_cache_fill(path.c_str(), cache);
+  source_cache_fill(path.c_str(), cache, cache.epoch());
   ASSERT_TRUE(cache.has(path.c_str()));
   EXPECT_EQ(cache.width(), w);
   EXPECT_EQ(cache.height(), h);
@@ -78,10 +78,10 @@ TEST(SourceCache, FillOfAHeldPathDoesNothingAndAFailedOneKeepsTheImage) {
   void* handle = nullptr;
   uint8_t* px = filled_buffer(3, 2, 7, &handle);
   cache.store(L"C:\\held.png", px, handle, 3, 2);
-  source_cache_fill(L"C:\\held.png", cache);  // would fail to open; never tried
-  source_cache_fill((dir.Path() + L"\\absent.png").c_str(), cache);
+  source_cache_fill(L"C:\\held.png", cache, cache.epoch());  // would fail to open; never tried
+  source_cache_fill((dir.Path() + L"\\absent.png").c_str(), cache, cache.epoch());
   const std::wstring junk = dir.Write(L"junk.png", {1, 2, 3});
-  source_cache_fill(junk.c_str(), cache);
+  source_cache_fill(junk.c_str(), cache, cache.epoch());
   EXPECT_TRUE(cache.has(L"C:\\held.png"));
   EXPECT_FALSE(cache.has(L"c:\\held.png"));
   EXPECT_FALSE(cache.has(nullptr));
@@ -111,6 +111,35 @@ TEST(SourceCache, ImageOverOneGibibyteIsFreedAndThePreviousKept) {
   EXPECT_EQ(cache.extractRegion(0, 0, 1, 1, 1, 1), nullptr);
   cache.store(L"d", nullptr, nullptr, 4, 4);
   EXPECT_FALSE(cache.has(L"d"));
+}
+
+// A fill runs on a thread of its own while the user may already be at the next image, whose load
+// empties the cache: the late whole image must not be stored, nor replace the next one's.
+TEST(SourceCache, AFillAskedForBeforeTheCacheWasEmptiedStoresNothing) {
+  testsupport::TempDir dir;
+  const std::vector<uint8_t> png = testsupport::EncodePngWic(testsupport::GradientBgra(64, 48), 64, 48);
+  const std::wstring left = dir.Write(L"left.png", png);
+  const std::wstring next = dir.Write(L"next.png", png);
+  SourceCache cache;
+
+  const uint64_t asked = cache.epoch();
+  cache.clearInBackground();  // the next load
+  source_cache_fill(left.c_str(), cache, asked);
+  EXPECT_FALSE(cache.has(left.c_str()));
+  EXPECT_EQ(cache.width(), 0);
+
+  // The next image's own fill stores; a late one of the image left does not replace it.
+  const uint64_t forNext = cache.epoch();
+  source_cache_fill(next.c_str(), cache, forNext);
+  ASSERT_TRUE(cache.has(next.c_str()));
+  void* handle = nullptr;
+  uint8_t* late = filled_buffer(64, 48, 9, &handle);
+  EXPECT_FALSE(cache.storeSince(asked, left.c_str(), late, handle, 64, 48));  // and frees it
+  EXPECT_TRUE(cache.has(next.c_str()));
+  cache.clear();
+  void* again = nullptr;
+  EXPECT_FALSE(cache.storeSince(forNext, next.c_str(), filled_buffer(64, 48, 9, &again), again, 64, 48));
+  EXPECT_FALSE(cache.has(next.c_str()));
 }
 
 // A load empties the cache at once and gets the memory back on another thread.

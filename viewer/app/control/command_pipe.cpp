@@ -38,22 +38,6 @@ bool wait_io(HANDLE pipe, OVERLAPPED& ov, DWORD* bytes, bool* ok, DWORD* error) 
   return true;
 }
 
-// Waits for one client; false when stopping or on a failure (the instance is then recreated).
-bool wait_for_client(HANDLE pipe, OVERLAPPED& ov, bool* stopping) {
-  ResetEvent(ov.hEvent);
-  if (ConnectNamedPipe(pipe, &ov)) return true;
-  const DWORD error = GetLastError();
-  if (error == ERROR_PIPE_CONNECTED) return true;
-  if (error != ERROR_IO_PENDING) return false;
-  DWORD bytes = 0, io_error = 0;
-  bool ok = false;
-  if (!wait_io(pipe, ov, &bytes, &ok, &io_error)) {
-    *stopping = true;
-    return false;
-  }
-  return ok;
-}
-
 // Reads one message; 0 bytes when it failed, was empty or was longer than kMaxMessage.
 DWORD read_message(HANDLE pipe, OVERLAPPED& ov, char* buffer, bool* stopping) {
   ResetEvent(ov.hEvent);
@@ -96,7 +80,7 @@ void command_pipe_thread(HWND window) {
     OVERLAPPED ov{};
     ov.hEvent = io_event.get();
     bool stopping = false;
-    if (wait_for_client(pipe.get(), ov, &stopping)) {
+    if (command_pipe_accept(pipe.get(), ov, &stopping)) {
       char message[kMaxMessage + 1] = {};
       const DWORD n = read_message(pipe.get(), ov, message, &stopping);
       if (n > 0 && !stopping) {
@@ -110,6 +94,23 @@ void command_pipe_thread(HWND window) {
 }
 
 }  // namespace
+
+bool command_pipe_accept(HANDLE pipe, OVERLAPPED& ov, bool* stopping) {
+  ResetEvent(ov.hEvent);
+  if (ConnectNamedPipe(pipe, &ov)) return true;
+  const DWORD error = GetLastError();
+  // A client may connect between the instance's creation and this call, and even write its
+  // message and close before it (ERROR_NO_DATA): the message is still in the pipe to be read.
+  if (error == ERROR_PIPE_CONNECTED || error == ERROR_NO_DATA) return true;
+  if (error != ERROR_IO_PENDING) return false;
+  DWORD bytes = 0, io_error = 0;
+  bool ok = false;
+  if (!wait_io(pipe, ov, &bytes, &ok, &io_error)) {
+    *stopping = true;
+    return false;
+  }
+  return ok;
+}
 
 bool command_pipe_put(const wchar_t* text) {
   if (!text) return false;

@@ -34,6 +34,11 @@ bool command_pipe_take(wchar_t* out);
 // the thread itself.
 bool command_pipe_put(const wchar_t* text);
 
+// Waits on an instance of the pipe for one client (ConnectNamedPipe, overlapped on ov's event and
+// the stop event); false when stopping (*stopping set) or on a failure. A client that connected,
+// or even wrote and closed, before the call counts as connected. The thread's own step; for tests.
+bool command_pipe_accept(HANDLE pipe, OVERLAPPED& ov, bool* stopping);
+
 // The pipe's security: full access for the current user alone, nobody else; empty when it cannot
 // be built.
 win::UniqueLocal<PSECURITY_DESCRIPTOR> command_pipe_security();

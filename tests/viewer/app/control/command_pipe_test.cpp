@@ -1,7 +1,8 @@
 // The pipe thread in this process, posting to a window of the test: one text per connection,
 // over-long and over-wide messages dropped whole, a NUL cutting the text, a newer text replacing
-// one not taken, a silent client not holding up the stop, and the pipe's security (the current
-// user alone). Shares the pipe name with every viewer, so it runs under the "viewer_pipe" lock.
+// one not taken, a silent client not holding up the stop, a client that came and went before the
+// server waited, and the pipe's security (the current user alone). Shares the pipe name with every
+// viewer, so it runs under the "viewer_pipe" lock.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <aclapi.h>
@@ -108,6 +109,39 @@ TEST_F(CommandPipeTest, StopsPromptlyWithoutAClient) {
   const DWORD t0 = GetTickCount();
   command_pipe_join();
   EXPECT_LT(GetTickCount() - t0, 5000u);
+}
+
+// A client can connect between the server's creating an instance and its waiting for a client,
+// and even write its command and close in that moment: the command must still be read.
+TEST(CommandPipeAccept, AClientThatCameBeforeTheWaitIsTakenEvenWhenItHasGone) {
+  const wchar_t* name = L"\\\\.\\pipe\\talvo_view_accept_test";
+  for (const bool closedFirst : {false, true}) {
+    SCOPED_TRACE(closedFirst ? "client wrote and closed" : "client still connected");
+    const win::UniqueHandle pipe(CreateNamedPipeW(name, PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED,
+                                                  PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 0, 4096,
+                                                  100, nullptr));
+    ASSERT_TRUE(pipe);
+    win::UniqueHandle client(CreateFileW(name, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(client);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(client.get(), "open:x", 6, &written, nullptr));
+    if (closedFirst) client.reset();
+
+    const win::UniqueHandle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    OVERLAPPED ov{};
+    ov.hEvent = event.get();
+    bool stopping = false;
+    EXPECT_TRUE(command_pipe_accept(pipe.get(), ov, &stopping));
+    EXPECT_FALSE(stopping);
+    char text[16] = {};
+    DWORD got = 0;
+    if (!ReadFile(pipe.get(), text, sizeof text - 1, &got, &ov)) {
+      ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+      ASSERT_TRUE(GetOverlappedResult(pipe.get(), &ov, &got, TRUE));
+    }
+    EXPECT_STREQ(text, "open:x");
+    DisconnectNamedPipe(pipe.get());
+  }
 }
 
 TEST(CommandPipeSecurity, OnlyTheCurrentUserIsAllowed) {
