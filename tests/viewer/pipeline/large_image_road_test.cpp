@@ -6,8 +6,11 @@
 // image.
 #include <vips/vips8>
 
+#include <cmath>
+
 #include "shared/win/unique_handle.h"
 #include "tests/viewer/app/viewer_test_util.h"
+#include "tests/viewer/pipeline/pattern_tiff.h"
 #include "tests/viewer/pipeline/pipeline_test_util.h"
 #include "viewer/app/log/decode_path.h"
 #include "viewer/app/main/main_wnd_proc.h"
@@ -473,6 +476,45 @@ class BigPhotoTest : public LargeImageRoadTest {
     EXPECT_GE(std::max(pw / vw, ph / vh), 0.99f);
   }
 };
+
+// The zoom keys step by 1.2 of what the user sees and stop only at the picture's 100 %, although
+// the view's own zoom is relative to the level it shows and starts over at each level switch.
+TEST_F(BigPhotoTest, ZoomStepsOfATiledImageStopOnlyAtOneHundredPercent) {
+  // Wide enough to be tiled, tall enough that its fitted size is above the smallest zoom.
+  const std::wstring path = dir.Path() + L"\\steps.tif";
+  ASSERT_EQ(vips_init("pipeline-test"), 0);
+  ASSERT_TRUE(testsupport::WritePatternTiff(path, 18000, 3000, true));
+  Open(path);
+  ASSERT_TRUE(g_large_image->isActive());
+  ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
+  // The zoom relative to the full image: the view's zoom times its level's share of the width.
+  const auto shown = [&] {
+    return ui_image_get_zoom(view) * float(ui_image_width(view)) / float(g_large_image->imageWidth());
+  };
+  float before = shown();
+  ASSERT_LT(before, 0.2f);
+  bool reached = false;
+  for (int i = 0; i < 40 && !reached; ++i) {
+    zoom_in();
+    const float after = shown();
+    if (std::fabs(after - 1.0f) < 1e-4f)
+      reached = true;
+    else
+      EXPECT_NEAR(after / before, 1.2f, 0.005f) << "step " << i << " from " << before;
+    ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
+    EXPECT_NEAR(shown(), after, after * 1e-3f) << "a level switch keeps the picture's size";
+    before = shown();
+  }
+  ASSERT_TRUE(reached);
+  EXPECT_EQ(label_text(g_main.zoom_label), "100%");
+  EXPECT_EQ(g_large_image->currentLevel(), 0);
+  zoom_in();
+  EXPECT_EQ(label_text(g_main.zoom_label), "120%");
+  zoom_out();
+  EXPECT_EQ(label_text(g_main.zoom_label), "100%");
+  zoom_out();
+  EXPECT_NEAR(shown(), 1.0f / 1.2f, 1e-3f);
+}
 
 // A camera-sized JPEG and PNG over 10 MiB take the background road and open from a preview; at
 // actual size the screen shows the file's own pixels from level 0, upright and turned a quarter

@@ -29,6 +29,11 @@ bool image_shown() {
 // degrees), to compare with the view's image width, which is turned too; 0 without one.
 int full_width() { return g_large_image && g_large_image->imageWidth() >= 1 ? g_large_image->shownImageWidth() : 0; }
 
+// The view zoom at 100 %: a tiled image's view zoom is relative to the level it shows.
+float actual_size_zoom() {
+  return full_width() >= 1 ? float(full_width()) / float(ui_image_width(g_main.image_view)) : 1.0f;
+}
+
 void repaint() { ui_window_invalidate(g_main.window); }
 
 void set_zoom_and_refresh(float zoom) {
@@ -221,12 +226,12 @@ void show_next() {
 
 void zoom_in() {
   if (!image_shown()) return;
-  set_zoom_and_refresh(zoom_in_step(ui_image_get_zoom(g_main.image_view)));
+  set_zoom_and_refresh(zoom_in_step(ui_image_get_zoom(g_main.image_view), actual_size_zoom()));
 }
 
 void zoom_out() {
   if (!image_shown()) return;
-  set_zoom_and_refresh(zoom_out_step(ui_image_get_zoom(g_main.image_view)));
+  set_zoom_and_refresh(zoom_out_step(ui_image_get_zoom(g_main.image_view), actual_size_zoom()));
 }
 
 void zoom_fit() {
@@ -238,9 +243,7 @@ void zoom_fit() {
 
 void zoom_actual_size() {
   if (!image_shown()) return;
-  float zoom = 1.0f;
-  if (full_width() >= 1) zoom = float(full_width()) / float(ui_image_width(g_main.image_view));
-  ui_image_set_zoom(g_main.image_view, clamp_zoom(zoom));
+  ui_image_set_zoom(g_main.image_view, clamp_zoom(actual_size_zoom()));
   ui_image_set_pan(g_main.image_view, 0, 0);
   update_zoom_label();
   repaint();

@@ -4,17 +4,17 @@
 #include <cinttypes>
 #include <cstdio>
 
-float zoom_in_step(float zoom) {
+float zoom_in_step(float zoom, float actual) {
   const float z = zoom > 0.0f ? zoom : 1.0f;
   float n = std::min(z * 1.2f, kZoomMax);
-  if (z < 1.0f && n > 1.0f) n = 1.0f;
+  if (z < actual && n > actual) n = actual;
   return n;
 }
 
-float zoom_out_step(float zoom) {
+float zoom_out_step(float zoom, float actual) {
   const float z = zoom > 0.0f ? zoom : 1.0f;
   float n = std::max(z / 1.2f, kZoomMin);
-  if (z > 1.0f && n < 1.0f) n = 1.0f;
+  if (z > actual && n < actual) n = actual;
   return n;
 }
 

@@ -33,6 +33,24 @@ TEST(ZoomSteps, StopAtOneHundredPercentAndAtTheBounds) {
   }
 }
 
+// A tiled image's view zoom is relative to the level it shows: on a level a quarter of the
+// image's width, 100 % is a view zoom of 4, and only there do the steps stop.
+TEST(ZoomSteps, OnATiledLevelTheStopIsAtTheImagesOneHundredPercent) {
+  struct Case {
+    float zoom, actual, in, out;
+  } cases[] = {
+      {0.9f, 4.0f, 1.08f, 0.75f},     // the level's own 1:1 is no stop
+      {1.1f, 4.0f, 1.32f, 1.1f / 1.2f},
+      {3.5f, 4.0f, 4.0f, 3.5f / 1.2f},  // 4.2 replaced by exactly 4
+      {4.5f, 4.0f, 5.4f, 4.0f},         // 3.75 replaced by exactly 4
+      {4.0f, 4.0f, 4.8f, 4.0f / 1.2f},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FLOAT_EQ(zoom_in_step(c.zoom, c.actual), c.in) << "in from " << c.zoom << " at " << c.actual;
+    EXPECT_FLOAT_EQ(zoom_out_step(c.zoom, c.actual), c.out) << "out from " << c.zoom << " at " << c.actual;
+  }
+}
+
 TEST(ZoomSteps, RepeatedStepsNeverLeaveTheRange) {
   float z = 1.0f;
   for (int i = 0; i < 100; ++i) z = zoom_in_step(z);
