@@ -181,6 +181,9 @@ class LargeImageController {
   // Tiles of `pixels` (the level's size) to the view when `upload`, to the cache when `cache`.
   void cutIntoTiles(const uint8_t* pixels, int level, bool upload, bool cache);
   TileViewGeometry geometry() const;
+  // Device pixels per DIP of the main window (1 when unknown), and the view's size in them.
+  double pixelsPerDip() const;
+  void viewPixels(int* width, int* height) const;
   // The level whose tiles are never evicted: the preview's, else the smallest.
   int protectedLevel() const;
   // An image opened without a given preview (open) whose view layer has at least the pixels the

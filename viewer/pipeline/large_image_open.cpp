@@ -202,10 +202,8 @@ bool LargeImageController::open(const wchar_t* path, bool* small) {
     // the layer serves every zoom up to its own pixels (layerServes), past which the workers
     // bring the level's tiles. Reading the whole first level instead (a hundred megabytes for a
     // wide picture) took most of a second, and its upload two or three times its size.
-    const HWND hwnd = reinterpret_cast<HWND>(ui_window_hwnd(window_));
-    const UINT dpi = hwnd ? GetDpiForWindow(hwnd) : 0;
-    const double scale = dpi ? dpi / 96.0 : 1.0;
-    const int vw = int(std::ceil((r.right - r.left) * scale)), vh = int(std::ceil((r.bottom - r.top) * scale));
+    int vw = 0, vh = 0;
+    viewPixels(&vw, &vh);
     const int coarser = static_cast<int>(levels_.size()) - 1 - currentLevel_;
     const int factor = pixmath::reduced_factor_either_way(l.width, l.height, vw, vh, 1 << std::min(coarser, 16));
     int readLevel = currentLevel_;
@@ -308,11 +306,8 @@ void LargeImageController::setLayer(bool forFirstFrame) {
   if (!preview_.usable()) return;
   int factor = 1;
   if (forFirstFrame) {
-    const UiRect r = ui_widget_get_rect(view_);
-    const HWND hwnd = reinterpret_cast<HWND>(ui_window_hwnd(window_));
-    const UINT dpi = hwnd ? GetDpiForWindow(hwnd) : 0;
-    const double px = dpi ? dpi / 96.0 : 1.0;
-    const int vw = int(std::ceil((r.right - r.left) * px)), vh = int(std::ceil((r.bottom - r.top) * px));
+    int vw = 0, vh = 0;
+    viewPixels(&vw, &vh);
     factor = pixmath::reduced_factor_either_way(preview_.width, preview_.height, vw, vh, 8);
   }
   if (factor > 1) {

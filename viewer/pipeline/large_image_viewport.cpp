@@ -55,6 +55,19 @@ TileViewGeometry LargeImageController::geometry() const {
   return g;
 }
 
+double LargeImageController::pixelsPerDip() const {
+  const HWND hwnd = reinterpret_cast<HWND>(ui_window_hwnd(window_));
+  const UINT dpi = hwnd ? GetDpiForWindow(hwnd) : 0;
+  return dpi ? dpi / 96.0 : 1.0;
+}
+
+void LargeImageController::viewPixels(int* width, int* height) const {
+  const UiRect r = ui_widget_get_rect(view_);
+  const double px = pixelsPerDip();
+  *width = int(std::ceil((r.right - r.left) * px));
+  *height = int(std::ceil((r.bottom - r.top) * px));
+}
+
 void LargeImageController::onViewportChanged(float zoom, float panX, float panY) {
   if (selfChange_ || currentLevel_ < 0) {
     window_link().update_zoom_label();
@@ -108,9 +121,7 @@ int LargeImageController::protectedLevel() const {
 bool LargeImageController::layerServes(int level, float zoom) const {
   if (previewLevel_ >= 0 || level < 0 || level >= static_cast<int>(levels_.size()) || layerWidth_ < 1) return false;
   const PyramidLevel& l = levels_[level];
-  const HWND hwnd = reinterpret_cast<HWND>(ui_window_hwnd(window_));
-  const UINT dpi = hwnd ? GetDpiForWindow(hwnd) : 0;
-  const double px = zoom * (dpi ? dpi / 96.0 : 1.0);
+  const double px = zoom * pixelsPerDip();
   return px * l.width <= layerWidth_ + 0.5 && px * l.height <= layerHeight_ + 0.5;
 }
 

@@ -73,6 +73,11 @@ uint8_t* SourceCache::extractRegion(int x, int y, int w, int h, int outW, int ou
   return extract_region_bgra(pixels_, width_, height_, x, y, w, h, outW, outH);
 }
 
+bool SourceCache::extractRegionInto(int x, int y, int w, int h, int outW, int outH, uint8_t* out) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return extract_region_bgra_into(pixels_, width_, height_, x, y, w, h, outW, outH, out);
+}
+
 bool SourceCache::writeToImageCache(const wchar_t* path, int fullWidth, int fullHeight, ImageCache& cache) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!pixels_ || !path || path_ != path) return false;
@@ -171,6 +176,8 @@ void source_cache_clear() { source_cache().clearInBackground(); }
 void source_cache_serve_tiles() {
   static const TileMemorySource source{
       [](const wchar_t* path) { return source_cache().has(path); },
-      [](int x, int y, int w, int h, int outW, int outH) { return source_cache().extractRegion(x, y, w, h, outW, outH); }};
+      [](int x, int y, int w, int h, int outW, int outH, uint8_t* out) {
+        return source_cache().extractRegionInto(x, y, w, h, outW, outH, out);
+      }};
   tile_set_memory_source(&source);
 }

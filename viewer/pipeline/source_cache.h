@@ -41,6 +41,8 @@ class SourceCache {
   int height();
   // The rectangle scaled to outW x outH (see extract_region_bgra); a malloc block or null.
   uint8_t* extractRegion(int x, int y, int w, int h, int outW, int outH);
+  // The same into `out` (room for outW x outH x 4 bytes); false where that gives null.
+  bool extractRegionInto(int x, int y, int w, int h, int outW, int outH, uint8_t* out);
   // Queues the held image's cache write when it belongs to path; false otherwise.
   bool writeToImageCache(const wchar_t* path, int fullWidth, int fullHeight, ImageCache& cache);
   bool writeToImageCache(const wchar_t* path, int fullWidth, int fullHeight);

@@ -20,22 +20,30 @@ void box_span(int64_t origin, int64_t span, int64_t n, int64_t i, int64_t limit,
 
 uint8_t* extract_region_bgra(const uint8_t* pixels, int width, int height, int x, int y, int w, int h, int outW,
                              int outH) {
-  if (!pixels || width <= 0 || height <= 0 || w <= 0 || h <= 0 || outW < 1 || outH < 1) return nullptr;
-  const int64_t x0 = std::max<int64_t>(0, x), y0 = std::max<int64_t>(0, y);
-  const int64_t x1 = std::min<int64_t>(width, int64_t(x) + w), y1 = std::min<int64_t>(height, int64_t(y) + h);
-  const int64_t sw = x1 - x0, sh = y1 - y0;
-  if (sw < 1 || sh < 1) return nullptr;
+  if (!pixels || outW < 1 || outH < 1) return nullptr;
   const uint64_t outBytes = uint64_t(outW) * uint64_t(outH) * 4;
   if (outBytes > SIZE_MAX) return nullptr;
   uint8_t* out = static_cast<uint8_t*>(std::malloc(size_t(outBytes)));
   if (!out) return nullptr;
+  if (extract_region_bgra_into(pixels, width, height, x, y, w, h, outW, outH, out)) return out;
+  std::free(out);
+  return nullptr;
+}
+
+bool extract_region_bgra_into(const uint8_t* pixels, int width, int height, int x, int y, int w, int h, int outW,
+                              int outH, uint8_t* out) {
+  if (!pixels || !out || width <= 0 || height <= 0 || w <= 0 || h <= 0 || outW < 1 || outH < 1) return false;
+  const int64_t x0 = std::max<int64_t>(0, x), y0 = std::max<int64_t>(0, y);
+  const int64_t x1 = std::min<int64_t>(width, int64_t(x) + w), y1 = std::min<int64_t>(height, int64_t(y) + h);
+  const int64_t sw = x1 - x0, sh = y1 - y0;
+  if (sw < 1 || sh < 1) return false;
   const uint64_t stride = uint64_t(width) * 4;
 
   if (outW == sw && outH == sh) {
     for (int64_t r = 0; r < sh; ++r) {
       std::memcpy(out + uint64_t(r) * sw * 4, pixels + uint64_t(y0 + r) * stride + uint64_t(x0) * 4, size_t(sw) * 4);
     }
-    return out;
+    return true;
   }
 
   // Column spans are the same for every output row.
@@ -67,5 +75,5 @@ uint8_t* extract_region_bgra(const uint8_t* pixels, int width, int height, int x
       for (int k = 0; k < 4; ++k) dst[c * 4 + k] = uint8_t(sum[k] / count);
     }
   }
-  return out;
+  return true;
 }

@@ -11,3 +11,7 @@
 // is below 1, or the block cannot be allocated.
 uint8_t* extract_region_bgra(const uint8_t* pixels, int width, int height, int x, int y, int w, int h, int outW,
                              int outH);
+// The same into `out`, which has room for outW x outH x 4 bytes; false where the above gives null
+// (the allocation aside).
+bool extract_region_bgra_into(const uint8_t* pixels, int width, int height, int x, int y, int w, int h, int outW,
+                              int outH, uint8_t* out);

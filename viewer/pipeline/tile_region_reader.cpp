@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -12,7 +11,7 @@
 namespace {
 
 std::atomic<bool (*)(const wchar_t*)> g_has{nullptr};
-std::atomic<uint8_t* (*)(int, int, int, int, int, int)> g_extract{nullptr};
+std::atomic<bool (*)(int, int, int, int, int, int, uint8_t*)> g_extract{nullptr};
 
 class DecoderRegionReader : public TileRegionReader {
  public:
@@ -23,14 +22,11 @@ class DecoderRegionReader : public TileRegionReader {
 
   bool readRegion(int x, int y, int w, int h, int outW, int outH, uint8_t* dst, size_t capacity, int* gotW,
                   int* gotH) override {
-    if (uint8_t* px = tile_memory_region(path_.c_str(), x, y, w, h, outW, outH)) {
-      const size_t bytes = size_t(outW) * size_t(outH) * 4;
-      const bool fits = bytes <= capacity;
-      if (fits) std::memcpy(dst, px, bytes);
-      std::free(px);
+    if (uint64_t(outW) * uint64_t(outH) * 4 > capacity) return false;
+    if (tile_memory_region_into(path_.c_str(), x, y, w, h, outW, outH, dst)) {
       *gotW = outW;
       *gotH = outH;
-      return fits;
+      return true;
     }
     if (!decoder_) return false;
     return decoder_->decodeRegionInto(x, y, w, h, outW, outH, dst, capacity, gotW, gotH);
@@ -45,14 +41,24 @@ class DecoderRegionReader : public TileRegionReader {
 
 void tile_set_memory_source(const TileMemorySource* source) {
   g_has.store(source ? source->has : nullptr);
-  g_extract.store(source ? source->extractRegion : nullptr);
+  g_extract.store(source ? source->extractRegionInto : nullptr);
 }
 
 uint8_t* tile_memory_region(const wchar_t* path, int x, int y, int w, int h, int outW, int outH) {
+  // Asked first, so nothing is allocated (up to a full preview's size) for a file not held.
+  auto has = g_has.load();
+  if (outW < 1 || outH < 1 || !has || !path || !has(path)) return nullptr;
+  auto* out = static_cast<uint8_t*>(std::malloc(size_t(outW) * size_t(outH) * 4));
+  if (out && tile_memory_region_into(path, x, y, w, h, outW, outH, out)) return out;
+  std::free(out);
+  return nullptr;
+}
+
+bool tile_memory_region_into(const wchar_t* path, int x, int y, int w, int h, int outW, int outH, uint8_t* out) {
   auto has = g_has.load();
   auto extract = g_extract.load();
-  if (!has || !extract || !path || !has(path)) return nullptr;
-  return extract(x, y, w, h, outW, outH);
+  if (!has || !extract || !path || !has(path)) return false;
+  return extract(x, y, w, h, outW, outH, out);
 }
 
 std::unique_ptr<TileRegionReader> tile_open_region_reader(const std::wstring& path) {
