@@ -72,8 +72,10 @@ bool KeepOwnedWindowsAbove(HWND owner) {
     return a.depth != b.depth ? a.depth < b.depth : a.place > b.place;
   });
   for (const OwnedWindow& w : owned) {
-    // A window owned by a topmost window is topmost itself.
-    const HWND after = IsTopmost(GetWindow(w.hwnd, GW_OWNER)) ? HWND_TOPMOST : HWND_TOP;
+    // A window owned by a topmost window is topmost itself; so is one that must lie above a
+    // topmost window through a hidden owner.
+    const bool topmost = IsTopmost(GetWindow(w.hwnd, GW_OWNER)) || IsTopmost(ShownOwner(w.hwnd, owner));
+    const HWND after = topmost ? HWND_TOPMOST : HWND_TOP;
     SetWindowPos(w.hwnd, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
   return true;

@@ -96,7 +96,7 @@ TEST_F(WindowActivationTest, ClickingTheOwnerKeepsTheOwnedWindowAboveAndAClickIn
 }  // namespace
 
 // A window owned through a hidden window (a debug window whose settings window was closed) stays
-// above the owner that is shown when that owner is clicked.
+// above the owner that is shown when that owner is clicked, also when that owner is topmost.
 TEST_F(WindowActivationTest, AWindowOwnedThroughAHiddenOneStaysAboveTheShownOwner) {
   WindowOptions options;
   options.title = L"owned by the owned";
@@ -112,8 +112,9 @@ TEST_F(WindowActivationTest, AWindowOwnedThroughAHiddenOneStaysAboveTheShownOwne
   ShowWindow(ownedHwnd, SW_HIDE);
   PumpFor(50);
 
-  for (int round = 0; round < 2; ++round) {
+  for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
+    if (round == 2) SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     testsupport::SystemClick(testsupport::ScreenPointOf(hwnd, 30, 370), false, hwnd);
     ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == hwnd; }));
     PumpFor(150);
