@@ -31,6 +31,15 @@ int OwnerDepth(HWND hwnd, HWND owner) {
   return 0;
 }
 
+// The window `hwnd` must lie above: its nearest shown owner on the way to `owner` (`owner` when
+// none between is shown). A window whose own owner is hidden stays above the owners still shown.
+HWND ShownOwner(HWND hwnd, HWND owner) {
+  HWND w = GetWindow(hwnd, GW_OWNER);
+  for (int depth = 1; w && w != owner && !IsWindowVisible(w) && depth < kMaxOwnerDepth; ++depth)
+    w = GetWindow(w, GW_OWNER);
+  return w;
+}
+
 bool IsTopmost(HWND hwnd) { return (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
 
 }  // namespace
@@ -52,9 +61,9 @@ bool KeepOwnedWindowsAbove(HWND owner) {
     const int depth = OwnerDepth(hwnd, owner);
     if (depth == 0) continue;
     owned.push_back({hwnd, depth, i});
-    // Its own owner shown above it (an owner of another thread is not found: past the end).
-    const HWND direct = GetWindow(hwnd, GW_OWNER);
-    if (placeOf(direct) < i && IsWindowVisible(direct)) outOfOrder = true;
+    // A shown owner above it (an owner of another thread is not found: past the end).
+    const HWND below = ShownOwner(hwnd, owner);
+    if (placeOf(below) < i && IsWindowVisible(below)) outOfOrder = true;
   }
   if (!outOfOrder) return false;
   // Each raise puts its window on top: owners go first, and within a level the lowest first, so
@@ -63,8 +72,10 @@ bool KeepOwnedWindowsAbove(HWND owner) {
     return a.depth != b.depth ? a.depth < b.depth : a.place > b.place;
   });
   for (const OwnedWindow& w : owned) {
-    // A window owned by a topmost window is topmost itself.
-    const HWND after = IsTopmost(GetWindow(w.hwnd, GW_OWNER)) ? HWND_TOPMOST : HWND_TOP;
+    // A window owned by a topmost window is topmost itself; so is one that must lie above a
+    // topmost window through a hidden owner.
+    const bool topmost = IsTopmost(GetWindow(w.hwnd, GW_OWNER)) || IsTopmost(ShownOwner(w.hwnd, owner));
+    const HWND after = topmost ? HWND_TOPMOST : HWND_TOP;
     SetWindowPos(w.hwnd, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
   return true;

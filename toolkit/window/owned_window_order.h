@@ -19,8 +19,8 @@
 namespace ui {
 
 // When a visible window owned by `owner` (directly, or through windows it owns) lies below its
-// own owner, raises all of them, owners first and each level in its present order; true when it
-// raised any.
+// nearest shown owner, raises all of them, owners first and each level in its present order;
+// true when it raised any.
 bool KeepOwnedWindowsAbove(HWND owner);
 
 }  // namespace ui

@@ -94,3 +94,35 @@ TEST_F(WindowActivationTest, ClickingTheOwnerKeepsTheOwnedWindowAboveAndAClickIn
 }
 
 }  // namespace
+
+// A window owned through a hidden window (a debug window whose settings window was closed) stays
+// above the owner that is shown when that owner is clicked, also when that owner is topmost.
+TEST_F(WindowActivationTest, AWindowOwnedThroughAHiddenOneStaysAboveTheShownOwner) {
+  WindowOptions options;
+  options.title = L"owned by the owned";
+  options.width = 200;
+  options.height = 120;
+  options.x = options.y = 300;
+  options.noActivate = true;
+  ui::UiWindowImpl* second = testsupport::CreateToolkitWindow(options);
+  ASSERT_NE(second, nullptr);
+  const HWND secondHwnd = second->Handle();
+  SetWindowLongPtrW(secondHwnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(ownedHwnd));
+  testsupport::ShowToolkitWindow(second, std::make_shared<ui::Widget>());
+  ShowWindow(ownedHwnd, SW_HIDE);
+  PumpFor(50);
+
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    if (round == 2) SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    testsupport::SystemClick(testsupport::ScreenPointOf(hwnd, 30, 370), false, hwnd);
+    ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == hwnd; }));
+    PumpFor(150);
+    EXPECT_TRUE(IsWindowVisible(secondHwnd));
+    EXPECT_FALSE(IsWindowVisible(ownedHwnd));
+    EXPECT_TRUE(Above(secondHwnd, hwnd)) << "the window sank under the shown owner";
+    // A click into it reaches it, not the owner below.
+    testsupport::SystemClick(testsupport::ScreenPointOf(secondHwnd, 100, 80), false, secondHwnd);
+    EXPECT_TRUE(PumpUntil([&] { return GetActiveWindow() == secondHwnd; }));
+  }
+}

@@ -30,6 +30,8 @@ void hide_licenses(HWND hwnd) {
 
 // Each opening subclasses its own window; the saved toolkit procedure is the same for all of them.
 LRESULT CALLBACK licenses_wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  // Escape closes what lies on top: this window, or one above it.
+  if (message == WM_KEYDOWN && wparam == VK_ESCAPE && close_top_secondary_window()) return 0;
   if (message == WM_CLOSE || (message == WM_KEYDOWN && wparam == VK_ESCAPE)) {
     hide_licenses(hwnd);
     return 0;
@@ -141,6 +143,7 @@ void show_licenses_window() {
   }
   g_licenses = window;
   ui_window_show(window);
+  activate_secondary_window(hwnd);
 }
 
 void copy_licenses_text() {

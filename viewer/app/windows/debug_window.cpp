@@ -231,9 +231,12 @@ void show_debug_window() {
         SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&debug_wnd_proc)));
   }
   ui_window_show(window);
+  activate_secondary_window(hwnd);
 }
 
 LRESULT CALLBACK debug_wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  // Escape closes what lies on top: this window, or one above it.
+  if (message == WM_KEYDOWN && wparam == VK_ESCAPE && close_top_secondary_window()) return 0;
   if (message == WM_CLOSE || (message == WM_KEYDOWN && wparam == VK_ESCAPE)) {
     hide_secondary_window(hwnd);
     if (g_debug_window && ui_window_hwnd(g_debug_window) == hwnd) g_debug_window = 0;

@@ -133,9 +133,10 @@ LRESULT CALLBACK info_wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lp
   return CallWindowProcW(state().toolkit_proc, hwnd, message, wparam, lparam);
 }
 
-// Tab toggles the window, so here it hides it; Escape hides it too.
+// Tab toggles the window, so here it hides it. Escape closes what lies on top: this window, or
+// one above it.
 void on_info_window_key(uint64_t, int virtual_key, void*) {
-  if (virtual_key == VK_TAB || virtual_key == VK_ESCAPE) show_info_window();
+  if (virtual_key == VK_TAB || (virtual_key == VK_ESCAPE && !close_top_secondary_window())) show_info_window();
 }
 
 ui::TitleBarWidget* find_titlebar(bool by_id) {

@@ -5,6 +5,7 @@
 
 #include "toolkit/api/ui_api.h"
 #include "viewer/app/main/main_window.h"
+#include "viewer/app/main/pin_borderless.h"
 #include "viewer/app/windows/about_page.h"
 #include "viewer/app/windows/debug_window.h"
 #include "viewer/app/windows/info_window.h"
@@ -27,6 +28,12 @@ void hide_secondary_window(HWND hwnd) {
   HWND owner = GetWindow(hwnd, GW_OWNER);
   if (!owner || !IsWindowVisible(owner)) owner = g_main.hwnd;
   if (owner) SetForegroundWindow(owner);
+}
+
+void activate_secondary_window(HWND hwnd) {
+  if (!hwnd) return;
+  SetWindowPos(hwnd, is_pinned() ? HWND_TOPMOST : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetForegroundWindow(hwnd);
 }
 
 bool close_top_secondary_window() {

@@ -60,8 +60,9 @@ LRESULT CALLBACK settings_wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARA
   return CallWindowProcW(state().toolkit_proc, hwnd, message, wparam, lparam);
 }
 
+// Escape closes what lies on top: this window, or a debug or licences window above it.
 void on_settings_key(uint64_t, int virtual_key, void*) {
-  if (virtual_key == VK_ESCAPE) hide_settings_window();
+  if (virtual_key == VK_ESCAPE && !close_top_secondary_window()) hide_settings_window();
 }
 
 void set_text_key(uint64_t handle, const char* key) {

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@
 #include "viewer/app/main/view_actions.h"
 #include "viewer/app/text/language_table.h"
 #include "viewer/app/windows/about_page.h"
+#include "viewer/app/windows/debug_window.h"
 #include "viewer/app/windows/info_window.h"
 #include "viewer/app/windows/settings_pages.h"
 #include "viewer/app/windows/settings_window.h"
@@ -592,6 +594,154 @@ TEST_F(SecondaryWindowsTest, EscapeClosesWhatIsOnTopAndEndsTheViewerLast) {
   EXPECT_TRUE(PumpUntil([&code] { return testsupport::TakeQuit(&code); }));
   EXPECT_EQ(code, 0);
   EXPECT_NE(ini().find("[window]"), std::string::npos);  // the exit saved the placement
+}
+
+// The screen point at the middle of the shown widget of type T with this language key.
+template <class T>
+bool screen_point_of(uint64_t window, const std::string& key, POINT* point) {
+  ui::UiWindowImpl* impl = ui::GetContext()->GetWindow(window);
+  if (!impl || !impl->Root()) return false;
+  std::vector<ui::Widget*> stack{impl->Root().get()};
+  while (!stack.empty()) {
+    ui::Widget* w = stack.back();
+    stack.pop_back();
+    for (const auto& child : w->Children()) stack.push_back(child.get());
+    if (!dynamic_cast<T*>(w) || w->textKey != key || !shown(w)) continue;
+    const float scale = impl->DpiScale();
+    *point = testsupport::ScreenPointOf(impl->Handle(), int((w->rect.left + w->rect.right) / 2 * scale),
+                                        int((w->rect.top + w->rect.bottom) / 2 * scale));
+    return true;
+  }
+  return false;
+}
+
+// Shows the About page and clicks its button with this key, through the system's queue as a user
+// does; the native window it opened once that window has the keyboard (null when it never does).
+HWND open_from_about(const char* key, uint64_t (*opened)()) {
+  const HWND settings = ui_window_hwnd(settings_window());
+  POINT point{};
+  if (!screen_point_of<ui::NavItemWidget>(settings_window(), "settings_about", &point)) return nullptr;
+  testsupport::SystemClick(point, false, settings);
+  if (!PumpUntil([] { return selected_settings_page() == 3; })) return nullptr;
+  PumpFor(50);
+  if (!screen_point_of<ui::ButtonWidget>(settings_window(), key, &point)) return nullptr;
+  const uint64_t before = opened();
+  testsupport::SystemClick(point, false, settings);
+  const bool active = PumpUntil([&] {
+    const uint64_t window = opened();
+    return window && window != before && GetActiveWindow() == ui_window_hwnd(window);
+  });
+  PumpFor(250);  // its open animation
+  return active ? ui_window_hwnd(opened()) : nullptr;
+}
+
+void close_all_secondary_windows() {
+  for (const uint64_t window : {debug_window(), licenses_window()})
+    if (window_shown(window)) SendMessageW(ui_window_hwnd(window), WM_CLOSE, 0, 0);
+  hide_info();
+  hide_settings_window();
+}
+
+// A point of the main window's client area that none of the other windows covers.
+POINT clear_spot_of_main() {
+  RECT client{};
+  GetClientRect(g_main.hwnd, &client);
+  return testsupport::ScreenPointOf(g_main.hwnd, client.right - 40, client.bottom - 40);
+}
+
+// The debug and licences windows open from a click on the About page, above the settings window
+// that owns them, with the keyboard: Escape closes the new window first, then the settings window.
+TEST_F(SecondaryWindowsTest, AWindowOpenedFromAboutTakesTheKeyboardAndEscapeClosesItFirst) {
+  const struct Case {
+    const char* key;
+    uint64_t (*window)();
+  } cases[] = {{"about_debug_info", debug_window}, {"about_licenses", licenses_window}};
+  use_language(L"en-US");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    close_all_secondary_windows();
+    settings_window_show();
+    PumpFor(250);
+    const HWND main = g_main.hwnd, settings = ui_window_hwnd(settings_window());
+    const HWND opened = open_from_about(c.key, c.window);
+    ASSERT_NE(opened, nullptr) << "the new window did not take the keyboard";
+    EXPECT_EQ(GetWindow(opened, GW_OWNER), settings);
+    EXPECT_TRUE(above(opened, settings));
+    EXPECT_TRUE(above(opened, main));
+    screenshot(c.window(), L"opened_from_about_" + std::wstring(c.key, c.key + strlen(c.key)) + L".png");
+
+    testsupport::SystemKey(VK_ESCAPE);
+    EXPECT_TRUE(PumpUntil([opened] { return !IsWindowVisible(opened); }));
+    EXPECT_EQ(c.window(), 0u);
+    EXPECT_TRUE(settings_window_visible());
+    EXPECT_TRUE(PumpUntil([settings] { return GetActiveWindow() == settings; }));
+
+    testsupport::SystemKey(VK_ESCAPE);
+    EXPECT_TRUE(PumpUntil([] { return !settings_window_visible(); }));
+    EXPECT_FALSE(window_shown(settings_window()));
+    EXPECT_TRUE(PumpUntil([main] { return GetActiveWindow() == main; }));
+    PumpFor(50);
+    EXPECT_FALSE(testsupport::TakeQuit());
+  }
+  select_settings_page(0);
+}
+
+// Whichever window has the keyboard, Escape closes the window on top: the debug window above the
+// settings window that has the keyboard; the debug window, kept above the main window after its
+// settings window closed, before the information window; the viewer ends with the last Escape.
+TEST_F(SecondaryWindowsTest, EscapeFromAnyWindowClosesTheOneOnTopAndTheViewerEndsLast) {
+  close_all_secondary_windows();
+  show_info_window();
+  settings_window_show();
+  PumpFor(250);
+  const HWND main = g_main.hwnd, settings = ui_window_hwnd(settings_window()), info = ui_window_hwnd(info_window());
+  HWND debug = open_from_about("about_debug_info", debug_window);
+  ASSERT_NE(debug, nullptr);
+
+  // The settings window takes the keyboard (a click on its navigation column, which the debug
+  // window does not cover); the debug window it owns stays above it and closes first.
+  RECT client{};
+  GetClientRect(settings, &client);
+  const POINT column = testsupport::ScreenPointOf(settings, 20, client.bottom - 20);
+  ASSERT_EQ(GetAncestor(WindowFromPoint(column), GA_ROOT), settings);
+  testsupport::SystemClick(column, false, settings);
+  ASSERT_TRUE(PumpUntil([settings] { return GetActiveWindow() == settings; }));
+  PumpFor(150);
+  EXPECT_TRUE(above(debug, settings));
+  testsupport::SystemKey(VK_ESCAPE);
+  EXPECT_TRUE(PumpUntil([debug] { return !IsWindowVisible(debug); }));
+  PumpFor(50);
+  EXPECT_TRUE(settings_window_visible());
+  EXPECT_TRUE(info_window_visible());
+
+  // Again; then the settings window's close button, and a click on the main window.
+  debug = open_from_about("about_debug_info", debug_window);
+  ASSERT_NE(debug, nullptr);
+  SendMessageW(settings, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(settings_window_visible());
+  const POINT clear_spot = clear_spot_of_main();
+  ASSERT_EQ(GetAncestor(WindowFromPoint(clear_spot), GA_ROOT), main);
+  testsupport::SystemClick(clear_spot, false, main);
+  ASSERT_TRUE(PumpUntil([main] { return GetActiveWindow() == main; }));
+  PumpFor(150);
+  EXPECT_TRUE(IsWindowVisible(debug));
+  EXPECT_TRUE(above(debug, main)) << "the debug window sank under the main window";
+  EXPECT_TRUE(above(debug, info));
+  EXPECT_TRUE(above(info, main));
+
+  testsupport::SystemKey(VK_ESCAPE);
+  EXPECT_TRUE(PumpUntil([debug] { return !IsWindowVisible(debug); }));
+  PumpFor(50);
+  EXPECT_TRUE(info_window_visible());
+  EXPECT_FALSE(testsupport::TakeQuit());
+  testsupport::SystemKey(VK_ESCAPE);
+  EXPECT_TRUE(PumpUntil([] { return !info_window_visible(); }));
+  PumpFor(50);
+  EXPECT_FALSE(testsupport::TakeQuit());
+  testsupport::SystemKey(VK_ESCAPE);
+  int code = -1;
+  EXPECT_TRUE(PumpUntil([&code] { return testsupport::TakeQuit(&code); }));
+  EXPECT_EQ(code, 0);
 }
 
 // ---- licences window ----
