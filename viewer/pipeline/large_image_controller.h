@@ -196,6 +196,12 @@ class LargeImageController {
   TileRange keptRange(int level) const;
   // Drops from the view the tiles of its level outside keptRange; the cache keeps them.
   void dropFarTiles();
+  // A tile of the current level into the view, or out of it. A stand-in (a stretched piece of the
+  // preview) is marked so, and the view's tile counts as that level's own only when it is not
+  // one: the real tile, cached or not, still has to be shown there.
+  void showTile(int column, int row, const uint8_t* pixels, int width, int height, int stride, bool standIn);
+  void dropViewTile(int column, int row);
+  bool viewHoldsOwnTile(int column, int row) const;
   void killDebounce();
   void invalidate() const;
 
@@ -227,6 +233,7 @@ class LargeImageController {
   std::set<TileKey> pendingTiles_;
   std::set<TileKey> inflightTiles_;
   std::set<TileKey> uploadedTiles_;
+  std::set<TileKey> standIns_;  // the view's tiles of the current level that are stand-ins
   bool fullPreviewInstalled_ = false;
   TileFlowTimes flow_;
 

@@ -96,7 +96,7 @@ LargeImageController::LargeImageController(uint64_t image_view, uint64_t window)
   // The view keeps a bitmap of every tile it is given until its level changes; dropping the
   // view's copy of each tile the cache evicts keeps a long pan within the cache's budget.
   tileCache_.setOnEvicted([this](const TileKey& key) {
-    if (key.level == currentLevel_) ui_image_evict_tile(view_, key.tx, key.ty);
+    if (key.level == currentLevel_) dropViewTile(key.tx, key.ty);
   });
   g_large_image = this;
   ui_image_on_viewport_changed(view_, on_viewport_changed, this);
@@ -129,7 +129,7 @@ void LargeImageController::cutIntoTiles(const uint8_t* pixels, int level, bool u
         // A stand-in never covers a tile of the level's own that came first.
         if (upload && !tileCache_.contains({level, tx, ty})) {
           const uint8_t* at = pixels + (static_cast<size_t>(y) * l.width + x) * 4;
-          ui_image_set_tile(view_, window_, tx, ty, at, w, h, l.width * 4);
+          showTile(tx, ty, at, w, h, l.width * 4, true);
         }
         continue;
       }
@@ -137,7 +137,7 @@ void LargeImageController::cutIntoTiles(const uint8_t* pixels, int level, bool u
       uint8_t* block = blocks_.take();
       if (!block) continue;
       copy_tile_into(pixels, l.width, x, y, w, h, block);
-      if (upload) ui_image_set_tile(view_, window_, tx, ty, block, w, h, 0);
+      if (upload) showTile(tx, ty, block, w, h, 0, false);
       tileCache_.put({level, tx, ty}, block, w, h);
       uploadedTiles_.insert({level, tx, ty});
     }
@@ -377,6 +377,7 @@ void LargeImageController::close() {
   pendingTiles_.clear();
   inflightTiles_.clear();
   uploadedTiles_.clear();
+  standIns_.clear();
   decoder_.reset();
   fullWidth_ = fullHeight_ = 0;
   levels_.clear();

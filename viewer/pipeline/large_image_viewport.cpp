@@ -137,8 +137,26 @@ void LargeImageController::dropFarTiles() {
   if (currentLevel_ < 0) return;
   const TileRange kept = keptRange(currentLevel_);
   for (const TileKey& k : tileCache_.useOrder()) {
-    if (k.level == currentLevel_ && !tile_range_holds(kept, k.tx, k.ty)) ui_image_evict_tile(view_, k.tx, k.ty);
+    if (k.level == currentLevel_ && !tile_range_holds(kept, k.tx, k.ty)) dropViewTile(k.tx, k.ty);
   }
+}
+
+void LargeImageController::showTile(int column, int row, const uint8_t* pixels, int width, int height, int stride,
+                                    bool standIn) {
+  ui_image_set_tile(view_, window_, column, row, pixels, width, height, stride);
+  if (standIn)
+    standIns_.insert({currentLevel_, column, row});
+  else if (!standIns_.empty())
+    standIns_.erase({currentLevel_, column, row});
+}
+
+void LargeImageController::dropViewTile(int column, int row) {
+  ui_image_evict_tile(view_, column, row);
+  if (!standIns_.empty()) standIns_.erase({currentLevel_, column, row});
+}
+
+bool LargeImageController::viewHoldsOwnTile(int column, int row) const {
+  return ui_image_has_tile(view_, column, row) && !standIns_.count({currentLevel_, column, row});
 }
 
 int LargeImageController::shownImageWidth() const {
@@ -250,6 +268,7 @@ void LargeImageController::applyLevelSwitch() {
   currentLevel_ = targetLevel_;
   const PyramidLevel& n = levels_[currentLevel_];
 
+  standIns_.clear();  // the new grid starts without tiles
   if (preview_.usable() && layerWidth_ >= 1) {
     // The layer made from the preview covers the new grid as well as the old.
     ui_image_retile(view_, window_, n.width, n.height, kTileSize);
@@ -277,8 +296,7 @@ void LargeImageController::applyLevelSwitch() {
   for (int ty = range.r0; ty < range.r1; ++ty) {
     for (int tx = range.c0; tx < range.c1; ++tx) {
       TileCache::View t;
-      if (tileCache_.get({currentLevel_, tx, ty}, &t))
-        ui_image_set_tile(view_, window_, tx, ty, t.pixels, t.width, t.height, 0);
+      if (tileCache_.get({currentLevel_, tx, ty}, &t)) showTile(tx, ty, t.pixels, t.width, t.height, 0, false);
     }
   }
   ui_image_set_zoom(view_, nz);
@@ -367,7 +385,7 @@ void LargeImageController::collectTiles() {
       // A tile the view has moved away from is only cached: the view holds the tiles around it,
       // the cache the rest, so the view's copies stay few (dropFarTiles).
       if (r.key.level == currentLevel_ && tile_range_holds(kept, r.key.tx, r.key.ty)) {
-        ui_image_set_tile(view_, window_, r.key.tx, r.key.ty, r.pixels, r.width, r.height, 0);
+        showTile(r.key.tx, r.key.ty, r.pixels, r.width, r.height, 0, false);
         uploaded = true;
       }
       tileCache_.put(r.key, r.pixels, r.width, r.height);
@@ -394,9 +412,10 @@ void LargeImageController::showCachedTiles() {
     for (int tx = range.c0; tx < range.c1; ++tx) {
       TileCache::View t;
       // A tile the view holds is the cached one already: the view takes a tile of its level
-      // together with the cache, and drops it when the cache does.
-      if (tileCache_.get({currentLevel_, tx, ty}, &t) && !ui_image_has_tile(view_, tx, ty)) {
-        ui_image_set_tile(view_, window_, tx, ty, t.pixels, t.width, t.height, 0);
+      // together with the cache, and drops it when the cache does. A stand-in is not: the real
+      // tile may have come while the view was away, and was only cached then.
+      if (tileCache_.get({currentLevel_, tx, ty}, &t) && !viewHoldsOwnTile(tx, ty)) {
+        showTile(tx, ty, t.pixels, t.width, t.height, 0, false);
         any = true;
       }
     }
@@ -412,7 +431,7 @@ bool LargeImageController::visibleTilesSharp() const {
   const TileRange range = tile_shown_range(levels_[currentLevel_], geometry(), ui_image_get_zoom(view_), px, py);
   for (int ty = range.r0; ty < range.r1; ++ty) {
     for (int tx = range.c0; tx < range.c1; ++tx) {
-      if (!tileCache_.contains({currentLevel_, tx, ty}) || !ui_image_has_tile(view_, tx, ty)) return false;
+      if (!tileCache_.contains({currentLevel_, tx, ty}) || !viewHoldsOwnTile(tx, ty)) return false;
     }
   }
   return true;

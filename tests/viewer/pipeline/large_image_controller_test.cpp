@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <vips/vips.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <condition_variable>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "tests/support/fixtures.h"
+#include "tests/support/mouse_input.h"
 #include "tests/support/pump.h"
 #include "tests/support/screenshots.h"
 #include "tests/viewer/pipeline/pattern_tiff.h"
@@ -429,6 +431,130 @@ TEST_F(LargeImageTest, TilesOfAClosedImageNeverReachTheNextOne) {
   ASSERT_TRUE(PumpUntil([&] { return settled(); }, 60000));
   EXPECT_GT(controller->tileCacheBytes(), 0u);
   EXPECT_EQ(controller->currentLevel(), 6);
+}
+
+// One tile's read held until the test lets it go; every other read passes at once. Tiles are white,
+// so they tell apart from the grey preview standing in for them.
+struct HeldTile {
+  std::mutex m;
+  std::condition_variable cv;
+  int x = -1, y = -1;  // the held read's source corner, full-image pixels
+  bool waiting = false;
+  bool release = false;
+};
+
+class HoldingReader : public TileRegionReader {
+ public:
+  explicit HoldingReader(HeldTile* h) : h_(h) {}
+  bool readRegion(int x, int y, int, int, int outW, int outH, uint8_t* dst, size_t capacity, int* gotW,
+                  int* gotH) override {
+    if (x == h_->x && y == h_->y) {
+      std::unique_lock<std::mutex> l(h_->m);
+      h_->waiting = true;
+      h_->cv.notify_all();
+      h_->cv.wait(l, [&] { return h_->release; });
+      h_->waiting = false;
+    }
+    *gotW = outW;
+    *gotH = outH;
+    const size_t bytes = static_cast<size_t>(outW) * outH * 4;
+    if (bytes > capacity) return false;
+    std::memset(dst, 0xff, bytes);
+    return true;
+  }
+
+ private:
+  HeldTile* h_;
+};
+
+// A stretched tile of the preview only stands in for its level's tile: when the real one arrives
+// while the view is elsewhere (it is only cached then), coming back shows it, and until then the
+// view does not count as sharp there.
+TEST_F(LargeImageTest, AStandInGivesWayToItsTileThatArrivedWhileTheViewWasAway) {
+  HeldTile held;
+  // Level 1 (3000 x 2000) covers the 2048 x 1365 preview; tile (0, 1) is read from (0, 1024).
+  held.x = 0;
+  held.y = 1024;
+  controller->setReaderFactory([&held](const std::wstring&) { return std::make_unique<HoldingReader>(&held); });
+  auto letGo = [&] {
+    std::lock_guard<std::mutex> l(held.m);
+    held.release = true;
+    held.cv.notify_all();
+  };
+  struct LetGo {
+    std::function<void()> f;
+    ~LetGo() { f(); }
+  } letGoOnExit{letGo};
+
+  // An opaque grey preview.
+  std::vector<uint8_t> preview(static_cast<size_t>(2048) * 1365 * 4, 0x80);
+  for (size_t i = 3; i < preview.size(); i += 4) preview[i] = 0xff;
+  ASSERT_TRUE(controller->openWithPreview(L"C:\\nowhere\\photo.jpg", 6000, 4000, preview.data(), 2048, 1365));
+  ASSERT_EQ(controller->currentLevel(), 1);
+  ASSERT_TRUE(PumpUntil([&] { return !controller->previewTilesPending(); }, 5000));
+  // The stretched stand-ins are in the view, not in the cache.
+  EXPECT_EQ(ui_image_has_tile(view, 0, 1), 1);
+  EXPECT_EQ(controller->tileCacheBytes(), 0u);
+
+  // 1:1 on the preview's level, then the picture dragged by the mouse as far right as it goes
+  // (strokes within the window, each from its centre).
+  const HWND hwnd = ui_window_hwnd(window);
+  const UiRect r = ui_widget_get_rect(view);
+  const int cx = int((r.left + r.right) / 2), cy = int((r.top + r.bottom) / 2);
+  auto drag = [&](int dx) {
+    while (dx != 0) {
+      const int step = std::max(-300, std::min(300, dx));
+      testsupport::SendDown(hwnd, cx, cy);
+      for (int i = 1; i <= 6; ++i) testsupport::SendMove(hwnd, cx + step * i / 6, cy, true);
+      testsupport::SendUp(hwnd, cx + step, cy);
+      dx -= step;
+    }
+  };
+  ui_image_set_zoom(view, 1.0f);
+  drag(3000);
+  ASSERT_TRUE(PumpUntil([&] { return !controller->debounceRunning() && controller->inflightCount() == 1; }, 10000));
+  ASSERT_EQ(controller->currentLevel(), 1);
+  {
+    std::unique_lock<std::mutex> l(held.m);
+    ASSERT_TRUE(held.cv.wait_for(l, 5s, [&] { return held.waiting; }));
+  }
+  float px = 0, py = 0;
+  ui_image_get_pan(view, &px, &py);
+  const float leftEdgePan = px;
+  ASSERT_GT(leftEdgePan, 1000.0f);  // the picture's left edge at the view's left
+  EXPECT_FALSE(controller->visibleTilesSharp());
+
+  // Dragged as far left as it goes while the tile is read: columns 0 and 1 leave the kept area.
+  drag(-6000);
+  ASSERT_TRUE(PumpUntil([&] { return !controller->debounceRunning() && controller->inflightCount() == 1; }, 10000));
+  ui_image_get_pan(view, &px, &py);
+  ASSERT_LT(px, -1000.0f);
+  EXPECT_EQ(ui_image_has_tile(view, 1, 1), 0) << "the real tiles left behind are dropped from the view";
+
+  // The tile arrives away from the view: it is only cached.
+  letGo();
+  ASSERT_TRUE(PumpUntil([&] { return settled(); }, 10000));
+  const uint64_t withTile = controller->tileCacheBytes();
+
+  // Dragged back: the real tile takes its stand-in's place, read no second time.
+  drag(6000);
+  ui_image_get_pan(view, &px, &py);
+  ASSERT_FLOAT_EQ(px, leftEdgePan);
+  ASSERT_TRUE(PumpUntil([&] { return settled(); }, 10000));
+  EXPECT_EQ(controller->tileCacheBytes(), withTile);
+  EXPECT_TRUE(controller->visibleTilesSharp());
+  // Tile (0, 1) on screen: its level pixels x 0..512, y 512..1024, the picture's left edge at the
+  // view's left and its centre at the view's centre.
+  const float top = (r.top + r.bottom) / 2 - 1000.0f + py;
+  const int sx = int(r.left) + 256;
+  const int sy = int(std::max(r.top + 10, top + 512) + std::min(r.bottom - 10, top + 1024)) / 2;
+  Shot s = screenshot(L"large_08_stand_in_replaced");
+  ASSERT_GT(s.width, sx);
+  ASSERT_GT(s.height, sy);
+  const uint8_t* at = &s.bgra[(static_cast<size_t>(sy) * s.width + sx) * 4];
+  EXPECT_EQ(at[0], 0xff) << "the grey stand-in is still shown at " << sx << "," << sy;
+  EXPECT_EQ(at[1], 0xff);
+  EXPECT_EQ(at[2], 0xff);
 }
 
 // A gated reader that notes where each read starts, before it waits at the gate.
