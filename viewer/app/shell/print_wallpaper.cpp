@@ -126,7 +126,7 @@ bool print_image() {
     if (source.tooLarge()) return false;
     return run_aside([source, owner] {
       const bool printed = print_picture(read_whole_picture(source), source.rotation, owner);
-      memlog_write(printed ? "print_image: whole picture handed to the shell" : "print_image: whole picture FAILED");
+      memlog_write(printed ? "print_image: whole picture printed" : "print_image: whole picture not printed");
     });
   }
   return print_picture(shown_bitmap_pixels(), view_rotation(), owner);
@@ -178,6 +178,7 @@ WallpaperAnswer set_wallpaper() {
   const HWND window = g_main.hwnd;
   const bool started = run_aside([source, window] {
     const bool set = wallpaper_from_picture(read_whole_picture(source), source.rotation);
+    memlog_write(set ? "set_wallpaper: whole picture set" : "set_wallpaper: whole picture not set");
     g_wallpaper_running.store(false);
     PostMessageW(window, WM_WALLPAPER_DONE, set ? 1 : 0, 0);
   });
