@@ -513,7 +513,7 @@ Raster file_pixels_turned(const std::wstring& path, int rotation) {
   tv_decode_result_init(&r);
   const int cancel = 0;
   Raster turned;
-  if (tv_decode_file(path.c_str(), &r, &cancel) && r.pixels && !r.preview) {
+  if (tv_decode_file(path.c_str(), &r, &cancel) && r.pixels) {
     turned = turn_raster(bgra_raster(static_cast<const uint8_t*>(r.pixels), r.width, r.height), rotation);
   }
   tv_decode_result_free(&r);
@@ -541,7 +541,8 @@ class WholePictureTest : public MainWindowControls {
   // Written, opened fresh by the load road, shown from its preview; turned by Ctrl + R `turns`
   // times.
   void OpenBig(const wchar_t* name, bool jpeg, int turns) {
-    const int w = jpeg ? 3000 : 2600, h = jpeg ? 2000 : 1300;
+    // JPEG noise compresses to under a byte a pixel: a camera's 24 MP stays over 10 MiB.
+    const int w = jpeg ? 6000 : 2600, h = jpeg ? 4000 : 1300;
     const std::vector<uint8_t> pixels = noise_bgra(w, h, jpeg ? 7 : 11);
     path_ = dir_.Write(name, jpeg ? testsupport::EncodeJpegWic(pixels, w, h) : testsupport::EncodePngWic(pixels, w, h));
     ASSERT_FALSE(path_.empty());
@@ -586,12 +587,12 @@ TEST_F(WholePictureTest, CtrlCCopiesTheWholePictureTurnedAsShown) {
   };
   const Case cases[] = {
       {L"big.png", false, 0, true, "whole_picture: from the source cache 2600x1300"},
-      {L"big.jpg", true, 1, false, "whole_picture: decoded from the file 3000x2000"},
+      {L"big.jpg", true, 1, false, "whole_picture: decoded from the file 6000x4000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "turns " << c.turns);
-    OpenBig(c.name, c.jpeg, c.turns);
-    WaitForTheSourceCache();
+    ASSERT_NO_FATAL_FAILURE(OpenBig(c.name, c.jpeg, c.turns));
+    ASSERT_NO_FATAL_FAILURE(WaitForTheSourceCache());
     if (!c.held) source_cache().clear();
     empty_clipboard();
     press('C', true);
@@ -625,8 +626,8 @@ TEST_F(WholePictureTest, CtrlCCopiesTheWholePictureTurnedAsShown) {
 // Print and wallpaper take the same whole picture on a thread of their own: the print's PNG and
 // the wallpaper's BMP hold the file's pixels, turned as shown.
 TEST_F(WholePictureTest, PrintAndWallpaperWriteTheWholePictureTurnedAsShown) {
-  OpenBig(L"big.png", false, 1);
-  WaitForTheSourceCache();
+  ASSERT_NO_FATAL_FAILURE(OpenBig(L"big.png", false, 1));
+  ASSERT_NO_FATAL_FAILURE(WaitForTheSourceCache());
   wchar_t before[MAX_PATH] = L"";
   SystemParametersInfoW(SPI_GETDESKWALLPAPER, MAX_PATH, before, 0);
   const Raster want = file_pixels_turned(path_, 90);
