@@ -18,6 +18,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/viewer/app/main_window_fixture.h"
 #include "tests/viewer/app/viewer_test_util.h"
+#include "tests/viewer/pipeline/pattern_tiff.h"
 #include "toolkit/api/ui_api.h"
 #include "toolkit/markup/ui_markup.h"
 #include "toolkit/window/context_menu.h"
@@ -621,6 +622,26 @@ TEST_F(WholePictureTest, CtrlCCopiesTheWholePictureTurnedAsShown) {
     g_large_image->close();
     source_cache().clear();
   }
+}
+
+// A picture above the clipboard's 100 MiB of pixels (here one the tiled road shows) goes as its
+// file alone, as a too large bitmap does; nothing reads it whole.
+TEST_F(WholePictureTest, APictureTooLargeForTheClipboardGoesAsItsFile) {
+  path_ = dir_.Path() + L"\\wide.tif";
+  ASSERT_TRUE(testsupport::WritePatternTiff(path_, 16800, 6000, true)) << vips_error_buffer();
+  open_path(path_.c_str());
+  ASSERT_TRUE(PumpUntil([] { return std::strcmp(decode_path_record().method, "bg-pending") != 0; }, 30000));
+  ASSERT_STREQ(decode_path_record().method, "tiled");
+  empty_clipboard();
+  ASSERT_TRUE(copy_image());
+  ASSERT_TRUE(PumpUntil([] { return !copy_in_flight(); }, 30000));
+  EXPECT_TRUE(logged(log_, "copy_image: too large -> CF_HDROP only"));
+  EXPECT_FALSE(clipboard_has(CF_DIB));
+  const std::vector<std::wstring> files = clipboard_files();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0], path_);
+  for (const std::string& line : log_.Lines())
+    EXPECT_EQ(viewertest::message_of(line).rfind("whole_picture:", 0), std::string::npos) << line;
 }
 
 // Print and wallpaper take the same whole picture on a thread of their own: the print's PNG and
