@@ -78,6 +78,17 @@ bool SourceCache::extractRegionInto(int x, int y, int w, int h, int outW, int ou
   return extract_region_bgra_into(pixels_, width_, height_, x, y, w, h, outW, outH, out);
 }
 
+uint8_t* SourceCache::copyOf(const wchar_t* path, int* width, int* height) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!pixels_ || !path || path_ != path) return nullptr;
+  auto* copy = static_cast<uint8_t*>(std::malloc(size_t(byteSize_)));
+  if (!copy) return nullptr;
+  std::memcpy(copy, pixels_, size_t(byteSize_));
+  *width = width_;
+  *height = height_;
+  return copy;
+}
+
 bool SourceCache::writeToImageCache(const wchar_t* path, int fullWidth, int fullHeight, ImageCache& cache) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!pixels_ || !path || path_ != path) return false;

@@ -43,6 +43,9 @@ class SourceCache {
   uint8_t* extractRegion(int x, int y, int w, int h, int outW, int outH);
   // The same into `out` (room for outW x outH x 4 bytes); false where that gives null.
   bool extractRegionInto(int x, int y, int w, int h, int outW, int outH, uint8_t* out);
+  // A malloc copy of the whole held image when it belongs to path, with its size; null otherwise
+  // or when the copy cannot be had.
+  uint8_t* copyOf(const wchar_t* path, int* width, int* height);
   // Queues the held image's cache write when it belongs to path; false otherwise.
   bool writeToImageCache(const wchar_t* path, int fullWidth, int fullHeight, ImageCache& cache);
   bool writeToImageCache(const wchar_t* path, int fullWidth, int fullHeight);

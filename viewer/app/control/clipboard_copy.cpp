@@ -12,12 +12,15 @@
 #include <string>
 #include <thread>
 
+#include "toolkit/api/ui_api.h"
 #include "toolkit/window/image_view.h"
 #include "toolkit/window/ui_context.h"
 #include "viewer/app/files/file_list.h"
 #include "viewer/app/log/memlog.h"
 #include "viewer/app/main/main_window.h"
 #include "viewer/app/main/main_wnd_proc.h"
+#include "viewer/app/shell/print_wallpaper_rules.h"
+#include "viewer/app/shell/whole_picture.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -25,10 +28,13 @@ namespace {
 
 std::atomic<bool> g_in_flight{false};
 
-// What the worker is handed; it owns the DIB block until the clipboard takes it.
+// What the worker is handed; it owns the DIB block until the clipboard takes it. A picture the
+// controller shows comes as its source instead, and the worker reads it into the block.
 struct CopyJob {
   HWND window = nullptr;
   win::UniqueGlobal dib;
+  bool fromFile = false;
+  WholePictureSource source;
   uint64_t pixelBytes = 0;
   bool tooLarge = false;
   bool animated = false;
@@ -46,7 +52,7 @@ double now_ms() {
 
 // The read-back; false (with its log line) when a step fails. A too-large picture succeeds
 // without a block.
-bool read_back(ID2D1Bitmap* bitmap, CopyJob& job) {
+bool read_back(ID2D1Bitmap* bitmap, int rotation, CopyJob& job) {
   ComPtr<ID2D1Bitmap1> bitmap1;
   if (FAILED(bitmap->QueryInterface(IID_PPV_ARGS(&bitmap1)))) return memlog_write("copy_image: QI Bitmap1 fail"), false;
   ComPtr<IDXGISurface> surface;
@@ -88,7 +94,7 @@ bool read_back(ID2D1Bitmap* bitmap, CopyJob& job) {
   if (FAILED(hr)) return memlog_write("copy_image: Map fail"), false;
   const double t1 = now_ms();
   job.dib = make_dib_block(static_cast<const uint8_t*>(mapped.pData), mapped.RowPitch, int(desc.Width),
-                           int(desc.Height));
+                           int(desc.Height), rotation);
   context->Unmap(staging.Get(), 0);
   if (!job.dib) return memlog_write("copy_image: GlobalAlloc fail"), false;
   job.mapMs = t1 - t0;
@@ -126,22 +132,39 @@ bool put_on_clipboard(CopyJob& job, double& setclip_ms, double& close_ms) {
   return true;
 }
 
-void copy_image_worker(CopyJob job) {
-  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
-  bool ok = false;
+// The whole picture into the job's DIB block; false (with its log line) when it cannot be read.
+bool read_whole(CopyJob& job) {
+  const double t0 = now_ms();
+  PictureBlock picture = read_whole_picture(job.source);
+  if (!picture) return memlog_write("copy_image: whole picture read fail"), false;
+  const double t1 = now_ms();
+  job.dib = make_dib_block(picture.pixels(), size_t(picture.width()) * 4, picture.width(), picture.height(),
+                           job.source.rotation);
+  if (!job.dib) return memlog_write("copy_image: GlobalAlloc fail"), false;
+  job.mapMs = t1 - t0;
+  job.rowCopyMs = now_ms() - t1;
+  return true;
+}
+
+bool fill_clipboard(CopyJob& job) {
   if (!job.dib && job.path.empty()) {
     memlog_write("copy_image: no DIB and no file path, skip");
-  } else {
-    double setclip = 0, close = 0;
-    ok = put_on_clipboard(job, setclip, close);
-    if (ok) {
-      if (job.tooLarge) memlog_write("copy_image: too large -> CF_HDROP only");
-      char line[192];
-      snprintf(line, sizeof(line), "copy_image: timing map=%.1f memcpy=%.1f setclip=%.1f close=%.1f total=%.1f",
-               job.mapMs, job.rowCopyMs, setclip, close, job.mapMs + job.rowCopyMs + setclip + close);
-      memlog_write(line);
-    }
+    return false;
   }
+  double setclip = 0, close = 0;
+  if (!put_on_clipboard(job, setclip, close)) return false;
+  if (job.tooLarge) memlog_write("copy_image: too large -> CF_HDROP only");
+  char line[192];
+  snprintf(line, sizeof(line), "copy_image: timing map=%.1f memcpy=%.1f setclip=%.1f close=%.1f total=%.1f",
+           job.mapMs, job.rowCopyMs, setclip, close, job.mapMs + job.rowCopyMs + setclip + close);
+  memlog_write(line);
+  return true;
+}
+
+void copy_image_worker(CopyJob job) {
+  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+  // A picture that cannot be read fails as a failed read-back does: nothing reaches the clipboard.
+  const bool ok = (!job.fromFile || job.tooLarge || read_whole(job)) && fill_clipboard(job);
   PostMessageW(job.window, WM_COPY_DONE, ok ? 1 : 0, 0);
 }
 
@@ -174,26 +197,23 @@ win::UniqueGlobal make_file_drop_block(const wchar_t* path) {
   return block;
 }
 
-win::UniqueGlobal make_dib_block(const uint8_t* rows, uint32_t pitch, int width, int height) {
-  if (width < 1 || height < 1) return {};
-  const uint64_t row_bytes = uint64_t(width) * 4;
-  const uint64_t image_bytes = row_bytes * uint64_t(height);
-  if (image_bytes > kCopyPixelLimit || pitch < row_bytes) return {};
+win::UniqueGlobal make_dib_block(const uint8_t* rows, size_t pitch, int width, int height, int rotation) {
+  if (!rows || width < 1 || height < 1) return {};
+  const uint64_t image_bytes = uint64_t(width) * 4 * uint64_t(height);
+  if (image_bytes > kCopyPixelLimit || pitch < size_t(width) * 4) return {};
+  const bool sideways = rotation == 90 || rotation == 270;
   win::UniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + size_t(image_bytes)));
   auto* header = block ? static_cast<BITMAPINFOHEADER*>(GlobalLock(block.get())) : nullptr;
   if (!header) return {};
   *header = BITMAPINFOHEADER{};
   header->biSize = sizeof(BITMAPINFOHEADER);
-  header->biWidth = width;
-  header->biHeight = height;
+  header->biWidth = sideways ? height : width;
+  header->biHeight = sideways ? width : height;
   header->biPlanes = 1;
   header->biBitCount = 32;
   header->biCompression = BI_RGB;
   header->biSizeImage = DWORD(image_bytes);
-  uint8_t* out = reinterpret_cast<uint8_t*>(header + 1);
-  for (int y = 0; y < height; ++y) {
-    memcpy(out + size_t(height - 1 - y) * row_bytes, rows + size_t(y) * pitch, size_t(row_bytes));
-  }
+  copy_turned_bgra(rows, pitch, width, height, rotation, reinterpret_cast<uint8_t*>(header + 1), true);
   GlobalUnlock(block.get());
   return block;
 }
@@ -204,6 +224,19 @@ bool copy_image() {
     return false;
   }
   memlog_write("copy_image: BEGIN (worker dispatch)");
+  CopyJob job;
+  job.window = g_main.hwnd;
+  wchar_t path[FileList::kDirUnits];
+  if (g_file_list.currentPath(path, FileList::kDirUnits)) job.path = path;
+  if (whole_picture_from_file(&job.source)) {
+    // No bitmap holds this picture whole: the worker reads it.
+    memlog_write("copy_image: whole picture (worker read)");
+    job.fromFile = true;
+    job.pixelBytes = job.source.pixelBytes();
+    job.tooLarge = job.pixelBytes > kCopyPixelLimit;
+    std::thread(copy_image_worker, std::move(job)).detach();
+    return true;
+  }
   bool animated = false;
   ID2D1Bitmap* bitmap = shown_bitmap(&animated);
   if (!bitmap) {
@@ -211,12 +244,9 @@ bool copy_image() {
     memlog_write("copy_image: no bitmap");
     return false;
   }
-  CopyJob job;
-  job.window = g_main.hwnd;
   job.animated = animated;
-  wchar_t path[FileList::kDirUnits];
-  if (g_file_list.currentPath(path, FileList::kDirUnits)) job.path = path;
-  if (!read_back(bitmap, job)) {
+  const int rotation = g_main.image_view ? ui_image_get_rotation(g_main.image_view) : 0;
+  if (!read_back(bitmap, rotation, job)) {
     PostMessageW(g_main.hwnd, WM_COPY_DONE, 0, 0);
     return true;
   }

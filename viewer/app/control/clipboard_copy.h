@@ -1,9 +1,11 @@
 // Copying to the clipboard from the main window:
-// - copy_image reads the shown bitmap back from the graphics card on the UI thread (a staging
-//   texture on the toolkit's Direct3D 11 device, mapped without blocking, rows turned bottom-up
-//   into a CF_DIB block) and leaves the clipboard to a below-normal worker, which also puts the
+// - copy_image puts the shown picture there as a CF_DIB, turned as the view shows it. An ordinary
+//   image's bitmap is read back from the graphics card on the UI thread (a staging texture on the
+//   toolkit's Direct3D 11 device, mapped without blocking, rows turned bottom-up into the block);
+//   an image the large-image controller shows is read whole from memory or the file on the worker
+//   (whole_picture.h). The worker, of below-normal priority, fills the clipboard and also puts the
 //   file (CF_HDROP) there for an animated picture or one above 100 MiB of pixels (then only the
-//   file). The worker reports with WM_COPY_DONE; at most one copy runs at a time.
+//   file). It reports with WM_COPY_DONE; at most one copy runs at a time.
 // - copy_file_to_clipboard puts the current file there as CF_HDROP, on the UI thread.
 // A block that the clipboard did not take is always freed.
 #pragma once
@@ -18,7 +20,7 @@
 inline constexpr uint64_t kCopyPixelLimit = 104857600;
 
 // True when the copy started (WM_COPY_DONE follows); false when one is running or nothing is
-// shown as a bitmap (the caller shows "copy_failed").
+// shown (the caller shows "copy_failed").
 bool copy_image();
 // Clears the copy-in-flight flag (the WM_COPY_DONE handler).
 void clear_copy_in_flight();
@@ -31,6 +33,6 @@ bool hand_to_clipboard(UINT format, win::UniqueGlobal block);
 // A movable CF_HDROP block (DROPFILES, the wide path, two terminators); empty when it cannot be
 // allocated.
 win::UniqueGlobal make_file_drop_block(const wchar_t* path);
-// A movable CF_DIB block for width x height top-down BGRA rows `pitch` bytes apart, stored
-// bottom-up; empty when it cannot be allocated.
-win::UniqueGlobal make_dib_block(const uint8_t* rows, uint32_t pitch, int width, int height);
+// A movable CF_DIB block for width x height top-down BGRA rows `pitch` bytes apart, turned
+// clockwise by `rotation` degrees and stored bottom-up; empty when it cannot be allocated.
+win::UniqueGlobal make_dib_block(const uint8_t* rows, size_t pitch, int width, int height, int rotation = 0);

@@ -68,6 +68,11 @@ void copy_file_command() {
   else toast("file_copy_failed", 2);
 }
 
+void wallpaper_command() {
+  const WallpaperAnswer answer = set_wallpaper();
+  if (answer != WallpaperAnswer::Pending) on_wallpaper_done(answer == WallpaperAnswer::Set);
+}
+
 void save_as_command() {
   wchar_t path[FileList::kDirUnits];
   if (g_file_list.currentPath(path, FileList::kDirUnits)) save_image_as(path);
@@ -114,10 +119,7 @@ void run_menu_command(int id) {
     case kMenuMinimap: toggle_minimap(); break;
     case kMenuBorderless: toggle_borderless(); break;
     case kMenuPin: toggle_pin(); break;
-    case kMenuWallpaper:
-      if (set_wallpaper()) toast("wallpaper_set_ok", 1);
-      else toast("wallpaper_set_failed", 2);
-      break;
+    case kMenuWallpaper: wallpaper_command(); break;
     case kMenuExit: exit_command(); break;
     default: break;
   }

@@ -78,6 +78,36 @@ Raster turn_raster(const Raster& s, int rotation) {
   return t;
 }
 
+void copy_turned_bgra(const uint8_t* src, size_t pitch, int width, int height, int rotation, uint8_t* out,
+                      bool bottomUp) {
+  if (!src || !out || width < 1 || height < 1) return;
+  if (rotation != 90 && rotation != 180 && rotation != 270) rotation = 0;
+  const bool swap = rotation == 90 || rotation == 270;
+  const int tw = swap ? height : width, th = swap ? width : height;
+  const size_t row_bytes = size_t(tw) * 4;
+  for (int ty = 0; ty < th; ++ty) {
+    uint8_t* dst = out + size_t(bottomUp ? th - 1 - ty : ty) * row_bytes;
+    if (rotation == 0) {
+      std::memcpy(dst, src + size_t(ty) * pitch, row_bytes);
+      continue;
+    }
+    for (int tx = 0; tx < tw; ++tx) {
+      int x, y;
+      if (rotation == 90) {
+        x = ty;
+        y = height - 1 - tx;
+      } else if (rotation == 180) {
+        x = width - 1 - tx;
+        y = height - 1 - ty;
+      } else {
+        x = width - 1 - ty;
+        y = tx;
+      }
+      std::memcpy(dst + size_t(tx) * 4, src + size_t(y) * pitch + size_t(x) * 4, 4);
+    }
+  }
+}
+
 std::vector<uint8_t> bmp_file(const Raster& raster) {
   if (raster.width < 1 || raster.height < 1) return {};
   const size_t row = bgr_row_bytes(raster.width);

@@ -29,6 +29,13 @@ Raster bgra_raster(const uint8_t* bgra, int width, int height);
 // padding rule, 4-byte rows stay packed.
 Raster turn_raster(const Raster& source, int rotation);
 
+// Copies width x height 4-byte pixels (top-down rows `pitch` bytes apart) turned clockwise by
+// `rotation` (90, 180 or 270; other values unturned) into `out`: packed rows of the turned width,
+// stored from the bottom row up when `bottomUp` (a DIB's order). One pass, so a caller that turns
+// while it copies pays no extra copy.
+void copy_turned_bgra(const uint8_t* src, size_t pitch, int width, int height, int rotation, uint8_t* out,
+                      bool bottomUp);
+
 // A 24-bit bottom-up BMP of the raster (its first three bytes per pixel; alpha dropped).
 std::vector<uint8_t> bmp_file(const Raster& raster);
 

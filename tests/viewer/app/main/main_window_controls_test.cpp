@@ -14,31 +14,40 @@
 #include <string>
 #include <vector>
 
+#include "decoder/talvo_decoder.h"
 #include "tests/support/fixtures.h"
 #include "tests/viewer/app/main_window_fixture.h"
 #include "tests/viewer/app/viewer_test_util.h"
+#include "tests/viewer/pipeline/pattern_tiff.h"
 #include "toolkit/api/ui_api.h"
 #include "toolkit/markup/ui_markup.h"
 #include "toolkit/window/context_menu.h"
+#include "toolkit/window/image_view.h"
 #include "toolkit/window/ui_context.h"
 #include "viewer/app/control/clipboard_copy.h"
 #include "viewer/app/control/context_menu_main.h"
 #include "viewer/app/control/menu_icons_svg.h"
 #include "viewer/app/control/shortcuts.h"
 #include "viewer/app/files/file_list.h"
+#include "viewer/app/log/decode_path.h"
 #include "viewer/app/main/main_markup.h"
 #include "viewer/app/main/main_window.h"
 #include "viewer/app/main/main_window_build.h"
 #include "viewer/app/main/main_wnd_proc.h"
 #include "viewer/app/main/pin_borderless.h"
 #include "viewer/app/main/view_actions.h"
+#include "viewer/app/shell/print_wallpaper.h"
 #include "viewer/app/text/language_scan.h"
 #include "viewer/app/text/language_table.h"
 #include "viewer/app/windows/debug_window.h"
+#include "viewer/pipeline/large_image_controller.h"
+#include "viewer/pipeline/load_road.h"
+#include "viewer/pipeline/source_cache.h"
 
 namespace {
 
 using testsupport::PumpFor;
+using testsupport::PumpUntil;
 
 // Sets or releases Ctrl and Shift in this thread's key state, which the key callback reads.
 void set_modifiers(bool ctrl, bool shift) {
@@ -475,6 +484,228 @@ TEST_F(MainWindowControls, TheDebugWindowShowsAFreshReportAndCopiesItAsUnicode) 
   EXPECT_NE(copied.find(L"\"fileIndex\": 0,\n    \"fileCount\": 1\n"), std::wstring::npos);
   SendMessageW(ui_window_hwnd(window), WM_CLOSE, 0, 0);
   EXPECT_EQ(debug_window(), 0u);
+}
+
+}  // namespace
+
+// ---- The whole picture of a big photo shown from its preview ----
+//
+// A photo over 10 MiB opened fresh goes to the background road and is shown from its preview
+// through the large-image controller, with no bitmap of the whole picture: copy, print and
+// wallpaper read it from the source cache or the file. Noise keeps the files big.
+
+namespace {
+
+std::vector<uint8_t> noise_bgra(int width, int height, uint32_t seed) {
+  std::vector<uint8_t> p(size_t(width) * height * 4);
+  for (size_t i = 0; i < p.size(); i += 4) {
+    for (int c = 0; c < 3; ++c) {
+      seed = seed * 1664525u + 1013904223u;
+      p[i + c] = uint8_t(seed >> 24);
+    }
+    p[i + 3] = 255;
+  }
+  return p;
+}
+
+// The file's own pixels as the decoder gives them, turned as the view shows them.
+Raster file_pixels_turned(const std::wstring& path, int rotation) {
+  DecodeResult r;
+  tv_decode_result_init(&r);
+  const int cancel = 0;
+  Raster turned;
+  if (tv_decode_file(path.c_str(), &r, &cancel) && r.pixels) {
+    turned = turn_raster(bgra_raster(static_cast<const uint8_t*>(r.pixels), r.width, r.height), rotation);
+  }
+  tv_decode_result_free(&r);
+  return turned;
+}
+
+bool logged(const viewertest::LogFolder& log, const std::string& message) {
+  for (const std::string& line : log.Lines())
+    if (viewertest::message_of(line) == message) return true;
+  return false;
+}
+
+// Pixels whose first `channels` bytes differ from the raster's (both top-down).
+template <class At>
+int wrong_pixels(const Raster& want, int channels, At at) {
+  int wrong = 0;
+  for (int y = 0; y < want.height; ++y)
+    for (int x = 0; x < want.width; ++x)
+      wrong += memcmp(at(x, y), &want.bytes[size_t(y) * want.row_bytes + size_t(x) * 4], size_t(channels)) != 0;
+  return wrong;
+}
+
+class WholePictureTest : public MainWindowControls {
+ protected:
+  // Written, opened fresh by the load road, shown from its preview; turned by Ctrl + R `turns`
+  // times.
+  void OpenBig(const wchar_t* name, bool jpeg, int turns) {
+    // JPEG noise compresses to under a byte a pixel: a camera's 24 MP stays over 10 MiB.
+    const int w = jpeg ? 6000 : 2600, h = jpeg ? 4000 : 1300;
+    const std::vector<uint8_t> pixels = noise_bgra(w, h, jpeg ? 7 : 11);
+    path_ = dir_.Write(name, jpeg ? testsupport::EncodeJpegWic(pixels, w, h) : testsupport::EncodePngWic(pixels, w, h));
+    ASSERT_FALSE(path_.empty());
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    ASSERT_TRUE(GetFileAttributesExW(path_.c_str(), GetFileExInfoStandard, &data));
+    ASSERT_GE((uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow, 10485760u) << "not over 10 MiB";
+    open_path(path_.c_str());
+    ASSERT_TRUE(PumpUntil([] { return std::strcmp(decode_path_record().method, "bg-pending") != 0; }, 30000));
+    ASSERT_TRUE(g_large_image->isActive()) << decode_path_record().method;
+    ASSERT_EQ(g_large_image->imageWidth(), w);
+    ASSERT_EQ(g_large_image->imageHeight(), h);
+    auto* view = dynamic_cast<ui::ImageViewWidget*>(ui::GetContext()->handles.LookupRaw(g_main.image_view));
+    ASSERT_TRUE(view && view->IsTiled());
+    for (int i = 0; i < turns; ++i) press('R', true);
+    ASSERT_EQ(ui_image_get_rotation(g_main.image_view), turns * 90 % 360);
+  }
+  // The whole decode behind the preview has reached the source cache.
+  void WaitForTheSourceCache() {
+    ASSERT_TRUE(PumpUntil([this] { return source_cache().has(path_.c_str()); }, 30000));
+  }
+
+  void TearDown() override {
+    g_large_image->close();
+    PumpUntil([] { return !g_large_image->previewBuildRunning(); }, 5000);
+    source_cache().clear();
+    g_file_list.clear();
+    MainWindowControls::TearDown();
+  }
+
+  std::wstring path_;
+};
+
+// Ctrl + C puts the file's own pixels, turned as shown, on the clipboard: from the source cache
+// when it holds the picture, from the file when it does not.
+TEST_F(WholePictureTest, CtrlCCopiesTheWholePictureTurnedAsShown) {
+  struct Case {
+    const wchar_t* name;
+    bool jpeg;
+    int turns;
+    bool held;
+    const char* road;
+  };
+  const Case cases[] = {
+      {L"big.png", false, 0, true, "whole_picture: from the source cache 2600x1300"},
+      {L"big.jpg", true, 1, false, "whole_picture: decoded from the file 6000x4000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "turns " << c.turns);
+    ASSERT_NO_FATAL_FAILURE(OpenBig(c.name, c.jpeg, c.turns));
+    ASSERT_NO_FATAL_FAILURE(WaitForTheSourceCache());
+    if (!c.held) source_cache().clear();
+    empty_clipboard();
+    press('C', true);
+    ASSERT_TRUE(PumpUntil([] { return !copy_in_flight(); }, 30000));
+    EXPECT_FALSE(logged(log_, "copy_image: no bitmap"));
+    EXPECT_TRUE(logged(log_, c.road));
+    EXPECT_FALSE(clipboard_has(CF_HDROP));
+    const Raster want = file_pixels_turned(path_, c.turns * 90);
+    ASSERT_FALSE(want.bytes.empty());
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE dib = GetClipboardData(CF_DIB);
+    ASSERT_NE(dib, nullptr);
+    const auto* header = static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->biWidth, want.width);
+    EXPECT_EQ(header->biHeight, want.height);
+    EXPECT_EQ(header->biBitCount, 32);
+    if (header->biWidth == want.width && header->biHeight == want.height) {
+      const uint8_t* rows = reinterpret_cast<const uint8_t*>(header + 1);
+      EXPECT_EQ(wrong_pixels(want, 4,
+                             [&](int x, int y) { return rows + (size_t(want.height - 1 - y) * want.width + x) * 4; }),
+                0);
+    }
+    GlobalUnlock(dib);
+    CloseClipboard();
+    g_large_image->close();
+    source_cache().clear();
+  }
+}
+
+// A picture above the clipboard's 100 MiB of pixels (here one the tiled road shows) goes as its
+// file alone, as a too large bitmap does; nothing reads it whole.
+TEST_F(WholePictureTest, APictureTooLargeForTheClipboardGoesAsItsFile) {
+  path_ = dir_.Path() + L"\\wide.tif";
+  ASSERT_TRUE(testsupport::WritePatternTiff(path_, 16800, 6000, true)) << vips_error_buffer();
+  open_path(path_.c_str());
+  ASSERT_TRUE(PumpUntil([] { return std::strcmp(decode_path_record().method, "bg-pending") != 0; }, 30000));
+  ASSERT_STREQ(decode_path_record().method, "tiled");
+  empty_clipboard();
+  ASSERT_TRUE(copy_image());
+  ASSERT_TRUE(PumpUntil([] { return !copy_in_flight(); }, 30000));
+  EXPECT_TRUE(logged(log_, "copy_image: too large -> CF_HDROP only"));
+  EXPECT_FALSE(clipboard_has(CF_DIB));
+  const std::vector<std::wstring> files = clipboard_files();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0], path_);
+  for (const std::string& line : log_.Lines())
+    EXPECT_EQ(viewertest::message_of(line).rfind("whole_picture:", 0), std::string::npos) << line;
+}
+
+// Print and wallpaper take the same whole picture on a thread of their own: the print's PNG and
+// the wallpaper's BMP hold the file's pixels, turned as shown.
+TEST_F(WholePictureTest, PrintAndWallpaperWriteTheWholePictureTurnedAsShown) {
+  ASSERT_NO_FATAL_FAILURE(OpenBig(L"big.png", false, 1));
+  ASSERT_NO_FATAL_FAILURE(WaitForTheSourceCache());
+  wchar_t before[MAX_PATH] = L"";
+  SystemParametersInfoW(SPI_GETDESKWALLPAPER, MAX_PATH, before, 0);
+  const Raster want = file_pixels_turned(path_, 90);
+  ASSERT_FALSE(want.bytes.empty());
+
+  ASSERT_EQ(set_wallpaper(), WallpaperAnswer::Pending);
+  EXPECT_EQ(set_wallpaper(), WallpaperAnswer::Failed) << "one wallpaper at a time";
+  ASSERT_TRUE(PumpUntil([this] { return logged(log_, "set_wallpaper: whole picture set"); }, 30000));
+  const std::wstring bmp_path = wallpaper_bmp_path();
+  wchar_t now[MAX_PATH] = L"";
+  SystemParametersInfoW(SPI_GETDESKWALLPAPER, MAX_PATH, now, 0);
+  EXPECT_EQ(std::wstring(now), bmp_path);
+  const std::string bmp = viewertest::read_file(bmp_path);
+  ASSERT_EQ(bmp.size(), 54 + bgr_row_bytes(want.width) * want.height);
+  EXPECT_EQ(wrong_pixels(want, 3,
+                         [&](int x, int y) {
+                           return reinterpret_cast<const uint8_t*>(bmp.data()) + 54 +
+                                  size_t(want.height - 1 - y) * bgr_row_bytes(want.width) + size_t(x) * 3;
+                         }),
+            0);
+  SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, before, SPIF_UPDATEINIFILE);
+  DeleteFileW(bmp_path.c_str());
+
+  // The print, read from the file this time.
+  source_cache().clear();
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  std::vector<std::wstring> earlier;
+  WIN32_FIND_DATAW found{};
+  const std::wstring pattern = std::wstring(temp) + L"TalvoView_print_*.png";
+  auto prints = [&] {
+    std::vector<std::wstring> names;
+    HANDLE find = FindFirstFileW(pattern.c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do names.push_back(found.cFileName);
+    while (FindNextFileW(find, &found));
+    FindClose(find);
+    return names;
+  };
+  earlier = prints();
+  ASSERT_TRUE(print_image());
+  ASSERT_TRUE(PumpUntil(
+      [this] {
+        return logged(log_, "print_image: whole picture printed") || logged(log_, "print_image: whole picture not printed");
+      },
+      30000));
+  EXPECT_TRUE(logged(log_, "whole_picture: decoded from the file 2600x1300"));
+  std::wstring written;
+  for (const std::wstring& name : prints())
+    if (std::find(earlier.begin(), earlier.end(), name) == earlier.end()) written = std::wstring(temp) + name;
+  ASSERT_FALSE(written.empty());
+  int w = 0, h = 0;
+  const std::vector<uint8_t> png = testsupport::ReadPngBgra(written, &w, &h);
+  ASSERT_EQ(w, want.width);
+  ASSERT_EQ(h, want.height);
+  EXPECT_EQ(wrong_pixels(want, 3, [&](int x, int y) { return &png[(size_t(y) * w + x) * 4]; }), 0);
+  DeleteFileW(written.c_str());
 }
 
 }  // namespace

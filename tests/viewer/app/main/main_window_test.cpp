@@ -778,18 +778,18 @@ std::wstring desktop_wallpaper() {
 }
 
 TEST_F(MainWindowTest, TheWallpaperIsTheFileItselfOrABmpOfTheTurnedView) {
-  EXPECT_FALSE(set_wallpaper());  // no current file
+  EXPECT_EQ(set_wallpaper(), WallpaperAnswer::Failed);  // no current file
   testsupport::TempDir dir;
   const std::wstring png =
       dir.Write(L"wall.PNG", testsupport::EncodePngWic(testsupport::GradientBgra(40, 24), 40, 24));
   ASSERT_TRUE(g_file_list.open(png.c_str()));
   show_pixels(40, 24);
   const std::wstring before = desktop_wallpaper();
-  ASSERT_TRUE(set_wallpaper());
+  ASSERT_EQ(set_wallpaper(), WallpaperAnswer::Set);
   EXPECT_EQ(desktop_wallpaper(), png);
   // Turned: the shown bitmap as a BMP, turned too.
   ui_image_set_rotation(g_main.image_view, 90);
-  ASSERT_TRUE(set_wallpaper());
+  ASSERT_EQ(set_wallpaper(), WallpaperAnswer::Set);
   const std::wstring bmp = wallpaper_bmp_path();
   EXPECT_EQ(desktop_wallpaper(), bmp);
   int w = 0, h = 0;
@@ -798,7 +798,7 @@ TEST_F(MainWindowTest, TheWallpaperIsTheFileItselfOrABmpOfTheTurnedView) {
   EXPECT_EQ(h, 40);
   // Without pixels to write, nothing changes.
   ui_image_clear(g_main.image_view);
-  EXPECT_FALSE(set_wallpaper());
+  EXPECT_EQ(set_wallpaper(), WallpaperAnswer::Failed);
   SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, const_cast<wchar_t*>(before.c_str()), SPIF_UPDATEINIFILE);
   DeleteFileW(bmp.c_str());
 }

@@ -1,6 +1,8 @@
 // The print raster, turns and the wallpaper BMP. No Windows calls: also built natively.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "viewer/app/shell/print_wallpaper_rules.h"
 
 namespace {
@@ -47,6 +49,30 @@ TEST(PrintWallpaperRulesTest, TurnsMovePixelsClockwise) {
     EXPECT_EQ(blue_at(r270, 1, 0), 12);
     EXPECT_EQ(turn_raster(source, 45).bytes, source.bytes);
     EXPECT_EQ(r90.row_bytes, source.channels == 3 ? 8u : 8u);
+  }
+}
+
+// The copy that turns while it copies (the clipboard's DIB) agrees with turn_raster, also from
+// rows with padding and stored bottom-up.
+TEST(PrintWallpaperRulesTest, TurnedCopiesMatchTheTurnedRaster) {
+  const int w = 5, h = 3;
+  const size_t pitch = w * 4 + 8;
+  std::vector<uint8_t> padded(pitch * h, 0xEE);
+  std::vector<uint8_t> packed(size_t(w) * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w * 4; ++x) padded[y * pitch + x] = packed[size_t(y) * w * 4 + x] = uint8_t(y * 40 + x);
+  for (int rotation : {0, 90, 180, 270, 45}) {
+    const Raster want = turn_raster(bgra_raster(packed.data(), w, h), rotation);
+    for (bool bottomUp : {false, true}) {
+      std::vector<uint8_t> out(want.bytes.size(), 0);
+      copy_turned_bgra(padded.data(), pitch, w, h, rotation, out.data(), bottomUp);
+      for (int y = 0; y < want.height; ++y) {
+        const int stored = bottomUp ? want.height - 1 - y : y;
+        EXPECT_TRUE(std::equal(out.begin() + stored * want.row_bytes, out.begin() + (stored + 1) * want.row_bytes,
+                               want.bytes.begin() + y * want.row_bytes))
+            << "rotation " << rotation << " bottom-up " << bottomUp << " row " << y;
+      }
+    }
   }
 }
 
