@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 #include "shared/image_claims/image_claims.h"
 #include "shared/win/unique_handle.h"
 
@@ -33,7 +35,28 @@ class FileReader : public image_claims::Reader {
   uint64_t size_ = 0;
 };
 
+class MemoryReader : public image_claims::Reader {
+ public:
+  MemoryReader(const uint8_t* bytes, uint64_t size) : bytes_(bytes), size_(size) {}
+
+  uint64_t size() const override { return size_; }
+  bool read(uint64_t offset, void* dst, size_t n) override {
+    if (offset > size_ || n > size_ - offset) return false;
+    std::memcpy(dst, bytes_ + offset, n);
+    return true;
+  }
+
+ private:
+  const uint8_t* bytes_;  // the caller's
+  uint64_t size_;
+};
+
 }  // namespace
+
+bool ImageBytesClaimsFit(const uint8_t* bytes, uint64_t size) {
+  MemoryReader memory(bytes, size);
+  return image_claims::check_file(memory, /*walkPngChunks=*/true) != image_claims::Verdict::Refused;
+}
 
 bool ImageFileClaimsFit(const std::wstring& path) {
   FileReader file(path);

@@ -5,6 +5,7 @@
 // (shared/image_claims).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace ui {
@@ -12,5 +13,7 @@ namespace ui {
 // False when the file's header claims what the file cannot hold; true for every other file,
 // including those this check cannot open (the codec then reports them).
 bool ImageFileClaimsFit(const std::wstring& path);
+// The same for a file already read into memory.
+bool ImageBytesClaimsFit(const uint8_t* bytes, uint64_t size);
 
 }  // namespace ui

@@ -67,7 +67,8 @@ class Renderer {
   };
 
   // Plays multi-frame images (animated GIFs) by composing frames onto a straight-alpha BGRA
-  // canvas, one frame decode per composed frame. Owned by its user.
+  // canvas, one frame decode per composed frame. Owned by its user. Its decoder reads the file's
+  // bytes from memory, which the decoder's stream owns: the file itself is closed while it plays.
   class AnimatedPlayer {
    public:
     struct FrameMeta {
@@ -203,7 +204,8 @@ class Renderer {
   bool presentNoVsyncOnce = false;
 
  private:
-  // The file's decoder when its header's claims fit the file and the imaging component takes it.
+  // The file's decoder, over the file's bytes read into memory, when its header's claims fit the
+  // file and the imaging component takes it.
   ComPtr<IWICBitmapDecoder> OpenImageDecoder(const std::wstring& path, WICDecodeOptions metadata);
 
   ComPtr<ID2D1Factory1> ownD2DFactory;

@@ -7,11 +7,12 @@
 // allocated for them, and large buffers are allocated without throwing: a crafted header must end
 // in an empty result, never in std::bad_alloc crossing the library's boundary. Before the imaging
 // component sees a file, its header's claims are checked against the file (image_file_check.h),
-// and only the first few frames of a multi-image file are ever opened.
+// and only the first few frames of a multi-image file are ever opened. Decoders read the file from
+// memory (image_file_stream.h), so neither a still load nor a playing animation holds it open.
 #include "toolkit/render/renderer.h"
 
 #include "toolkit/render/buffer_alloc.h"
-#include "toolkit/render/image_file_check.h"
+#include "toolkit/render/image_file_stream.h"
 
 #include <d2d1effects.h>
 
@@ -185,9 +186,10 @@ bool ReadFrameMetas(IWICBitmapDecoder* decoder, UINT count, bool gif,
 }  // namespace
 
 ComPtr<IWICBitmapDecoder> Renderer::OpenImageDecoder(const std::wstring& path, WICDecodeOptions metadata) {
-  if (!wicFactory || !ImageFileClaimsFit(path)) return nullptr;
+  if (!wicFactory) return nullptr;
+  const ComPtr<IStream> stream = ReadImageFileStream(path);
   ComPtr<IWICBitmapDecoder> decoder;
-  if (FAILED(wicFactory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ, metadata, &decoder)))
+  if (!stream || FAILED(wicFactory->CreateDecoderFromStream(stream.Get(), nullptr, metadata, &decoder)))
     return nullptr;
   return decoder;
 }

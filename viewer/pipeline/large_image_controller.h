@@ -170,6 +170,15 @@ class LargeImageController {
   void holdTileReads(bool hold);
   bool tileReadsHeld() const { return tileReadsHeld_; }
 
+  // Lets go of the shown file, which the tile workers and the minimap's picture builder read,
+  // so that it can be deleted, renamed or replaced: the builder is waited for (its picture is
+  // kept), the workers end with their readers, tiles on their way are dropped, and no tile is
+  // asked for until resumeFile. What the view shows stays. close() and the next open end it too.
+  void releaseFile();
+  // Reads on after releaseFile, when the file stayed: the missing tiles are asked for at once.
+  void resumeFile();
+  bool fileReleased() const { return fileReleased_; }
+
   // The worker pool's region readers; tests hand in a stand-in before opening.
   void setReaderFactory(TileReaderFactory factory);
 
@@ -207,7 +216,7 @@ class LargeImageController {
 
   uint64_t view_ = 0;
   uint64_t window_ = 0;
-  std::unique_ptr<ImageDecoder> decoder_;  // of the open image; none when closed
+  std::unique_ptr<ImageDecoder> decoder_;  // of the image being opened; none once it is shown
   // Declared before the cache and the workers, which give their blocks back to it.
   TileBlockPool blocks_{kIdleTileBlocks};
   TileCache tileCache_{kTileCacheBudget};
@@ -225,6 +234,7 @@ class LargeImageController {
   int layerWidth_ = 0, layerHeight_ = 0;
   std::vector<uint8_t> layerScratch_;  // the first frame's reduced layer; kept for the next image
   bool tileReadsHeld_ = false;
+  bool fileReleased_ = false;
   OwnedPixels preview_;  // the minimap's picture and the tiled view's low-resolution layer
   float zoom_ = 1.0f;
   float panX_ = 0;

@@ -219,6 +219,8 @@ bool LargeImageController::open(const wchar_t* path, bool* small) {
       setLayer(false);
     }
   }
+  // The workers read the file from here on; the opening's decoder would only keep it open.
+  decoder_.reset();
   // After the read, which five threads opening the file at the same time would only slow.
   workers_.start(path_, kWorkerThreads);
   ui_image_fit(view_);
@@ -389,7 +391,30 @@ void LargeImageController::close() {
   layerWidth_ = layerHeight_ = 0;
   previewLevel_ = -1;
   tileReadsHeld_ = false;
+  fileReleased_ = false;
   ++openSerial_;
+}
+
+void LargeImageController::releaseFile() {
+  // Its last act is to publish the picture, so the join ends with the picture ready to take.
+  if (previewThread_.joinable()) {
+    previewThread_.join();
+    takePreviewResult();
+  }
+  fileReleased_ = true;
+  killDebounce();
+  stopTilePoll();
+  workers_.stop();
+  inflightTiles_.clear();
+  pendingTiles_.clear();
+  targetLevel_ = -1;
+  decoder_.reset();
+}
+
+void LargeImageController::resumeFile() {
+  if (!fileReleased_) return;
+  fileReleased_ = false;
+  if (isActive()) restartDebounce(0);
 }
 
 // ---- The minimap's picture ----

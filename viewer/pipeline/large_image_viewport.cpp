@@ -319,7 +319,7 @@ void LargeImageController::holdTileReads(bool hold) {
 }
 
 void LargeImageController::requestTiles(int level, std::set<TileKey>* pending) {
-  if (tileReadsHeld_ || level < 0 || level >= static_cast<int>(levels_.size()) ||
+  if (tileReadsHeld_ || fileReleased_ || level < 0 || level >= static_cast<int>(levels_.size()) ||
       layerServes(level, ui_image_get_zoom(view_)))
     return;
   const PyramidLevel& l = levels_[level];

@@ -15,7 +15,7 @@ std::atomic<bool (*)(int, int, int, int, int, int, uint8_t*)> g_extract{nullptr}
 
 class DecoderRegionReader : public TileRegionReader {
  public:
-  explicit DecoderRegionReader(const std::wstring& path) : path_(path), decoder_(openImageDecoder(path.c_str())) {}
+  explicit DecoderRegionReader(const std::wstring& path) : path_(path) {}
   ~DecoderRegionReader() override {
     if (decoder_) decoder_->close();
   }
@@ -28,13 +28,20 @@ class DecoderRegionReader : public TileRegionReader {
       *gotH = outH;
       return true;
     }
+    // Opened at the first read the in-memory image cannot serve: while it serves them all, the
+    // file stays closed.
+    if (!opened_) {
+      opened_ = true;
+      decoder_ = openImageDecoder(path_.c_str());
+    }
     if (!decoder_) return false;
     return decoder_->decodeRegionInto(x, y, w, h, outW, outH, dst, capacity, gotW, gotH);
   }
 
  private:
   std::wstring path_;
-  std::unique_ptr<ImageDecoder> decoder_;  // this worker's own; null when the file cannot be opened
+  bool opened_ = false;
+  std::unique_ptr<ImageDecoder> decoder_;  // this worker's own; null until needed or when the file cannot be opened
 };
 
 }  // namespace

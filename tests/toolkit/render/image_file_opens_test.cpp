@@ -3,7 +3,7 @@
 // component seconds per opening (a 321-byte PNG with a damaged iCCP chunk took 5.9 s under Wine),
 // so the image views' loads (ui_image_load_file and the image sources) open it once for both the
 // animated player and the still loader. The renderer is given a factory that counts the openings
-// and hands every call on to the real one.
+// (from a file name or from the file's bytes in a stream) and hands every call on to the real one.
 #include <windows.h>
 #include <wincodec.h>
 #include <wrl/client.h>
@@ -58,6 +58,7 @@ class CountingWicFactory : public IWICImagingFactory {
   }
   HRESULT STDMETHODCALLTYPE CreateDecoderFromStream(IStream* s, const GUID* v, WICDecodeOptions o,
                                                     IWICBitmapDecoder** out) override {
+    ++opens;
     return inner_->CreateDecoderFromStream(s, v, o, out);
   }
   HRESULT STDMETHODCALLTYPE CreateDecoderFromFileHandle(ULONG_PTR f, const GUID* v, WICDecodeOptions o,

@@ -93,6 +93,37 @@ TEST_F(LargeImageRoadTest, OneSideBeyondAnyBitmapIsShownTiled) {
   KeepScreenshot(L"large_road_tall_tiff.png");
 }
 
+// The tile workers read a tiled image's file for as long as it is shown. Before a delete the
+// controller lets go of it, so that the file can be moved, while the view keeps what it shows and
+// asks for no tile; when the file stays, reading goes on and the view becomes sharp again.
+TEST_F(LargeImageRoadTest, ATiledImageLetsGoOfItsFileAndReadsOnWhenItStays) {
+  const std::wstring path = dir.Path() + L"\\held.tif";
+  const std::wstring moved = dir.Path() + L"\\moved.tif";
+  ASSERT_EQ(vips_init("pipeline-test"), 0);
+  ASSERT_TRUE(testsupport::WritePatternTiff(path, 18000, 3000, true));
+  Open(path);
+  ASSERT_TRUE(g_large_image->isActive());
+  ui_image_set_zoom(view, ui_image_get_zoom(view) * 8);
+  ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
+  ASSERT_TRUE(g_large_image->visibleTilesSharp());
+  const int width = ui_image_width(view);
+
+  g_large_image->releaseFile();
+  EXPECT_TRUE(MoveFileExW(path.c_str(), moved.c_str(), 0)) << "error " << GetLastError();
+  EXPECT_TRUE(MoveFileExW(moved.c_str(), path.c_str(), 0)) << "error " << GetLastError();
+  // Panning meanwhile reads nothing; the picture stays shown.
+  ui_image_set_pan(view, 400, 0);
+  PumpUntil([] { return !g_large_image->debounceRunning(); }, 5000);
+  EXPECT_EQ(g_large_image->inflightCount(), 0u);
+  EXPECT_EQ(ui_image_width(view), width);
+  EXPECT_TRUE(g_large_image->fileReleased());
+
+  g_large_image->resumeFile();
+  EXPECT_FALSE(g_large_image->fileReleased());
+  ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->visibleTilesSharp(); }, 30000));
+  g_large_image->close();
+}
+
 // An image the controller is asked to open but finds small enough to hold whole is decoded by
 // strips into the view's progressive canvas and left an ordinary image.
 TEST_F(LargeImageRoadTest, ControllerShowsAHoldableImageWholeByStrips) {

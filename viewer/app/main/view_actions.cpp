@@ -281,7 +281,15 @@ bool recycle_file(const wchar_t* path) {
 void delete_current() {
   if (g_file_list.count() <= 0) return;
   wchar_t path[260];
-  if (!g_file_list.currentPath(path, 260) || !recycle_file(path)) {
+  if (!g_file_list.currentPath(path, 260)) {
+    toast(tr("delete_fail"), 2);
+    return;
+  }
+  // The shell cannot move a file that is open: what still reads the shown picture (its tiles,
+  // the minimap's picture) lets go of it first, and reads on when it stays.
+  if (g_large_image) g_large_image->releaseFile();
+  if (!recycle_file(path)) {
+    if (g_large_image) g_large_image->resumeFile();
     toast(tr("delete_fail"), 2);
     return;
   }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,15 +18,19 @@
 #include "decoder/talvo_decoder.h"
 #include "shared/win/unique_handle.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/gif_writer.h"
 #include "tests/support/shell_drop.h"
 #include "tests/viewer/app/main_window_fixture.h"
 #include "tests/viewer/app/viewer_test_util.h"
+#include "tests/viewer/pipeline/pattern_tiff.h"
 #include "toolkit/api/ui_api.h"
 #include "toolkit/markup/ui_markup.h"
 #include "toolkit/widgets/dialog.h"
+#include "toolkit/window/image_view.h"
 #include "toolkit/window/ui_context.h"
 #include "toolkit/window/ui_window.h"
 #include "viewer/app/files/file_list.h"
+#include "viewer/app/log/decode_path.h"
 #include "viewer/app/main/language_switch.h"
 #include "viewer/app/main/loading_overlay.h"
 #include "viewer/app/main/main_markup.h"
@@ -609,6 +614,53 @@ TEST_F(MainWindowTest, DeletingWithFilesLeftShowsTheNextOne) {
   show_next();
   EXPECT_STREQ(g_file_list.currentName(), L"a.png");
   g_file_list.clear();
+}
+
+// A shown image whose file the view still reads (a GIF playing its frames, a picture shown in
+// tiles that the workers read on demand) is deleted like any other: the file goes and the next
+// one shows. A view holding the file open made the shell refuse the move.
+TEST_F(MainWindowTest, DeletingAnImageStillPlayingOrReadInTilesShowsTheNextOne) {
+  const std::vector<uint8_t> gif = testsupport::WriteGif(
+      {8, 6, {{0, 0, 0}, {255, 0, 0}},
+       {testsupport::SolidGifFrame(0, 0, 8, 6, 1), testsupport::SolidGifFrame(0, 0, 8, 6, 0)}});
+  auto* view = dynamic_cast<ui::ImageViewWidget*>(ui::GetContext()->handles.LookupRaw(g_main.image_view));
+  ASSERT_NE(view, nullptr);
+  struct Case {
+    const wchar_t* name;
+    const char* method;
+  } cases[] = {{L"a_playing.gif", "gif"}, {L"a_tiled.tif", "tiled"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));
+    testsupport::TempDir dir;
+    const std::wstring shown = dir.Path() + L"\\" + c.name;
+    if (std::string(c.method) == "gif") {
+      ASSERT_FALSE(dir.Write(c.name, gif).empty());
+    } else {
+      ASSERT_TRUE(testsupport::WritePatternTiff(shown, 16800, 6000, true)) << vips_error_buffer();
+    }
+    dir.Write(L"b_next.png", testsupport::EncodePngWic(testsupport::GradientBgra(32, 24), 32, 24));
+    open_path(shown.c_str());
+    ASSERT_TRUE(
+        testsupport::PumpUntil([] { return std::strcmp(decode_path_record().method, "bg-pending") != 0; }, 30000));
+    ASSERT_STREQ(decode_path_record().method, c.method);
+    if (std::string(c.method) == "gif") {
+      ASSERT_TRUE(view->IsAnimated());
+    } else {
+      ASSERT_TRUE(g_large_image->isActive());
+      PumpFor(300);  // the workers have opened their readers and read the first tiles
+    }
+
+    confirm_delete();
+    ASSERT_EQ(ui_debug_dialog_confirm(g_main.window), 0);
+    ui_debug_pump();
+    EXPECT_EQ(GetFileAttributesW(shown.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(g_file_list.count(), 1);
+    EXPECT_STREQ(g_file_list.currentName(), L"b_next.png");
+    EXPECT_EQ(ui_image_width(g_main.image_view), 32);
+    EXPECT_FALSE(view->IsAnimated());
+    g_large_image->close();
+    g_file_list.clear();
+  }
 }
 
 // The shell's dialog that a thread shows, or null.
