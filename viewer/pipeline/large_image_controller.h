@@ -130,6 +130,9 @@ class LargeImageController {
   // ---- Viewport, levels and tile flow (large_image_viewport.cpp) ----
   void onViewportChanged(float zoom, float panX, float panY);
   float minZoom() const;
+  // The view zoom at which the whole picture shows in the view, clear of the window's frame line
+  // and never past its full-size 1:1; 0 without a usable view or picture.
+  float fitZoom() const;
   // Passes a zoom through the controller's own limits.
   float clampZoom(float zoom) const;
   void clampPan(float zoom, float* panX, float* panY) const;

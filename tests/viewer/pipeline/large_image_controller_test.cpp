@@ -547,6 +547,25 @@ TEST_F(LargeImageTest, ZoomWrittenBelowTheMinimumIsCorrectedWithThePan) {
   EXPECT_EQ(controller->clampZoom(1000.0f), controller->clampZoom(2000.0f));
 }
 
+// A strip far longer than the view: its fit lies below 5 % and below the least zoom's box, and
+// the controller keeps it there instead of enlarging the picture past the view.
+TEST_F(LargeImageTest, AStripFarLongerThanTheViewKeepsItsFit) {
+  std::vector<uint8_t> preview(static_cast<size_t>(2048) * 15 * 4, 0x40);
+  ASSERT_TRUE(controller->openWithPreview(L"x.tif", 40000, 300, preview.data(), 2048, 15));
+  const UiRect r = ui_widget_get_rect(view);
+  const float fit = controller->fitZoom();
+  ASSERT_GT(fit, 0.0f);
+  const float shownWidth = fit * float(ui_image_width(view));
+  EXPECT_LE(shownWidth, r.right - r.left);
+  EXPECT_GT(shownWidth, r.right - r.left - 4);  // fills the width but for the frame line
+  EXPECT_LT(shownWidth / 40000, 0.05f);
+  EXPECT_LE(controller->minZoom(), fit);
+  ui_image_set_zoom(view, fit);
+  EXPECT_FLOAT_EQ(ui_image_get_zoom(view), fit);
+  ui_image_set_zoom(view, fit / 2);
+  EXPECT_FLOAT_EQ(ui_image_get_zoom(view), controller->minZoom());
+}
+
 TEST_F(LargeImageTest, PreviewBuilderMakesTheMinimapPicture) {
   controller->generatePreviewAsync(smallFile().c_str(), 192);
   ASSERT_TRUE(PumpUntil([&] { return controller->previewPixels() != nullptr; }, 60000));

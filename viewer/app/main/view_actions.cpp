@@ -135,21 +135,16 @@ void update_title() {
 
 void fit_image() {
   if (!g_main.image_view || !image_shown()) return;
-  const float w = float(ui_image_width(g_main.image_view)), h = float(ui_image_height(g_main.image_view));
-  float vw = 0, vh = 0;
-  if (g_main.image_panel) {
-    const UiRect r = ui_widget_get_rect(g_main.image_panel);
-    vw = r.right - r.left, vh = r.bottom - r.top;
-  }
-  if (vh <= 1 || vw <= 1) {
-    const UiRect r = ui_widget_get_rect(g_main.image_view);
-    vw = r.right - r.left, vh = r.bottom - r.top;
-  }
-  if (vh <= 1) {
+  const UiRect r = ui_widget_get_rect(g_main.image_view);
+  if (r.bottom - r.top <= 1 || !g_large_image) {
+    // Not laid out yet: the view fits itself.
     ui_image_fit(g_main.image_view);
     return;
   }
-  ui_image_set_zoom(g_main.image_view, clamp_zoom(fit_zoom(w, h, vw, vh)));
+  // The controller measures the fit: in the view's whole pixels, clear of the window's frame line,
+  // and for a tiled picture against its full size, as the zoom limits measure it.
+  const float fit = g_large_image->fitZoom();
+  if (fit > 0) ui_image_set_zoom(g_main.image_view, clamp_zoom(fit));
   ui_image_set_pan(g_main.image_view, 0, 0);
 }
 
