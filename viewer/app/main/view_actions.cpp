@@ -6,6 +6,8 @@
 
 #include <cwchar>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "toolkit/api/ui_api.h"
 #include "viewer/app/files/file_list.h"
@@ -14,8 +16,10 @@
 #include "viewer/app/main/main_window.h"
 #include "viewer/app/main/main_wnd_proc.h"
 #include "viewer/app/main/minimap.h"
+#include "viewer/app/main/pin_borderless.h"
 #include "viewer/app/main/view_math.h"
 #include "viewer/app/text/language_table.h"
+#include "viewer/pipeline/background_load.h"
 #include "viewer/pipeline/large_image_controller.h"
 #include "viewer/pipeline/load_road.h"
 
@@ -219,29 +223,82 @@ void show_next() {
   load_current();
 }
 
-void zoom_in() {
+namespace {
+
+enum class ZoomCommand { In, Out, Fit, ActualSize };
+
+// The zoom commands given while the first frame of the load `generation` is on its way.
+struct HeldZoom {
+  uint32_t generation = 0;
+  std::vector<ZoomCommand> commands;
+};
+HeldZoom g_held_zoom;
+constexpr size_t kMostHeldZoomCommands = 64;
+
+void hold_zoom_if_loading(ZoomCommand command) {
+  const uint32_t generation = bg_first_frame_pending();
+  if (!generation) return;
+  if (g_held_zoom.generation != generation) g_held_zoom = HeldZoom{generation, {}};
+  std::vector<ZoomCommand>& held = g_held_zoom.commands;
+  // A fit or 1:1 sets the zoom whatever came before; the hand-over fits by itself.
+  if (command == ZoomCommand::Fit || command == ZoomCommand::ActualSize) held.clear();
+  if (command != ZoomCommand::Fit && held.size() < kMostHeldZoomCommands) held.push_back(command);
+}
+
+void run_zoom_in() {
   if (!image_shown()) return;
   set_zoom_and_refresh(zoom_in_step(ui_image_get_zoom(g_main.image_view), actual_size_zoom()));
 }
 
-void zoom_out() {
+void run_zoom_out() {
   if (!image_shown()) return;
   set_zoom_and_refresh(zoom_out_step(ui_image_get_zoom(g_main.image_view), actual_size_zoom()));
 }
 
-void zoom_fit() {
+void run_zoom_fit() {
   if (!image_shown()) return;
   fit_image();
   update_zoom_label();
   repaint();
 }
 
-void zoom_actual_size() {
+void run_zoom_actual_size() {
   if (!image_shown()) return;
   ui_image_set_zoom(g_main.image_view, clamp_zoom(actual_size_zoom()));
   ui_image_set_pan(g_main.image_view, 0, 0);
   update_zoom_label();
   repaint();
+}
+
+void run_zoom(ZoomCommand command) {
+  switch (command) {
+    case ZoomCommand::In: run_zoom_in(); break;
+    case ZoomCommand::Out: run_zoom_out(); break;
+    case ZoomCommand::Fit: run_zoom_fit(); break;
+    case ZoomCommand::ActualSize: run_zoom_actual_size(); break;
+  }
+}
+
+// The command acts at once on whatever the view shows (the previous file's image while the next
+// one decodes), and is held for the image on its way.
+void zoom_command(ZoomCommand command) {
+  hold_zoom_if_loading(command);
+  run_zoom(command);
+}
+
+}  // namespace
+
+void zoom_in() { zoom_command(ZoomCommand::In); }
+void zoom_out() { zoom_command(ZoomCommand::Out); }
+void zoom_fit() { zoom_command(ZoomCommand::Fit); }
+void zoom_actual_size() { zoom_command(ZoomCommand::ActualSize); }
+
+void replay_held_zoom(uint32_t generation) {
+  HeldZoom held = std::move(g_held_zoom);
+  g_held_zoom = HeldZoom{};
+  if (!generation || held.generation != generation || held.commands.empty()) return;
+  for (ZoomCommand c : held.commands) run_zoom(c);
+  borderless_resize_to_image();
 }
 
 void rotate_cw() {
