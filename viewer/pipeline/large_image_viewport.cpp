@@ -54,12 +54,13 @@ TileViewGeometry LargeImageController::geometry() const {
   g.imageHeight = ui_image_height(view_);
   g.rotation = ui_image_get_rotation(view_);
   g.pixelsPerDip = pixelsPerDip();
-  // The window draws its frame line over the client's outermost pixels unless it is maximised:
-  // a view reaching the client's edge gives them up to the fit on both sides alike, so the
-  // centred picture stays clear of the line.
+  // A window with the toolkit's own frame (its client is the whole window) draws the frame line
+  // over the client's outermost pixels unless it is maximised: a view reaching the client's edge
+  // gives them up to the fit on both sides alike, so the centred picture stays clear of the line.
   const HWND hwnd = reinterpret_cast<HWND>(ui_window_hwnd(window_));
-  RECT client{};
-  if (hwnd && !IsZoomed(hwnd) && GetClientRect(hwnd, &client)) {
+  RECT client{}, outer{};
+  if (hwnd && !IsZoomed(hwnd) && GetClientRect(hwnd, &client) && GetWindowRect(hwnd, &outer) &&
+      outer.right - outer.left == client.right && outer.bottom - outer.top == client.bottom) {
     const double s = g.pixelsPerDip;
     const float line = float(std::ceil(0.5 * s - 1e-3) / s);  // half a DIP, in whole pixels
     const float cw = float(client.right / s), ch = float(client.bottom / s);
