@@ -184,6 +184,8 @@ class LargeImageController {
   // Tiles of `pixels` (the level's size) to the view when `upload`, to the cache when `cache`.
   void cutIntoTiles(const uint8_t* pixels, int level, bool upload, bool cache);
   TileViewGeometry geometry() const;
+  // The open image fitted as the viewer's own fit does it (fitZoom), centred.
+  void fitView();
   // Device pixels per DIP of the main window (1 when unknown), and the view's size in them.
   double pixelsPerDip() const;
   void viewPixels(int* width, int* height) const;
