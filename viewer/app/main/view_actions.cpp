@@ -22,6 +22,7 @@
 #include "viewer/pipeline/background_load.h"
 #include "viewer/pipeline/large_image_controller.h"
 #include "viewer/pipeline/load_road.h"
+#include "viewer/pipeline/psd_road.h"
 
 namespace {
 
@@ -236,7 +237,8 @@ HeldZoom g_held_zoom;
 constexpr size_t kMostHeldZoomCommands = 64;
 
 void hold_zoom_if_loading(ZoomCommand command) {
-  const uint32_t generation = bg_first_frame_pending();
+  uint32_t generation = bg_first_frame_pending();
+  if (!generation) generation = psd_first_frame_pending();
   if (!generation) return;
   if (g_held_zoom.generation != generation) g_held_zoom = HeldZoom{generation, {}};
   std::vector<ZoomCommand>& held = g_held_zoom.commands;

@@ -31,9 +31,9 @@ void show_empty_state();
 void open_file_dialog();
 void show_prev();
 void show_next();
-// While a background load's first frame is on its way, the zoom commands are also held for it,
-// and replay_held_zoom runs them once the hand-over has shown and fitted that frame: a 1:1 given
-// early is neither undone by the fit nor lost on an empty view.
+// While a background load's first frame (or a large PSD's converted picture) is on its way, the
+// zoom commands are also held for it, and replay_held_zoom runs them once the hand-over has shown
+// and fitted that frame: a 1:1 given early is neither undone by the fit nor lost on an empty view.
 void zoom_in();
 void zoom_out();
 void zoom_fit();
