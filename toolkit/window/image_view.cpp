@@ -119,6 +119,19 @@ void ImageViewWidget::SetLoading(bool on) {
 // Neither a larger nor a smaller image is forced to the centre.
 void ImageViewWidget::ConstrainPan() { LimitPan(Frame()); }
 
+// A picture panned to its corner and then a larger view (a maximised window) would leave the
+// picture's edge inside the view and an empty band beside it until the next press.
+void ImageViewWidget::DoLayout() {
+  Widget::DoLayout();
+  const float w = rect.right - rect.left, h = rect.bottom - rect.top;
+  if (w == laidOutWidth && h == laidOutHeight) return;
+  laidOutWidth = w;
+  laidOutHeight = h;
+  if (!HasImage() || w <= 0 || h <= 0) return;
+  ConstrainPan();
+  NotifyViewport();
+}
+
 void ImageViewWidget::NotifyViewport() {
   if (onViewport) onViewport(zoom, panX, panY);
 }

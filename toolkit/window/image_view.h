@@ -141,6 +141,9 @@ class BEXA_API ImageViewWidget : public Widget, public ZoomPan, public CropBox {
   bool OnMouseUp(const MouseEvent& e) override;
   bool OnMouseWheel(const MouseEvent& e) override;
   D2D1_SIZE_F SizeHint() const override;
+  // A change of the view's size keeps the pan within ConstrainPan's bounds and reports the
+  // viewport, so whoever follows it (tiles for the new area) hears of the new view.
+  void DoLayout() override;
 
   // ---- Accessors ----
   // The displayed size: width and height swap at 90 and 270 degrees.
@@ -202,6 +205,8 @@ class BEXA_API ImageViewWidget : public Widget, public ZoomPan, public CropBox {
   void StartPanDrag(const MouseEvent& e);
   void StepCropDrag(const MouseEvent& e);
   void ArmFrameTimer(int frame);
+  // The view's size at the last layout, to tell a size change from a relayout at the same size.
+  float laidOutWidth = 0, laidOutHeight = 0;
   void SetFrameTimer(uint64_t delayMs);
   void OnFrameTimer();
   // Keeps a dropped tile's bitmap for the next tile when it is reusable and there is room.

@@ -538,6 +538,8 @@ void on_bg_load_done() {
     else
       windows.fit_image();
     windows.borderless_fit_zoom();
+    // Zoom commands the user gave while this frame was on its way act on it now, after the fit.
+    windows.replay_held_zoom(generation);
     if (g_large_image && !g_large_image->previewPixels())
       g_large_image->generatePreviewAsync(r.path, road::kSmallPreviewEdge);
   }
@@ -703,4 +705,9 @@ int bg_decodes_running() {
 uint32_t bg_current_generation() {
   std::lock_guard<std::mutex> lock(g_bg.mutex);
   return g_bg.generation;
+}
+
+uint32_t bg_first_frame_pending() {
+  if (!g_bg.ticket || g_bg.ticket->handedOver.load()) return 0;
+  return bg_current_generation();
 }

@@ -130,6 +130,9 @@ class LargeImageController {
   // ---- Viewport, levels and tile flow (large_image_viewport.cpp) ----
   void onViewportChanged(float zoom, float panX, float panY);
   float minZoom() const;
+  // The view zoom at which the whole picture shows in the view, clear of the window's frame line
+  // and never past its full-size 1:1; 0 without a usable view or picture.
+  float fitZoom() const;
   // Passes a zoom through the controller's own limits.
   float clampZoom(float zoom) const;
   void clampPan(float zoom, float* panX, float* panY) const;
@@ -190,6 +193,8 @@ class LargeImageController {
   // Tiles of `pixels` (the level's size) to the view when `upload`, to the cache when `cache`.
   void cutIntoTiles(const uint8_t* pixels, int level, bool upload, bool cache);
   TileViewGeometry geometry() const;
+  // The open image fitted as the viewer's own fit does it (fitZoom), centred.
+  void fitView();
   // Device pixels per DIP of the main window (1 when unknown), and the view's size in them.
   double pixelsPerDip() const;
   void viewPixels(int* width, int* height) const;

@@ -223,7 +223,7 @@ bool LargeImageController::open(const wchar_t* path, bool* small) {
   decoder_.reset();
   // After the read, which five threads opening the file at the same time would only slow.
   workers_.start(path_, kWorkerThreads);
-  ui_image_fit(view_);
+  fitView();
   zoom_ = ui_image_get_zoom(view_);
   ui_image_get_pan(view_, &panX_, &panY_);
   selfChange_ = false;
@@ -297,11 +297,21 @@ bool LargeImageController::openWithPreview(const wchar_t* path, int fullWidth, i
     if (!previewTilesTimer_) uploadPreviewTiles();
   }
   uploadedTiles_.clear();
-  ui_image_fit(view_);
+  fitView();
   zoom_ = ui_image_get_zoom(view_);
   ui_image_get_pan(view_, &panX_, &panY_);
   selfChange_ = false;
   return true;
+}
+
+void LargeImageController::fitView() {
+  const float fit = fitZoom();
+  if (!(fit > 0)) {
+    ui_image_fit(view_);
+    return;
+  }
+  ui_image_set_zoom(view_, fit);
+  ui_image_set_pan(view_, 0, 0);
 }
 
 void LargeImageController::setLayer(bool forFirstFrame) {

@@ -3,6 +3,7 @@
 // around the view, and a 16 ms poll moves finished tiles into the view and the cache.
 #include <windows.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -52,7 +53,31 @@ TileViewGeometry LargeImageController::geometry() const {
   g.imageWidth = ui_image_width(view_);
   g.imageHeight = ui_image_height(view_);
   g.rotation = ui_image_get_rotation(view_);
+  g.pixelsPerDip = pixelsPerDip();
+  // A window with the toolkit's own frame (its client is the whole window) draws the frame line
+  // over the client's outermost pixels unless it is maximised: a view reaching the client's edge
+  // gives them up to the fit on both sides alike, so the centred picture stays clear of the line.
+  const HWND hwnd = reinterpret_cast<HWND>(ui_window_hwnd(window_));
+  RECT client{}, outer{};
+  if (hwnd && !IsZoomed(hwnd) && GetClientRect(hwnd, &client) && GetWindowRect(hwnd, &outer) &&
+      outer.right - outer.left == client.right && outer.bottom - outer.top == client.bottom) {
+    const double s = g.pixelsPerDip;
+    const float line = float(std::ceil(0.5 * s - 1e-3) / s);  // half a DIP, in whole pixels
+    const float cw = float(client.right / s), ch = float(client.bottom / s);
+    const float dx = std::max({0.0f, r.left < line ? line - r.left : 0.0f,
+                               r.right > cw - line ? r.right - (cw - line) : 0.0f});
+    const float dy = std::max({0.0f, r.top < line ? line - r.top : 0.0f,
+                               r.bottom > ch - line ? r.bottom - (ch - line) : 0.0f});
+    g.fitWidth = g.viewWidth - 2 * dx;
+    g.fitHeight = g.viewHeight - 2 * dy;
+  }
   return g;
+}
+
+float LargeImageController::fitZoom() const {
+  if (!view_) return 0;
+  const TileViewGeometry g = geometry();
+  return isActive() ? tile_fit_zoom(g, fullWidth_, fullHeight_) : tile_fit_zoom(g);
 }
 
 double LargeImageController::pixelsPerDip() const {
@@ -94,7 +119,7 @@ void LargeImageController::onViewportChanged(float zoom, float panX, float panY)
 
 float LargeImageController::minZoom() const {
   if (!view_) return 0.05f;
-  return tile_min_zoom(geometry());
+  return isActive() ? tile_min_zoom(geometry(), fullWidth_, fullHeight_) : tile_min_zoom(geometry());
 }
 
 float LargeImageController::clampZoom(float zoom) const {

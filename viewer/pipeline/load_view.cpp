@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
-
 #include "toolkit/api/ui_api.h"
 #include "viewer/app/log/decode_path.h"
 #include "viewer/pipeline/large_image_controller.h"
@@ -31,16 +29,11 @@ void end_load_failed(const char* method) {
 
 void apply_preview_zoom() {
   const ImageTarget& target = image_target();
-  const uint64_t box = target.image_panel ? target.image_panel : target.image_view;
-  const UiRect rect = ui_widget_get_rect(box);
-  const float vw = rect.right - rect.left, vh = rect.bottom - rect.top;
-  const int iw = ui_image_width(target.image_view);
-  if (!(vw > 1 && vh > 1 && iw > 0) || !g_large_image) return;
-  if (g_large_image->imageWidth() < 1 || g_large_image->imageHeight() < 1) return;
-  // Both the full size and the view's image size as shown, turned alike.
-  const float fw = float(g_large_image->shownImageWidth()), fh = float(g_large_image->shownImageHeight());
-  const float s = std::min(vw / fw, vh / fh);
-  ui_image_set_zoom(target.image_view, window_link().clamp_zoom((fw / float(iw)) * s));
+  if (!g_large_image || g_large_image->imageWidth() < 1 || g_large_image->imageHeight() < 1) return;
+  // The fit of the full image the preview stands for, as the zoom limits measure it.
+  const float fit = g_large_image->fitZoom();
+  if (!(fit > 0)) return;
+  ui_image_set_zoom(target.image_view, window_link().clamp_zoom(fit));
   ui_image_set_pan(target.image_view, 0, 0);
 }
 

@@ -14,6 +14,9 @@
 
 namespace {
 
+// The conversion whose result was taken (shown or failed): its first frame is no longer on its way.
+uint32_t g_taken_generation = 0;
+
 // The controller takes the TIFF as a tiled image; false when it cannot, or when it found the
 // image small (a large PSD never is, so that counts as a failure too).
 bool open_tiff(const std::wstring& tiff) {
@@ -57,6 +60,7 @@ void on_psd_converted(uint32_t) {
   if (!psd_take_result(&generation, &tiff, &success)) return;
   PostMessageW(image_target().hwnd, WM_LOAD_END, generation, 0);
   if (generation != psd_current_generation()) return;
+  g_taken_generation = generation;
   if (!success || tiff.empty()) {
     memlog_write("psd_tile_cache: conversion FAILED");
     end_load_failed("psd-tiff-new");
@@ -69,4 +73,11 @@ void on_psd_converted(uint32_t) {
   }
   memlog_write("psd_tile_cache: converted \xE2\x86\x92 controller.open OK");
   shown_tiled("psd-tiff-new");
+  // Zoom commands the user gave during the conversion act on the picture now shown.
+  window_link().replay_held_zoom(generation);
+}
+
+uint32_t psd_first_frame_pending() {
+  const uint32_t generation = psd_current_generation();
+  return generation != 0 && generation != g_taken_generation ? generation : 0;
 }

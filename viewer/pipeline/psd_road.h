@@ -12,3 +12,5 @@ void road_psd(const wchar_t* path);
 // The main window's handler of WM_PSD_CONVERTED (wParam: the conversion's generation, which the
 // published result carries as well).
 void on_psd_converted(uint32_t generation);
+// The generation of the running conversion while its picture is not shown yet, else 0.
+uint32_t psd_first_frame_pending();

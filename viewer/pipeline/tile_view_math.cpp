@@ -68,15 +68,41 @@ bool tile_rotation_sideways(int rotation) {
   return r == 90 || r == 270;
 }
 
-float tile_min_zoom(const TileViewGeometry& g) {
+float tile_fit_zoom(const TileViewGeometry& g, int fullWidth, int fullHeight) {
+  if (!usable(g)) return 0;
+  const double s = g.pixelsPerDip > 0 ? g.pixelsPerDip : 1.0;
+  const double iw = g.imageWidth, ih = g.imageHeight;
+  const double aw = g.fitWidth > 0 ? std::min(g.fitWidth, g.viewWidth) : g.viewWidth;
+  const double ah = g.fitHeight > 0 ? std::min(g.fitHeight, g.viewHeight) : g.viewHeight;
+  // Whole pixels: 1022.67 DIPs at 150 % are 1534 pixels, and a zoom a hair above that would
+  // reach into a 1535th.
+  const double vw = std::floor(aw * s + 1e-3), vh = std::floor(ah * s + 1e-3);
+  if (vw < 1 || vh < 1) return 0;
+  double z = std::min(vw / (iw * s), vh / (ih * s));
+  if (fullWidth >= 1 && fullHeight >= 1) {
+    const bool sideways = tile_rotation_sideways(g.rotation);
+    const double fw = sideways ? fullHeight : fullWidth, fh = sideways ? fullWidth : fullHeight;
+    z = std::min(z, std::min(fw / iw, fh / ih));
+  } else {
+    z = std::min(z, 1.0);
+  }
+  float f = static_cast<float>(z);
+  while (f > 0 && (double(f) * iw * s > vw || double(f) * ih * s > vh)) f = std::nextafter(f, 0.0f);
+  return f;
+}
+
+float tile_min_zoom(const TileViewGeometry& g, int fullWidth, int fullHeight) {
   if (!usable(g)) return kMinZoom;
   const float bw = std::max(0.12f * g.viewWidth, 96.0f);
   const float bh = std::max(0.12f * g.viewHeight, 96.0f);
-  return std::max(kMinZoom, std::max(bw / static_cast<float>(g.imageWidth), bh / static_cast<float>(g.imageHeight)));
+  const float box =
+      std::max(kMinZoom, std::max(bw / static_cast<float>(g.imageWidth), bh / static_cast<float>(g.imageHeight)));
+  const float fit = tile_fit_zoom(g, fullWidth, fullHeight);
+  return fit > 0 ? std::min(box, fit) : box;
 }
 
 float tile_clamp_zoom(const TileViewGeometry& g, float zoom, bool active, int fullWidth, int fullHeight) {
-  const float m = tile_min_zoom(g);
+  const float m = active ? tile_min_zoom(g, fullWidth, fullHeight) : tile_min_zoom(g);
   if (m > zoom) return m;
   if (active && fullWidth > 0 && fullHeight > 0 && g.imageWidth > 0) {
     // The full width in the view's frame, so the ratio is full size / shown level size.

@@ -16,6 +16,10 @@ struct TileViewGeometry {
   float viewWidth = 0, viewHeight = 0;  // the view's rectangle, DIPs
   int imageWidth = 0, imageHeight = 0;  // the view's image size as the view reports it
   int rotation = 0;                     // degrees, 0..359
+  // What a fit may fill, DIPs around the view's centre: less than the view where the window's
+  // frame line lies over its outer pixels; 0 for the whole view.
+  float fitWidth = 0, fitHeight = 0;
+  double pixelsPerDip = 1.0;
 };
 
 // Tile columns [c0, c1) and rows [r0, r1) of one level.
@@ -40,8 +44,17 @@ constexpr int kLevelZeroOnlySide = 16384;
 
 bool tile_rotation_sideways(int rotation);
 
-float tile_min_zoom(const TileViewGeometry& g);
-// `active`: a pyramid is open (its current level >= 0).
+// The zoom that shows the whole view image inside the fit area: never past the full image's 1:1
+// (full sizes unrotated, as elsewhere here; 0 for an image shown whole, whose 1:1 is zoom 1), and
+// counted in whole device pixels, so the drawn picture never runs past the area's last pixel
+// column or row, however the DIPs round. 0 when the geometry is unusable.
+float tile_fit_zoom(const TileViewGeometry& g, int fullWidth = 0, int fullHeight = 0);
+
+// The least zoom: the picture is never made smaller than a box of 12 % of the view (at least 96
+// DIPs) on either axis, 0.05 at the least, except that the fit zoom always stays in reach: a thin
+// strip or a tiny image that the box would enlarge fits whole instead.
+float tile_min_zoom(const TileViewGeometry& g, int fullWidth = 0, int fullHeight = 0);
+// `active`: a pyramid is open (its current level >= 0); its full size then bounds the zoom.
 float tile_clamp_zoom(const TileViewGeometry& g, float zoom, bool active, int fullWidth, int fullHeight);
 void tile_clamp_pan(const TileViewGeometry& g, float zoom, float* panX, float* panY);
 

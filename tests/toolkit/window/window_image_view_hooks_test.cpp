@@ -1,7 +1,8 @@
 // What a toolkit window does for the Direct2D image views of its tree, through its real message
 // paths: it keeps repainting while any view (however deep) is loading, captures the mouse while a
 // view is pressed and gives it back with the release, and offers the wheel to a visible view on
-// the way up from the widget under the pointer.
+// the way up from the widget under the pointer, and a view whose window grows keeps its picture
+// over the whole view.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -119,6 +120,51 @@ TEST_F(WindowImageViewHooksTest, WheelBubblesFromAChildToTheNearestVisibleView) 
   const float zoomed = view->Zoom();
   Wheel(150, 150, -120);
   EXPECT_LT(view->Zoom(), zoomed);
+}
+
+// At 1:1 the picture is dragged to its top-left corner, then the window grows: the pan comes back
+// within its bounds at once, so the picture still covers the whole view (no empty band on the
+// left or top), and the viewport is reported for whoever follows it.
+TEST_F(WindowImageViewHooksTest, AViewThatGrowsKeepsThePictureOverTheWholeView) {
+  auto view = std::make_shared<ui::ImageViewWidget>();
+  root->AddChild(view);  // fills the window
+  ui::Renderer unused;
+  view->SetTiled(2000, 1500, 0, unused);
+  int reports = 0;
+  float reportedX = 0, reportedY = 0;
+  view->onViewport = [&](float, float x, float y) {
+    ++reports;
+    reportedX = x;
+    reportedY = y;
+  };
+  Show();
+  for (int i = 0; i < 4; ++i) {
+    testsupport::SendDown(hwnd, 10, 10);
+    testsupport::SendMove(hwnd, 390, 290, true);
+    testsupport::SendUp(hwnd, 390, 290);
+  }
+  EXPECT_FLOAT_EQ(view->PanX(), 800);  // (2000 - 400) / 2: the picture's left edge at the view's
+  EXPECT_FLOAT_EQ(view->PanY(), 600);
+  const int before = reports;
+
+  SetWindowPos(hwnd, nullptr, 0, 0, 1000, 700, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const D2D1_RECT_F r = view->rect;
+  ASSERT_FLOAT_EQ(r.right - r.left, 1000);
+  const D2D1_RECT_F box = view->ImageBox();
+  EXPECT_FLOAT_EQ(view->PanX(), 500);
+  EXPECT_FLOAT_EQ(view->PanY(), 400);
+  EXPECT_LE(box.left, r.left);
+  EXPECT_LE(box.top, r.top);
+  EXPECT_GE(box.right, r.right);
+  EXPECT_GE(box.bottom, r.bottom);
+  EXPECT_GT(reports, before);
+  EXPECT_FLOAT_EQ(reportedX, 500);
+  EXPECT_FLOAT_EQ(reportedY, 400);
+
+  // A relayout at the same size leaves a pan outside the bounds (a wheel step's) alone.
+  view->SetPan(900, 0);
+  w->LayoutRoot();
+  EXPECT_FLOAT_EQ(view->PanX(), 900);
 }
 
 }  // namespace

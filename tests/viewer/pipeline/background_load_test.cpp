@@ -1,13 +1,15 @@
 // The background worker and its hand-over, driven through load_current with a stand-in decoder
 // (camera RAW names always take the worker): generations, stale results dropped, the cancel value
 // reaching a decode while it runs, one hand-over when both the poll and the message notice a
-// result, and quick stepping through a folder of large files, with the stand-in and with the
-// real decoder.
+// result, zoom commands given while the first frame is on its way, and quick stepping through a
+// folder of large files, with the stand-in and with the real decoder.
 #include <cstdio>
 
 #include "tests/viewer/app/viewer_test_util.h"
 #include "tests/viewer/pipeline/pipeline_test_util.h"
 #include "viewer/app/log/decode_path.h"
+#include "viewer/app/main/view_actions.h"
+#include "viewer/app/main/view_math.h"
 
 namespace {
 
@@ -56,6 +58,56 @@ TEST_F(BackgroundLoadTest, NewerLoadCancelsTheRunningDecodeAndIsShown) {
   EXPECT_STREQ(decode_path_record().method, "stand-in");
   EXPECT_TRUE(decode_path_record().ok);
   EXPECT_EQ(HandOvers(), 1);
+}
+
+// A zoom command given while the first frame is on its way acts on that frame once it is shown,
+// after the hand-over's fit: 1:1 on an empty view, two steps in over the previous file's image;
+// one given for a load that was superseded is dropped.
+TEST_F(BackgroundLoadTest, ZoomCommandsGivenWhileTheFirstFrameComesApplyToIt) {
+  decoder.width = 2000;  // larger than the 640 x 480 window: its fit is below 1
+  decoder.height = 1500;
+  MakeFolder(4);
+  open_path(PathOf(1).c_str());
+  ASSERT_TRUE(PumpUntil([&] { return decoder.Count(decoder.started) == 1; }));
+  ASSERT_NE(bg_first_frame_pending(), 0u);
+  EXPECT_EQ(ui_image_width(view), 0);
+  zoom_actual_size();  // nothing shown yet
+  decoder.Release(L"1.dng");
+  ASSERT_TRUE(PumpUntil([&] { return Shows(1); }));
+  EXPECT_EQ(bg_first_frame_pending(), 0u);
+  EXPECT_FLOAT_EQ(ui_image_get_zoom(view), 1.0f);
+  float px = 1, py = 1;
+  ui_image_get_pan(view, &px, &py);
+  EXPECT_EQ(px, 0);
+  EXPECT_EQ(py, 0);
+
+  // Without a command the next file is fitted: that is the zoom the steps start from.
+  g_file_list.next();
+  load_current();
+  decoder.Release(L"2.dng");
+  ASSERT_TRUE(PumpUntil([&] { return Shows(2); }));
+  const float fit = ui_image_get_zoom(view);
+  ASSERT_LT(fit, 0.5f);
+
+  g_file_list.next();
+  load_current();
+  ASSERT_TRUE(PumpUntil([&] { return decoder.Count(decoder.started) == 3; }));
+  zoom_in();  // the previous file's image takes the steps at once too
+  zoom_in();
+  EXPECT_FLOAT_EQ(ui_image_get_zoom(view), zoom_in_step(zoom_in_step(fit)));
+  decoder.Release(L"3.dng");
+  ASSERT_TRUE(PumpUntil([&] { return Shows(3); }));
+  EXPECT_FLOAT_EQ(ui_image_get_zoom(view), zoom_in_step(zoom_in_step(fit)));
+
+  // A 1:1 asked for 3.dng's successor that is left before it shows does not reach the next one.
+  g_file_list.next();
+  load_current();
+  zoom_actual_size();
+  g_file_list.prev();
+  load_current();
+  decoder.Release(L"3.dng");
+  ASSERT_TRUE(PumpUntil([&] { return Shows(3) && bg_first_frame_pending() == 0; }));
+  EXPECT_FLOAT_EQ(ui_image_get_zoom(view), fit);
 }
 
 TEST_F(BackgroundLoadTest, LateResultOfASupersededLoadIsDropped) {

@@ -15,6 +15,7 @@
 #include "tests/viewer/pipeline/pipeline_test_util.h"
 #include "viewer/app/log/decode_path.h"
 #include "viewer/app/main/main_wnd_proc.h"
+#include "viewer/app/main/view_actions.h"
 #include "viewer/pipeline/image_cache.h"
 #include "viewer/pipeline/psd_road.h"
 #include "viewer/pipeline/psd_tile_cache.h"
@@ -120,6 +121,9 @@ class CacheRoadTest : public PipelineWindow {
   // that ended the load: what follows (a RAW upgrade's timer) must not run before the test looks.
   void Open(const std::wstring& path) {
     open_path(path.c_str());
+    WaitForLoadEnd();
+  }
+  void WaitForLoadEnd() {
     const auto end = GetTickCount() + 20000;
     auto pending = [] {
       return std::strcmp(decode_path_record().method, "bg-pending") == 0 || decode_path_record().method[0] == 0;
@@ -253,6 +257,17 @@ TEST_F(CacheRoadTest, LargePsdIsConvertedThenShownTiledAndLaterFoundConverted) {
   EXPECT_STREQ(decode_path_record().method, "psd-tiff-cache");
   EXPECT_TRUE(decode_path_record().ok);
   EXPECT_EQ(g_large_image->imageWidth(), 16385);
+
+  // A 1:1 asked for while a conversion runs shows the converted picture at 1:1, not fitted.
+  Open(small);
+  psd_discard_cached_tiff(psd.c_str());
+  open_path(psd.c_str());
+  ASSERT_NE(psd_first_frame_pending(), 0u);
+  zoom_actual_size();
+  WaitForLoadEnd();
+  EXPECT_STREQ(decode_path_record().method, "psd-tiff-new");
+  EXPECT_EQ(psd_first_frame_pending(), 0u);
+  EXPECT_NEAR(ui_image_get_zoom(view) * ui_image_width(view), 16385.0f, 1.0f);
   psd_set_cache_dir(L"");
 }
 

@@ -218,6 +218,42 @@ TEST_F(LargeImageTest, PyramidTiffStreamsSharpTilesOnZoomAndPanAndClosesClean) {
   EXPECT_EQ(controller->path(), pyramidFile());  // kept until the next open
 }
 
+// At 1:1 on level 0 the view is moved to the picture's top-left corner, then the window grows:
+// the pan comes back within its bounds (no empty band on the left or top), the controller follows
+// the new pan, and the tiles of the larger view arrive.
+TEST_F(LargeImageTest, AGrowingWindowKeepsTheCornerInPlaceAndGetsTheNewTiles) {
+  bool small = true;
+  ASSERT_TRUE(controller->open(pyramidFile().c_str(), &small));
+  ui_image_set_zoom(view, 8.0f);
+  ASSERT_TRUE(PumpUntil([&] { return settled(); }, 60000));
+  ASSERT_EQ(controller->currentLevel(), 0);
+  controller->centerOn(0, 0);
+  ASSERT_TRUE(PumpUntil([&] { return settled(); }, 60000));
+  LargeImageController::ViewportInfo before;
+  ASSERT_TRUE(controller->viewportInImage(&before));
+  ASSERT_FLOAT_EQ(before.x0, 0);
+  ASSERT_FLOAT_EQ(before.y0, 0);
+
+  const HWND hwnd = reinterpret_cast<HWND>(ui_window_hwnd(window));
+  SetWindowPos(hwnd, nullptr, 0, 0, 1260, 780, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  PumpFor(30);
+  const UiRect r = ui_widget_get_rect(view);
+  ASSERT_GT(r.right - r.left, 1100);
+  LargeImageController::ViewportInfo grown;
+  ASSERT_TRUE(controller->viewportInImage(&grown));
+  EXPECT_NEAR(grown.x0, 0, 0.5);
+  EXPECT_NEAR(grown.y0, 0, 0.5);
+  EXPECT_NEAR(grown.x1 - grown.x0, (r.right - r.left) / grown.zoom, 1);
+  float px = 0, py = 0;
+  ui_image_get_pan(view, &px, &py);
+  const float z = ui_image_get_zoom(view);
+  EXPECT_NEAR(px, (ui_image_width(view) * z - (r.right - r.left)) / 2, 0.5);
+  EXPECT_NEAR(py, (ui_image_height(view) * z - (r.bottom - r.top)) / 2, 0.5);
+  ASSERT_TRUE(PumpUntil([&] { return settled(); }, 60000));
+  EXPECT_TRUE(controller->visibleTilesSharp());
+  EXPECT_GT(sharpShare(screenshot(L"large_grown_corner")), 0.8);
+}
+
 TEST_F(LargeImageTest, OpenWithPreviewStartsOnTheLevelThatCoversThePreview) {
   struct Case {
     int w, h, pw, ph, level, tilesX, tilesY;
@@ -671,6 +707,25 @@ TEST_F(LargeImageTest, ZoomWrittenBelowTheMinimumIsCorrectedWithThePan) {
   ui_image_set_zoom(view, m / 2);
   EXPECT_NEAR(ui_image_get_zoom(view), m, 1e-5);
   EXPECT_EQ(controller->clampZoom(1000.0f), controller->clampZoom(2000.0f));
+}
+
+// A strip far longer than the view: its fit lies below 5 % and below the least zoom's box, and
+// the controller keeps it there instead of enlarging the picture past the view.
+TEST_F(LargeImageTest, AStripFarLongerThanTheViewKeepsItsFit) {
+  std::vector<uint8_t> preview(static_cast<size_t>(2048) * 15 * 4, 0x40);
+  ASSERT_TRUE(controller->openWithPreview(L"x.tif", 40000, 300, preview.data(), 2048, 15));
+  const UiRect r = ui_widget_get_rect(view);
+  const float fit = controller->fitZoom();
+  ASSERT_GT(fit, 0.0f);
+  const float shownWidth = fit * float(ui_image_width(view));
+  EXPECT_LE(shownWidth, r.right - r.left);
+  EXPECT_GT(shownWidth, r.right - r.left - 4);  // fills the width but for the frame line
+  EXPECT_LT(shownWidth / 40000, 0.05f);
+  EXPECT_LE(controller->minZoom(), fit);
+  ui_image_set_zoom(view, fit);
+  EXPECT_FLOAT_EQ(ui_image_get_zoom(view), fit);
+  ui_image_set_zoom(view, fit / 2);
+  EXPECT_FLOAT_EQ(ui_image_get_zoom(view), controller->minZoom());
 }
 
 TEST_F(LargeImageTest, PreviewBuilderMakesTheMinimapPicture) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const std::vector<PyramidLevel> k20000 = build_pyramid_levels(20000, 20000);
@@ -73,6 +76,68 @@ TEST(TileViewMath, ZoomLimits) {
   EXPECT_FLOAT_EQ(tile_min_zoom({800, 600, 0, 625, 0}), 0.05f);
   // A big view: 12 % of the side beats 96.
   EXPECT_FLOAT_EQ(tile_min_zoom({2000, 1000, 1000, 1000, 0}), 0.24f);
+}
+
+TEST(TileViewMath, FitNeverEnlargesAndTakesTheSmallerRatio) {
+  EXPECT_FLOAT_EQ(tile_fit_zoom({800, 600, 400, 300, 0}), 1.0f);
+  EXPECT_FLOAT_EQ(tile_fit_zoom({800, 600, 800, 600, 0}), 1.0f);
+  EXPECT_FLOAT_EQ(tile_fit_zoom({800, 600, 1600, 600, 0}), 0.5f);
+  EXPECT_FLOAT_EQ(tile_fit_zoom({800, 600, 400, 1200, 0}), 0.5f);
+  EXPECT_FLOAT_EQ(tile_fit_zoom({1022, 682, 1920, 1280, 0}), 1022.0f / 1920.0f);
+  // A tiled level's zoom fits the full picture and stops at its 1:1: a 1000-wide level of a
+  // 3000-wide picture in a 4000-wide view fits at 3, not at the view's 4.
+  EXPECT_FLOAT_EQ(tile_fit_zoom({4000, 4000, 1000, 500, 0}, 3000, 1500), 3.0f);
+  EXPECT_FLOAT_EQ(tile_fit_zoom({800, 600, 1000, 500, 0}, 3000, 1500), 0.8f);
+  // The fit area a frame line leaves, not the whole view.
+  TileViewGeometry g{1024, 696, 1200, 800, 0};
+  g.fitWidth = 1022;
+  EXPECT_FLOAT_EQ(tile_fit_zoom(g), 1022.0f / 1200.0f);
+  EXPECT_EQ(tile_fit_zoom({1, 600, 100, 100, 0}), 0.0f);
+}
+
+// Whatever the picture's shape and the screen's scale, the fit shows the whole picture inside the
+// view's device pixels, fills it on one axis (or shows the picture at 1:1), and the zoom limits
+// leave it alone: the least zoom never lies above it.
+TEST(TileViewMath, ExtremeShapesFitWholeAtEveryScale) {
+  const int sizes[][2] = {{1, 4000},   {300, 3000}, {4000, 1},  {30000, 200}, {500, 3000},
+                          {4000, 40},  {2, 3000},   {1200, 800}, {50, 50},     {20000, 5000}};
+  // The main window's image view at 100 % and at 150 % (a 1534-pixel client is 1022.67 DIPs),
+  // with and without the frame line's pixel on each side.
+  struct View {
+    float w, h, fitW;
+    double scale;
+  } views[] = {{1024, 696, 0, 1.0}, {1024, 696, 1022, 1.0}, {1024, 696, 0, 1.5}, {1024, 696, 1024 - 4 / 3.0f, 1.5},
+               {1534 / 1.5f, 1047 / 1.5f, 0, 1.5}, {1280, 740, 0, 1.25}, {640, 400, 0, 2.0}};
+  for (const View& v : views) {
+    for (const auto& sz : sizes) {
+      SCOPED_TRACE(testing::Message() << sz[0] << "x" << sz[1] << " in " << v.w << "x" << v.h << " fit width "
+                                      << v.fitW << " at " << v.scale);
+      TileViewGeometry g{v.w, v.h, sz[0], sz[1], 0};
+      g.fitWidth = v.fitW;
+      g.pixelsPerDip = v.scale;
+      const float f = tile_fit_zoom(g);
+      ASSERT_GT(f, 0.0f);
+      EXPECT_LE(f, 1.0f);
+      const double aw = std::floor((v.fitW > 0 ? v.fitW : v.w) * v.scale + 1e-3);
+      const double ah = std::floor(v.h * v.scale + 1e-3);
+      const double dw = double(f) * sz[0] * v.scale, dh = double(f) * sz[1] * v.scale;
+      EXPECT_LE(dw, aw);
+      EXPECT_LE(dh, ah);
+      EXPECT_TRUE(f == 1.0f || dw > aw - 0.01 || dh > ah - 0.01) << dw << " x " << dh;
+      EXPECT_LE(tile_min_zoom(g), f);
+      EXPECT_FLOAT_EQ(tile_clamp_zoom(g, f, false, 0, 0), f);
+      // Opened as a pyramid whose level is a quarter of the picture: the same picture on screen.
+      TileViewGeometry level = g;
+      level.imageWidth = std::max(1, sz[0] / 4);
+      level.imageHeight = std::max(1, sz[1] / 4);
+      const float lf = tile_fit_zoom(level, sz[0], sz[1]);
+      ASSERT_GT(lf, 0.0f);
+      EXPECT_LE(double(lf) * level.imageWidth * v.scale, aw);
+      EXPECT_LE(double(lf) * level.imageHeight * v.scale, ah);
+      EXPECT_LE(tile_min_zoom(level, sz[0], sz[1]), lf);
+      EXPECT_FLOAT_EQ(tile_clamp_zoom(level, lf, true, sz[0], sz[1]), lf);
+    }
+  }
 }
 
 TEST(TileViewMath, PanLimits) {

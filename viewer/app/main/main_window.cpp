@@ -9,6 +9,7 @@
 #include "viewer/app/files/file_list.h"
 #include "viewer/app/main/later_features.h"
 #include "viewer/app/main/main_markup.h"
+#include "viewer/app/main/view_math.h"
 #include "viewer/app/shell/drag_out.h"
 #include "viewer/pipeline/large_image_controller.h"
 
@@ -22,7 +23,15 @@ void relayout_main_window() {
 }
 
 float clamp_zoom(float zoom) {
-  zoom = std::clamp(zoom, 0.05f, 64.0f);
+  // 5 % at the least, unless the picture's fit lies below it: a strip many times longer than the
+  // view still fits whole. The view's own range follows, or it would raise the zoom it is given.
+  float least = kZoomMin;
+  if (g_large_image) {
+    const float fit = g_large_image->fitZoom();
+    if (fit > 0) least = std::min(least, fit);
+  }
+  ui_image_set_zoom_range(g_main.image_view, least, kZoomMax);
+  zoom = std::clamp(zoom, least, kZoomMax);
   if (g_large_image) zoom = g_large_image->clampZoom(zoom);
   return zoom;
 }

@@ -6,6 +6,8 @@
 
 #include <cwchar>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "toolkit/api/ui_api.h"
 #include "viewer/app/files/file_list.h"
@@ -14,10 +16,13 @@
 #include "viewer/app/main/main_window.h"
 #include "viewer/app/main/main_wnd_proc.h"
 #include "viewer/app/main/minimap.h"
+#include "viewer/app/main/pin_borderless.h"
 #include "viewer/app/main/view_math.h"
 #include "viewer/app/text/language_table.h"
+#include "viewer/pipeline/background_load.h"
 #include "viewer/pipeline/large_image_controller.h"
 #include "viewer/pipeline/load_road.h"
+#include "viewer/pipeline/psd_road.h"
 
 namespace {
 
@@ -135,21 +140,16 @@ void update_title() {
 
 void fit_image() {
   if (!g_main.image_view || !image_shown()) return;
-  const float w = float(ui_image_width(g_main.image_view)), h = float(ui_image_height(g_main.image_view));
-  float vw = 0, vh = 0;
-  if (g_main.image_panel) {
-    const UiRect r = ui_widget_get_rect(g_main.image_panel);
-    vw = r.right - r.left, vh = r.bottom - r.top;
-  }
-  if (vh <= 1 || vw <= 1) {
-    const UiRect r = ui_widget_get_rect(g_main.image_view);
-    vw = r.right - r.left, vh = r.bottom - r.top;
-  }
-  if (vh <= 1) {
+  const UiRect r = ui_widget_get_rect(g_main.image_view);
+  if (r.bottom - r.top <= 1 || !g_large_image) {
+    // Not laid out yet: the view fits itself.
     ui_image_fit(g_main.image_view);
     return;
   }
-  ui_image_set_zoom(g_main.image_view, clamp_zoom(fit_zoom(w, h, vw, vh)));
+  // The controller measures the fit: in the view's whole pixels, clear of the window's frame line,
+  // and for a tiled picture against its full size, as the zoom limits measure it.
+  const float fit = g_large_image->fitZoom();
+  if (fit > 0) ui_image_set_zoom(g_main.image_view, clamp_zoom(fit));
   ui_image_set_pan(g_main.image_view, 0, 0);
 }
 
@@ -224,29 +224,83 @@ void show_next() {
   load_current();
 }
 
-void zoom_in() {
+namespace {
+
+enum class ZoomCommand { In, Out, Fit, ActualSize };
+
+// The zoom commands given while the first frame of the load `generation` is on its way.
+struct HeldZoom {
+  uint32_t generation = 0;
+  std::vector<ZoomCommand> commands;
+};
+HeldZoom g_held_zoom;
+constexpr size_t kMostHeldZoomCommands = 64;
+
+void hold_zoom_if_loading(ZoomCommand command) {
+  uint32_t generation = bg_first_frame_pending();
+  if (!generation) generation = psd_first_frame_pending();
+  if (!generation) return;
+  if (g_held_zoom.generation != generation) g_held_zoom = HeldZoom{generation, {}};
+  std::vector<ZoomCommand>& held = g_held_zoom.commands;
+  // A fit or 1:1 sets the zoom whatever came before; the hand-over fits by itself.
+  if (command == ZoomCommand::Fit || command == ZoomCommand::ActualSize) held.clear();
+  if (command != ZoomCommand::Fit && held.size() < kMostHeldZoomCommands) held.push_back(command);
+}
+
+void run_zoom_in() {
   if (!image_shown()) return;
   set_zoom_and_refresh(zoom_in_step(ui_image_get_zoom(g_main.image_view), actual_size_zoom()));
 }
 
-void zoom_out() {
+void run_zoom_out() {
   if (!image_shown()) return;
   set_zoom_and_refresh(zoom_out_step(ui_image_get_zoom(g_main.image_view), actual_size_zoom()));
 }
 
-void zoom_fit() {
+void run_zoom_fit() {
   if (!image_shown()) return;
   fit_image();
   update_zoom_label();
   repaint();
 }
 
-void zoom_actual_size() {
+void run_zoom_actual_size() {
   if (!image_shown()) return;
   ui_image_set_zoom(g_main.image_view, clamp_zoom(actual_size_zoom()));
   ui_image_set_pan(g_main.image_view, 0, 0);
   update_zoom_label();
   repaint();
+}
+
+void run_zoom(ZoomCommand command) {
+  switch (command) {
+    case ZoomCommand::In: run_zoom_in(); break;
+    case ZoomCommand::Out: run_zoom_out(); break;
+    case ZoomCommand::Fit: run_zoom_fit(); break;
+    case ZoomCommand::ActualSize: run_zoom_actual_size(); break;
+  }
+}
+
+// The command acts at once on whatever the view shows (the previous file's image while the next
+// one decodes), and is held for the image on its way.
+void zoom_command(ZoomCommand command) {
+  hold_zoom_if_loading(command);
+  run_zoom(command);
+}
+
+}  // namespace
+
+void zoom_in() { zoom_command(ZoomCommand::In); }
+void zoom_out() { zoom_command(ZoomCommand::Out); }
+void zoom_fit() { zoom_command(ZoomCommand::Fit); }
+void zoom_actual_size() { zoom_command(ZoomCommand::ActualSize); }
+
+void replay_held_zoom(uint32_t generation) {
+  HeldZoom held = std::move(g_held_zoom);
+  g_held_zoom = HeldZoom{};
+  if (!generation || held.generation != generation || held.commands.empty()) return;
+  for (ZoomCommand c : held.commands) run_zoom(c);
+  borderless_resize_to_image();
 }
 
 void rotate_cw() {

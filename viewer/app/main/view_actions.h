@@ -31,10 +31,16 @@ void show_empty_state();
 void open_file_dialog();
 void show_prev();
 void show_next();
+// While a background load's first frame (or a large PSD's converted picture) is on its way, the
+// zoom commands are also held for it, and replay_held_zoom runs them once the hand-over has shown
+// and fitted that frame: a 1:1 given early is neither undone by the fit nor lost on an empty view.
 void zoom_in();
 void zoom_out();
 void zoom_fit();
 void zoom_actual_size();
+// Runs, in order, the zoom commands held for the load `generation`; those held for another load
+// are dropped.
+void replay_held_zoom(uint32_t generation);
 void rotate_cw();
 void rotate_ccw();
 void confirm_delete();

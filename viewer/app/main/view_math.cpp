@@ -13,7 +13,8 @@ float zoom_in_step(float zoom, float actual) {
 
 float zoom_out_step(float zoom, float actual) {
   const float z = zoom > 0.0f ? zoom : 1.0f;
-  float n = std::max(z / 1.2f, kZoomMin);
+  // A zoom already below 5 % (the fit of a very long strip) is not raised to it by a step out.
+  float n = std::max(z / 1.2f, std::min(kZoomMin, z));
   if (z > actual && n < actual) n = actual;
   return n;
 }
@@ -22,11 +23,6 @@ int zoom_percent(float view_zoom, int shown_width, int full_width) {
   double z = view_zoom > 0.0f ? view_zoom : 1.0;
   if (full_width >= 1 && shown_width > 0) z = z * (static_cast<double>(static_cast<float>(shown_width)) / full_width);
   return static_cast<int>(z * 100.0 + 0.5);
-}
-
-float fit_zoom(float w, float h, float vw, float vh) {
-  if (vw >= w && vh >= h) return 1.0f;
-  return std::min(vw / w, vh / h);
 }
 
 std::string format_file_size(uint64_t bytes) {

@@ -1,5 +1,5 @@
 // The arithmetic of the main window's view actions and labels, kept free of Windows so it can be
-// checked natively: zoom steps, the zoom percentage, the fit zoom, the file-size text and the
+// checked natively: zoom steps, the zoom percentage, the file-size text and the
 // restored window position.
 #pragma once
 
@@ -10,7 +10,7 @@ inline constexpr float kZoomMin = 0.05f;
 inline constexpr float kZoomMax = 64.0f;
 
 // One step of 1.2 in or out from `zoom` (a zoom not above 0 counts as 1), bounded by 64 and
-// 0.05; a step across 100 % stops at exactly 100 %. `actual` is the view zoom that shows the
+// 0.05 (a step out from below 0.05 stays where it is); a step across 100 % stops at exactly 100 %. `actual` is the view zoom that shows the
 // image at 100 %: 1 for an image shown whole, more for a tiled one, whose view zoom is relative
 // to the coarser level it shows.
 float zoom_in_step(float zoom, float actual = 1.0f);
@@ -19,9 +19,6 @@ float zoom_out_step(float zoom, float actual = 1.0f);
 // The zoom relative to the full image as a whole percentage (halves go up): the view's zoom
 // (1 when not above 0) times shown width / full width when both are known.
 int zoom_percent(float view_zoom, int shown_width, int full_width);
-
-// The zoom that fits w x h into vw x vh without enlarging: 1 when it fits, else the smaller ratio.
-float fit_zoom(float w, float h, float vw, float vh);
 
 // "%.2fGB", "%.1fMB", "%.0fKB" or "%lluB", 1024-based, by the first that applies.
 std::string format_file_size(uint64_t bytes);

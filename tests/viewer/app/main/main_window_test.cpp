@@ -37,6 +37,7 @@
 #include "viewer/app/main/main_window.h"
 #include "viewer/app/main/main_window_build.h"
 #include "viewer/app/main/main_wnd_proc.h"
+#include "viewer/app/main/minimap.h"
 #include "viewer/app/main/view_actions.h"
 #include "viewer/app/main/view_math.h"
 #include "viewer/app/main/window_placement.h"
@@ -192,17 +193,53 @@ TEST_F(MainWindowTest, ZoomActionsStepAndLabel) {
   EXPECT_FLOAT_EQ(ui_image_get_zoom(g_main.image_view), floor);
 }
 
-TEST_F(MainWindowTest, FitShrinksWideImagesToThePanel) {
+// The fit shows the whole picture, whatever its shape: inside the view's pixels and clear of the
+// window's frame line (one pixel on each side of a window that is not maximised), filling the
+// view on one axis unless it is shown at 1:1, centred, with no minimap, and the zoom limits keep
+// it where it is. Long strips included: their fit lies above the least zoom's box.
+TEST_F(MainWindowTest, FitShowsTheWholePictureWhateverItsShape) {
+  // A bitmap is at most 16384 pixels a side; wider strips come as tiles (the controller's tests).
+  const int sizes[][2] = {{4000, 600}, {1, 4000},  {300, 3000}, {4000, 1}, {16384, 100},
+                          {500, 3000}, {4000, 40}, {2, 3000},   {1200, 800}, {200, 100}};
+  show_pixels(4000, 600);
+  const UiRect v = ui_widget_get_rect(g_main.image_view);
+  const UiRect panel = ui_widget_get_rect(g_main.image_panel);
+  EXPECT_EQ(v.right - v.left, panel.right - panel.left);
+  const double s = GetDpiForWindow(g_main.hwnd) / 96.0;
+  ASSERT_FALSE(IsZoomed(g_main.hwnd));
+  RECT client{};
+  ASSERT_TRUE(GetClientRect(g_main.hwnd, &client));
+  // The view in device pixels, less the frame line's pixel where it reaches the client's edge.
+  const double left = std::max(v.left * s, 1.0), right = std::min(v.right * s, client.right - 1.0);
+  const double top = std::max(v.top * s, 1.0), bottom = std::min(v.bottom * s, client.bottom - 1.0);
+  ASSERT_GT(right - left, 100);
+  for (const auto& size : sizes) {
+    const int w = size[0], h = size[1];
+    SCOPED_TRACE(testing::Message() << w << " x " << h);
+    show_pixels(w, h);
+    ASSERT_EQ(ui_image_width(g_main.image_view), w);
+    zoom_fit();
+    const float z = ui_image_get_zoom(g_main.image_view);
+    float px = 1, py = 1;
+    ui_image_get_pan(g_main.image_view, &px, &py);
+    EXPECT_EQ(px, 0);
+    EXPECT_EQ(py, 0);
+    const double cx = (v.left + v.right) / 2.0 * s, cy = (v.top + v.bottom) / 2.0 * s;
+    const double dw = double(z) * w * s, dh = double(z) * h * s;
+    EXPECT_GE(cx - dw / 2, left - 1e-3);
+    EXPECT_LE(cx + dw / 2, right + 1e-3);
+    EXPECT_GE(cy - dh / 2, top - 1e-3);
+    EXPECT_LE(cy + dh / 2, bottom + 1e-3);
+    EXPECT_TRUE(z == 1.0f || dw > right - left - 1.01 || dh > bottom - top - 1.01) << dw << " x " << dh;
+    EXPECT_LE(z, 1.0f);
+    EXPECT_FALSE(minimap_needed());
+    EXPECT_FLOAT_EQ(clamp_zoom(z), z);
+    // Zooming out from the fit never enlarges the picture.
+    zoom_out();
+    EXPECT_LE(ui_image_get_zoom(g_main.image_view), z);
+  }
   show_pixels(4000, 600);
   zoom_fit();
-  const UiRect panel = ui_widget_get_rect(g_main.image_panel);
-  const float vw = panel.right - panel.left, vh = panel.bottom - panel.top;
-  ASSERT_GT(vw, 100);
-  EXPECT_FLOAT_EQ(ui_image_get_zoom(g_main.image_view), std::min(vw / 4000, vh / 600));
-  float px = 1, py = 1;
-  ui_image_get_pan(g_main.image_view, &px, &py);
-  EXPECT_EQ(px, 0);
-  EXPECT_EQ(py, 0);
   screenshot(L"main_window_fit.png");
 }
 

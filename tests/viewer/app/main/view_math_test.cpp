@@ -1,4 +1,4 @@
-// Zoom steps, labels, the fit zoom and the restored window position. No Windows calls: also
+// Zoom steps, labels and the restored window position. No Windows calls: also
 // built natively.
 #include <gtest/gtest.h>
 
@@ -22,6 +22,7 @@ TEST(ZoomSteps, StopAtOneHundredPercentAndAtTheBounds) {
       {60.0f, 64.0f, 50.0f},     // 72 bounded by 64
       {64.0f, 64.0f, 64.0f / 1.2f},
       {0.05f, 0.06f, 0.05f},     // 0.0416 bounded by 0.05
+      {0.03f, 0.036f, 0.03f},    // the fit of a long strip, below 0.05: a step out keeps it
       {0.0f, 1.2f, 1.0f / 1.2f}, // a zoom not above 0 counts as 1
       {-3.0f, 1.2f, 1.0f / 1.2f},
       {0.84f, 1.0f, 0.7f},
@@ -79,14 +80,6 @@ TEST(ZoomLabel, PercentOfTheFullImage) {
   for (const Case& c : cases) {
     EXPECT_EQ(zoom_percent(c.zoom, c.shown, c.full), c.percent) << c.zoom << " " << c.shown << " " << c.full;
   }
-}
-
-TEST(FitZoom, NeverEnlargesAndTakesTheSmallerRatio) {
-  EXPECT_FLOAT_EQ(fit_zoom(400, 300, 800, 600), 1.0f);
-  EXPECT_FLOAT_EQ(fit_zoom(800, 600, 800, 600), 1.0f);
-  EXPECT_FLOAT_EQ(fit_zoom(1600, 600, 800, 600), 0.5f);
-  EXPECT_FLOAT_EQ(fit_zoom(400, 1200, 800, 600), 0.5f);
-  EXPECT_FLOAT_EQ(fit_zoom(1920, 1280, 1022, 682), 1022.0f / 1920.0f);
 }
 
 TEST(FileSizeText, ThousandTwentyFourBasedByTheFirstRuleThatHolds) {
