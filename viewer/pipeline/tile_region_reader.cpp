@@ -13,35 +13,49 @@ namespace {
 std::atomic<bool (*)(const wchar_t*)> g_has{nullptr};
 std::atomic<bool (*)(int, int, int, int, int, int, uint8_t*)> g_extract{nullptr};
 
+bool memory_holds(const wchar_t* path) {
+  auto has = g_has.load();
+  return has && path && has(path);
+}
+
 class DecoderRegionReader : public TileRegionReader {
  public:
-  explicit DecoderRegionReader(const std::wstring& path) : path_(path) {}
-  ~DecoderRegionReader() override {
-    if (decoder_) decoder_->close();
+  // A file the in-memory image does not hold is opened at once, on the worker's own thread: left
+  // to the first read, five openings at once would hold up the first tiles after a zoom.
+  explicit DecoderRegionReader(const std::wstring& path) : path_(path) {
+    if (!memory_holds(path_.c_str())) open();
   }
+  ~DecoderRegionReader() override { closeFile(); }
 
   bool readRegion(int x, int y, int w, int h, int outW, int outH, uint8_t* dst, size_t capacity, int* gotW,
                   int* gotH) override {
     if (uint64_t(outW) * uint64_t(outH) * 4 > capacity) return false;
     if (tile_memory_region_into(path_.c_str(), x, y, w, h, outW, outH, dst)) {
+      // While the in-memory image serves the reads, the file stays closed: others may move it.
+      closeFile();
       *gotW = outW;
       *gotH = outH;
       return true;
     }
-    // Opened at the first read the in-memory image cannot serve: while it serves them all, the
-    // file stays closed.
-    if (!opened_) {
-      opened_ = true;
-      decoder_ = openImageDecoder(path_.c_str());
-    }
+    if (!opened_) open();
     if (!decoder_) return false;
     return decoder_->decodeRegionInto(x, y, w, h, outW, outH, dst, capacity, gotW, gotH);
   }
 
  private:
+  void open() {
+    opened_ = true;
+    decoder_ = openImageDecoder(path_.c_str());
+  }
+  void closeFile() {
+    if (decoder_) decoder_->close();
+    decoder_.reset();
+    opened_ = false;
+  }
+
   std::wstring path_;
-  bool opened_ = false;
-  std::unique_ptr<ImageDecoder> decoder_;  // this worker's own; null until needed or when the file cannot be opened
+  bool opened_ = false;  // an opening was tried (it may have failed: decoder_ is then null)
+  std::unique_ptr<ImageDecoder> decoder_;  // this worker's own; null while closed or when the file cannot be opened
 };
 
 }  // namespace
@@ -53,8 +67,7 @@ void tile_set_memory_source(const TileMemorySource* source) {
 
 uint8_t* tile_memory_region(const wchar_t* path, int x, int y, int w, int h, int outW, int outH) {
   // Asked first, so nothing is allocated (up to a full preview's size) for a file not held.
-  auto has = g_has.load();
-  if (outW < 1 || outH < 1 || !has || !path || !has(path)) return nullptr;
+  if (outW < 1 || outH < 1 || !memory_holds(path)) return nullptr;
   auto* out = static_cast<uint8_t*>(std::malloc(size_t(outW) * size_t(outH) * 4));
   if (out && tile_memory_region_into(path, x, y, w, h, outW, outH, out)) return out;
   std::free(out);
@@ -62,9 +75,8 @@ uint8_t* tile_memory_region(const wchar_t* path, int x, int y, int w, int h, int
 }
 
 bool tile_memory_region_into(const wchar_t* path, int x, int y, int w, int h, int outW, int outH, uint8_t* out) {
-  auto has = g_has.load();
   auto extract = g_extract.load();
-  if (!has || !extract || !path || !has(path)) return false;
+  if (!extract || !memory_holds(path)) return false;
   return extract(x, y, w, h, outW, outH, out);
 }
 

@@ -7,6 +7,9 @@
 #include <vips/vips8>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 #include "shared/win/unique_handle.h"
 #include "tests/viewer/app/viewer_test_util.h"
@@ -19,6 +22,8 @@
 #include "viewer/pipeline/image_cache.h"
 #include "viewer/pipeline/pixel_buffer.h"
 #include "viewer/pipeline/source_cache.h"
+#include "viewer/pipeline/tile_region_reader.h"
+#include "viewer/pipeline/tile_worker.h"
 
 namespace {
 
@@ -122,6 +127,40 @@ TEST_F(LargeImageRoadTest, ATiledImageLetsGoOfItsFileAndReadsOnWhenItStays) {
   EXPECT_FALSE(g_large_image->fileReleased());
   ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->visibleTilesSharp(); }, 30000));
   g_large_image->close();
+}
+
+// A tile reader that has read from its file lets go of it once the in-memory image serves the
+// reads, so a photo shown from memory can be moved while it is shown; a read the memory no longer
+// serves goes to the file again.
+TEST_F(LargeImageRoadTest, ATileReaderLetsGoOfItsFileWhileTheMemoryImageServesIt) {
+  const std::wstring path = dir.Path() + L"\\served.tif";
+  const std::wstring moved = dir.Path() + L"\\moved.tif";
+  ASSERT_EQ(vips_init("pipeline-test"), 0);
+  ASSERT_TRUE(testsupport::WritePatternTiff(path, 512, 256, true));
+  source_cache().clear();
+  source_cache_serve_tiles();
+  std::vector<uint8_t> tile(64 * 64 * 4);
+  int w = 0, h = 0;
+
+  std::unique_ptr<TileRegionReader> reader = tile_open_region_reader(path);
+  ASSERT_TRUE(reader->readRegion(0, 0, 64, 64, 64, 64, tile.data(), tile.size(), &w, &h));
+  const std::vector<uint8_t> fromFile = tile;
+  EXPECT_FALSE(MoveFileExW(path.c_str(), moved.c_str(), 0)) << "the reader holds the file open";
+
+  void* handle = nullptr;
+  uint8_t* held = alloc_pixel_buffer(uint64_t(512) * 256 * 4, &handle);
+  ASSERT_NE(held, nullptr);
+  std::memset(held, 0x40, size_t(512) * 256 * 4);
+  source_cache_store(path.c_str(), held, handle, 512, 256);
+  ASSERT_TRUE(reader->readRegion(0, 0, 64, 64, 64, 64, tile.data(), tile.size(), &w, &h));
+  EXPECT_EQ(tile[0], 0x40);
+  EXPECT_TRUE(MoveFileExW(path.c_str(), moved.c_str(), 0)) << "error " << GetLastError();
+  EXPECT_TRUE(MoveFileExW(moved.c_str(), path.c_str(), 0)) << "error " << GetLastError();
+
+  source_cache().clear();
+  ASSERT_TRUE(reader->readRegion(0, 0, 64, 64, 64, 64, tile.data(), tile.size(), &w, &h));
+  EXPECT_EQ(tile, fromFile);
+  reader.reset();
 }
 
 // An image the controller is asked to open but finds small enough to hold whole is decoded by
