@@ -119,4 +119,17 @@ GifFrame SolidGifFrame(uint16_t left, uint16_t top, uint16_t width, uint16_t hei
   return f;
 }
 
+GifImage SolidFramesGif(uint16_t w, uint16_t h, const std::vector<uint8_t>& indices, uint16_t delayCs) {
+  GifImage gif;
+  gif.screenWidth = w;
+  gif.screenHeight = h;
+  gif.palette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+  for (uint8_t index : indices) {
+    GifFrame f = SolidGifFrame(0, 0, w, h, index);
+    f.delayCs = delayCs;
+    gif.frames.push_back(f);
+  }
+  return gif;
+}
+
 }  // namespace testsupport

@@ -33,4 +33,8 @@ std::vector<uint8_t> WriteGif(const GifImage& image);
 // A frame of one colour index.
 GifFrame SolidGifFrame(uint16_t left, uint16_t top, uint16_t width, uint16_t height, uint8_t index);
 
+// A w x h picture whose frames each fill the whole canvas with one colour index, over the palette
+// 0 black, 1 red, 2 green, 3 blue; every frame shows for delayCs hundredths of a second.
+GifImage SolidFramesGif(uint16_t w, uint16_t h, const std::vector<uint8_t>& indices, uint16_t delayCs = 10);
+
 }  // namespace testsupport

@@ -157,11 +157,7 @@ std::vector<uint8_t> PngWithDamagedIccp() {
 
 // A 4 x 4 GIF of one solid frame per colour index.
 std::vector<uint8_t> SolidGif(const std::vector<uint8_t>& indices) {
-  testsupport::GifImage gif;
-  gif.screenWidth = gif.screenHeight = 4;
-  gif.palette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-  for (uint8_t index : indices) gif.frames.push_back(testsupport::SolidGifFrame(0, 0, 4, 4, index));
-  return testsupport::WriteGif(gif);
+  return testsupport::WriteGif(testsupport::SolidFramesGif(4, 4, indices, 0));
 }
 
 class ImageFileOpensTest : public ::testing::Test {

@@ -16,9 +16,7 @@
 #include "toolkit/render/image_source.h"
 
 using Microsoft::WRL::ComPtr;
-using testsupport::GifFrame;
-using testsupport::GifImage;
-using testsupport::SolidGifFrame;
+using testsupport::SolidFramesGif;
 
 namespace {
 
@@ -36,20 +34,6 @@ std::vector<uint8_t> Pixels(const std::vector<Px>& colours) {
 std::vector<uint8_t> Solid(int w, int h, Px c) { return Pixels(std::vector<Px>(size_t(w) * h, c)); }
 
 std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
-
-// Frames filling the whole canvas, one colour each (palette 1 red, 2 green, 3 blue).
-GifImage SolidFramesGif(uint16_t w, uint16_t h, const std::vector<uint8_t>& indices, uint16_t delayCs = 10) {
-  GifImage gif;
-  gif.screenWidth = w;
-  gif.screenHeight = h;
-  gif.palette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-  for (uint8_t index : indices) {
-    GifFrame f = SolidGifFrame(0, 0, w, h, index);
-    f.delayCs = delayCs;
-    gif.frames.push_back(f);
-  }
-  return gif;
-}
 
 class ImageSourceTest : public ::testing::Test {
  protected:
