@@ -12,6 +12,7 @@
 #include "toolkit/window/context_menu.h"
 #include "toolkit/window/ui_context.h"
 #include "toolkit/window/ui_window_internal.h"
+#include "toolkit/window/window_placement.h"
 
 namespace ui {
 
@@ -46,6 +47,14 @@ UINT SystemDpi() {
   if (!screen) return 96;
   const int dpi = GetDeviceCaps(screen.get(), LOGPIXELSX);
   return dpi > 0 ? UINT(dpi) : 96;
+}
+
+// Empty when the system cannot tell, which leaves a new window's size and place as asked.
+ScreenRect WorkAreaOf(HMONITOR monitor) {
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  if (!monitor || !GetMonitorInfoW(monitor, &info)) return {};
+  return ScreenRect{info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
 }
 
 // Title bars get the window and their caption buttons' actions; the walk does not enter them.
@@ -96,16 +105,18 @@ bool UiWindowImpl::Create(const wchar_t* titleText, int width, int height, const
   else
     style = resizable ? WS_OVERLAPPEDWINDOW : (WS_OVERLAPPEDWINDOW & ~(WS_THICKFRAME | WS_MAXIMIZEBOX));
 
-  const UINT systemDpi = SystemDpi();
-  const int pw = MulDiv(width, int(systemDpi), 96), ph = MulDiv(height, int(systemDpi), 96);
-  int px, py;
+  const int systemDpi = int(SystemDpi());
+  ScreenRect place;
   if (options.x == INT_MIN || options.y == INT_MIN) {
-    px = (GetSystemMetrics(SM_CXSCREEN) - pw) / 2;
-    py = (GetSystemMetrics(SM_CYSCREEN) - ph) / 2;
+    place = CentredWindowRect(width, height, systemDpi, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                              WorkAreaOf(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY)));
   } else {
-    px = MulDiv(options.x, int(systemDpi), 96);
-    py = MulDiv(options.y, int(systemDpi), 96);
+    const int x = MulDiv(options.x, systemDpi, 96), y = MulDiv(options.y, systemDpi, 96);
+    const RECT wanted{x, y, x + MulDiv(width, systemDpi, 96), y + MulDiv(height, systemDpi, 96)};
+    place = PlacedWindowRect(options.x, options.y, width, height, systemDpi,
+                             WorkAreaOf(MonitorFromRect(&wanted, MONITOR_DEFAULTTONEAREST)));
   }
+  const int px = place.left, py = place.top, pw = place.Width(), ph = place.Height();
   openClose.SetRest(RECT{px, py, px + pw, py + ph});
 
   if (!CreateWindowExW(exStyle, kWindowClassName, title.c_str(), style, px, py, pw, ph, nullptr, nullptr,

@@ -71,7 +71,8 @@ class BEXA_API UiWindowImpl {
   ~UiWindowImpl();
 
   // ---- Creation, frame and geometry (ui_window.cpp) ----
-  // Sizes in DIPs.
+  // Sizes in DIPs, scaled by the system DPI and cut to the monitor's work area; a centred window
+  // starts inside the work area (window_placement.h).
   bool Create(const wchar_t* title, int width, int height, const WindowCreateOptions& options = {});
   // R, G, B, A bytes, straight alpha, rows top-down.
   void SetIconFromPixels(const uint8_t* pixels, int width, int height);

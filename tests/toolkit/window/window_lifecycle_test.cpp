@@ -1,5 +1,6 @@
 // ui::UiWindowImpl with real windows: creation, painting, resizing, closing and the quit rule,
-// the custom frame's hit test and canvas mode, title-bar wiring, minimum sizes, DPI changes,
+// where a new window starts and how large, the custom frame's hit test and canvas mode, title-bar
+// wiring, minimum sizes, DPI changes,
 // invoke-sync from another thread, size changes during the open animation, the close animation
 // and screenshots.
 #include <windows.h>
@@ -336,6 +337,69 @@ TEST_F(WindowTest, CentredWhenAPositionIsMissing) {
     GetWindowRect(w.Handle(), &r);
     EXPECT_EQ(r.left, (GetSystemMetrics(SM_CXSCREEN) - 300) / 2);
     EXPECT_EQ(r.top, (GetSystemMetrics(SM_CYSCREEN) - 200) / 2);
+  }
+}
+
+// The primary monitor's work area and the system DPI the window takes its size from.
+RECT PrimaryWorkArea() {
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info);
+  return info.rcWork;
+}
+
+int SystemDpi() {
+  const HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
+TEST_F(WindowTest, AWindowLargerThanTheWorkAreaIsCutToItAndACentredOneStartsInside) {
+  const RECT work = PrimaryWorkArea();
+  ASSERT_GT(work.right - work.left, 0);
+  const int dpi = SystemDpi();
+  // Twice the work area in DIPs, whatever the DPI: larger on both sides.
+  const int wideDips = MulDiv(work.right - work.left, 2 * 96, dpi);
+  const int tallDips = MulDiv(work.bottom - work.top, 2 * 96, dpi);
+  for (const bool borderless : {true, false}) {
+    SCOPED_TRACE(borderless ? "custom frame" : "system frame");
+    testsupport::WindowOptions options;
+    options.x = options.y = INT_MIN;
+    options.width = wideDips;
+    options.height = tallDips;
+    options.borderless = borderless;
+    ui::UiWindowImpl* centred = testsupport::CreateToolkitWindow(options);
+    ASSERT_NE(centred, nullptr);
+    // Shown, it stays where it was made.
+    testsupport::ShowToolkitWindow(centred, std::make_shared<ui::Widget>());
+    RECT r{};
+    GetWindowRect(centred->Handle(), &r);
+    EXPECT_EQ(r.left, work.left);
+    EXPECT_EQ(r.top, work.top);
+    EXPECT_EQ(r.right, work.right);
+    EXPECT_EQ(r.bottom, work.bottom);
+
+    // Only one side too long: that side is cut, the other stays centred.
+    options.width = 300;
+    ui::UiWindowImpl* tall = testsupport::CreateToolkitWindow(options);
+    ASSERT_NE(tall, nullptr);
+    GetWindowRect(tall->Handle(), &r);
+    EXPECT_EQ(r.right - r.left, MulDiv(300, dpi, 96));
+    EXPECT_EQ(r.left, (GetSystemMetrics(SM_CXSCREEN) - MulDiv(300, dpi, 96)) / 2);
+    EXPECT_EQ(r.top, work.top);
+    EXPECT_EQ(r.bottom, work.bottom);
+
+    // A window given a position keeps it; only its size is cut.
+    options.x = options.y = 40;
+    options.width = wideDips;
+    ui::UiWindowImpl* placed = testsupport::CreateToolkitWindow(options);
+    ASSERT_NE(placed, nullptr);
+    GetWindowRect(placed->Handle(), &r);
+    EXPECT_EQ(r.left, MulDiv(40, dpi, 96));
+    EXPECT_EQ(r.top, MulDiv(40, dpi, 96));
+    EXPECT_EQ(r.right - r.left, work.right - work.left);
+    EXPECT_EQ(r.bottom - r.top, work.bottom - work.top);
   }
 }
 

@@ -1,7 +1,8 @@
 // talvo-view.exe itself, started from a copy of its folder in a temporary folder (so its data\
 // folder, settings and log stay there): start with and without a file, a relative path, the
-// languages, the exit with its saved placement and the next start that restores it, the switches,
-// and the update gate (a stand-in updater records whether it was started).
+// languages, the exit with its saved placement and the next start that restores it, a saved size
+// larger than the screen, the switches, and the update gate (a stand-in updater records whether it
+// was started).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -288,6 +289,28 @@ TEST_F(ViewerProgram, APositionOffTheScreenIsPulledBack) {
   EXPECT_GE(rc.top, GetSystemMetrics(SM_YVIRTUALSCREEN));
   EXPECT_LT(rc.top, GetSystemMetrics(SM_YVIRTUALSCREEN) + 50);
   EXPECT_EQ(Close(hwnd), 0u);
+}
+
+TEST_F(ViewerProgram, ASavedSizeLargerThanTheScreenOpensWithinIt) {
+  // What 1024 x 768 DIPs are on a small screen at 150 %: more than the whole work area.
+  WriteSetting(L"window", L"w", L"2000");
+  WriteSetting(L"window", L"h", L"1500");
+  Start(L"\"" + png_ + L"\"");  // shown at once, without the open animation's slide
+  HWND hwnd = Window();
+  ASSERT_NE(hwnd, nullptr);
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info));
+  RECT rc{};
+  GetWindowRect(hwnd, &rc);
+  EXPECT_EQ(rc.left, info.rcWork.left);
+  EXPECT_EQ(rc.top, info.rcWork.top);
+  EXPECT_EQ(rc.right, info.rcWork.right);
+  EXPECT_EQ(rc.bottom, info.rcWork.bottom);
+  ASSERT_EQ(Close(hwnd), 0u);
+  // The size it had is the one kept (at 96 DPI).
+  EXPECT_EQ(ReadSetting(L"window", L"w"), info.rcWork.right - info.rcWork.left);
+  EXPECT_EQ(ReadSetting(L"window", L"h"), info.rcWork.bottom - info.rcWork.top);
 }
 
 TEST_F(ViewerProgram, OneShotSwitchesEndTheProcess) {
