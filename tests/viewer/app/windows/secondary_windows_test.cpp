@@ -649,6 +649,20 @@ POINT clear_spot_of_main() {
   return testsupport::ScreenPointOf(g_main.hwnd, client.right - 40, client.bottom - 40);
 }
 
+// Escape for `target`, the window that has the keyboard. Programs running beside this one show
+// windows of their own, and one shown meanwhile takes the keyboard: then a click on the target's
+// title bar takes it back first. A window of this program in its place is left alone, so a key
+// that our own windows send astray still fails the test.
+void escape_to(HWND target) {
+  DWORD owner = 0;
+  const HWND foreground = GetForegroundWindow();
+  if (foreground && GetWindowThreadProcessId(foreground, &owner) && owner != GetCurrentProcessId()) {
+    testsupport::SystemClick(testsupport::TitleBarPoint(target), false, target);
+    PumpUntil([target] { return GetForegroundWindow() == target; });
+  }
+  testsupport::SystemKey(VK_ESCAPE);
+}
+
 // The debug and licences windows open from a click on the About page, above the settings window
 // that owns them, with the keyboard: Escape closes the new window first, then the settings window.
 TEST_F(SecondaryWindowsTest, AWindowOpenedFromAboutTakesTheKeyboardAndEscapeClosesItFirst) {
@@ -670,13 +684,13 @@ TEST_F(SecondaryWindowsTest, AWindowOpenedFromAboutTakesTheKeyboardAndEscapeClos
     EXPECT_TRUE(above(opened, main));
     screenshot(c.window(), L"opened_from_about_" + std::wstring(c.key, c.key + strlen(c.key)) + L".png");
 
-    testsupport::SystemKey(VK_ESCAPE);
+    escape_to(opened);
     EXPECT_TRUE(PumpUntil([opened] { return !IsWindowVisible(opened); }));
     EXPECT_EQ(c.window(), 0u);
     EXPECT_TRUE(settings_window_visible());
     EXPECT_TRUE(PumpUntil([settings] { return GetActiveWindow() == settings; }));
 
-    testsupport::SystemKey(VK_ESCAPE);
+    escape_to(settings);
     EXPECT_TRUE(PumpUntil([] { return !settings_window_visible(); }));
     EXPECT_FALSE(window_shown(settings_window()));
     EXPECT_TRUE(PumpUntil([main] { return GetActiveWindow() == main; }));
@@ -708,7 +722,7 @@ TEST_F(SecondaryWindowsTest, EscapeFromAnyWindowClosesTheOneOnTopAndTheViewerEnd
   ASSERT_TRUE(PumpUntil([settings] { return GetActiveWindow() == settings; }));
   PumpFor(150);
   EXPECT_TRUE(above(debug, settings));
-  testsupport::SystemKey(VK_ESCAPE);
+  escape_to(settings);
   EXPECT_TRUE(PumpUntil([debug] { return !IsWindowVisible(debug); }));
   PumpFor(50);
   EXPECT_TRUE(settings_window_visible());
@@ -729,16 +743,16 @@ TEST_F(SecondaryWindowsTest, EscapeFromAnyWindowClosesTheOneOnTopAndTheViewerEnd
   EXPECT_TRUE(above(debug, info));
   EXPECT_TRUE(above(info, main));
 
-  testsupport::SystemKey(VK_ESCAPE);
+  escape_to(main);
   EXPECT_TRUE(PumpUntil([debug] { return !IsWindowVisible(debug); }));
   PumpFor(50);
   EXPECT_TRUE(info_window_visible());
   EXPECT_FALSE(testsupport::TakeQuit());
-  testsupport::SystemKey(VK_ESCAPE);
+  escape_to(main);
   EXPECT_TRUE(PumpUntil([] { return !info_window_visible(); }));
   PumpFor(50);
   EXPECT_FALSE(testsupport::TakeQuit());
-  testsupport::SystemKey(VK_ESCAPE);
+  escape_to(main);
   int code = -1;
   EXPECT_TRUE(PumpUntil([&code] { return testsupport::TakeQuit(&code); }));
   EXPECT_EQ(code, 0);
