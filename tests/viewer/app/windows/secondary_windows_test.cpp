@@ -615,6 +615,19 @@ bool screen_point_of(uint64_t window, const std::string& key, POINT* point) {
   return false;
 }
 
+// Programs running beside this one show windows of their own, and one shown meanwhile takes the
+// keyboard from ours: when a window of another program has it, a click on the title bar of
+// `target` takes it back. A window of this program in its place is left alone, so a keyboard that
+// our own windows send astray still fails the test. True when it clicked.
+bool take_keyboard_back(HWND target) {
+  DWORD owner = 0;
+  const HWND foreground = GetForegroundWindow();
+  if (!foreground || !GetWindowThreadProcessId(foreground, &owner) || owner == GetCurrentProcessId()) return false;
+  testsupport::SystemClick(testsupport::TitleBarPoint(target), false, target);
+  PumpUntil([target] { return GetForegroundWindow() == target; });
+  return true;
+}
+
 // Shows the About page and clicks its button with this key, through the system's queue as a user
 // does; the native window it opened once that window has the keyboard (null when it never does).
 HWND open_from_about(const char* key, uint64_t (*opened)()) {
@@ -627,10 +640,13 @@ HWND open_from_about(const char* key, uint64_t (*opened)()) {
   if (!screen_point_of<ui::ButtonWidget>(settings_window(), key, &point)) return nullptr;
   const uint64_t before = opened();
   testsupport::SystemClick(point, false, settings);
-  const bool active = PumpUntil([&] {
+  const auto has_keyboard = [&] {
     const uint64_t window = opened();
     return window && window != before && GetActiveWindow() == ui_window_hwnd(window);
-  });
+  };
+  bool active = PumpUntil(has_keyboard);
+  if (!active && opened() && opened() != before && take_keyboard_back(ui_window_hwnd(opened())))
+    active = PumpUntil(has_keyboard);
   PumpFor(250);  // its open animation
   return active ? ui_window_hwnd(opened()) : nullptr;
 }
@@ -649,17 +665,10 @@ POINT clear_spot_of_main() {
   return testsupport::ScreenPointOf(g_main.hwnd, client.right - 40, client.bottom - 40);
 }
 
-// Escape for `target`, the window that has the keyboard. Programs running beside this one show
-// windows of their own, and one shown meanwhile takes the keyboard: then a click on the target's
-// title bar takes it back first. A window of this program in its place is left alone, so a key
-// that our own windows send astray still fails the test.
+// Escape for `target`, the window that has the keyboard, taken back first when a window of
+// another program has it meanwhile (take_keyboard_back).
 void escape_to(HWND target) {
-  DWORD owner = 0;
-  const HWND foreground = GetForegroundWindow();
-  if (foreground && GetWindowThreadProcessId(foreground, &owner) && owner != GetCurrentProcessId()) {
-    testsupport::SystemClick(testsupport::TitleBarPoint(target), false, target);
-    PumpUntil([target] { return GetForegroundWindow() == target; });
-  }
+  take_keyboard_back(target);
   testsupport::SystemKey(VK_ESCAPE);
 }
 
