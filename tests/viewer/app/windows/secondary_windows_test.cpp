@@ -615,6 +615,20 @@ bool screen_point_of(uint64_t window, const std::string& key, POINT* point) {
   return false;
 }
 
+// Every shown secondary window lies above its nearest shown owner. An owner that is clicked comes
+// to the top; the toolkit puts its owned windows back above it after its next paint, which a busy
+// machine can delay.
+bool owned_order_kept() {
+  for (const uint64_t window : {settings_window(), info_window(), debug_window(), licenses_window()}) {
+    if (!window_shown(window)) continue;
+    const HWND hwnd = ui_window_hwnd(window);
+    HWND owner = GetWindow(hwnd, GW_OWNER);
+    while (owner && !IsWindowVisible(owner)) owner = GetWindow(owner, GW_OWNER);
+    if (owner && !above(hwnd, owner)) return false;
+  }
+  return true;
+}
+
 // Programs running beside this one show windows of their own, and one shown meanwhile takes the
 // keyboard from ours: when a window of another program has it, a click on the title bar of
 // `target` takes it back. A window of this program in its place is left alone, so a keyboard that
@@ -625,6 +639,7 @@ bool take_keyboard_back(HWND target) {
   if (!foreground || !GetWindowThreadProcessId(foreground, &owner) || owner == GetCurrentProcessId()) return false;
   testsupport::SystemClick(testsupport::TitleBarPoint(target), false, target);
   PumpUntil([target] { return GetForegroundWindow() == target; });
+  PumpUntil(owned_order_kept);
   return true;
 }
 
@@ -729,7 +744,7 @@ TEST_F(SecondaryWindowsTest, EscapeFromAnyWindowClosesTheOneOnTopAndTheViewerEnd
   ASSERT_EQ(GetAncestor(WindowFromPoint(column), GA_ROOT), settings);
   testsupport::SystemClick(column, false, settings);
   ASSERT_TRUE(PumpUntil([settings] { return GetActiveWindow() == settings; }));
-  PumpFor(150);
+  EXPECT_TRUE(PumpUntil(owned_order_kept));
   EXPECT_TRUE(above(debug, settings));
   escape_to(settings);
   EXPECT_TRUE(PumpUntil([debug] { return !IsWindowVisible(debug); }));
@@ -746,7 +761,7 @@ TEST_F(SecondaryWindowsTest, EscapeFromAnyWindowClosesTheOneOnTopAndTheViewerEnd
   ASSERT_EQ(GetAncestor(WindowFromPoint(clear_spot), GA_ROOT), main);
   testsupport::SystemClick(clear_spot, false, main);
   ASSERT_TRUE(PumpUntil([main] { return GetActiveWindow() == main; }));
-  PumpFor(150);
+  EXPECT_TRUE(PumpUntil(owned_order_kept));
   EXPECT_TRUE(IsWindowVisible(debug));
   EXPECT_TRUE(above(debug, main)) << "the debug window sank under the main window";
   EXPECT_TRUE(above(debug, info));
