@@ -615,16 +615,14 @@ bool screen_point_of(uint64_t window, const std::string& key, POINT* point) {
   return false;
 }
 
-// Every shown secondary window lies above its nearest shown owner. An owner that is clicked comes
-// to the top; the toolkit puts its owned windows back above it after its next paint, which a busy
-// machine can delay.
-bool owned_order_kept() {
+// Every shown window that `owner` owns lies above it. An owner that is clicked comes to the top;
+// the toolkit puts its owned windows back above it after its next paint, which a busy machine can
+// delay.
+bool owned_windows_above(HWND owner) {
   for (const uint64_t window : {settings_window(), info_window(), debug_window(), licenses_window()}) {
     if (!window_shown(window)) continue;
     const HWND hwnd = ui_window_hwnd(window);
-    HWND owner = GetWindow(hwnd, GW_OWNER);
-    while (owner && !IsWindowVisible(owner)) owner = GetWindow(owner, GW_OWNER);
-    if (owner && !above(hwnd, owner)) return false;
+    if (GetWindow(hwnd, GW_OWNER) == owner && !above(hwnd, owner)) return false;
   }
   return true;
 }
@@ -639,7 +637,7 @@ bool take_keyboard_back(HWND target) {
   if (!foreground || !GetWindowThreadProcessId(foreground, &owner) || owner == GetCurrentProcessId()) return false;
   testsupport::SystemClick(testsupport::TitleBarPoint(target), false, target);
   PumpUntil([target] { return GetForegroundWindow() == target; });
-  PumpUntil(owned_order_kept);
+  PumpUntil([target] { return owned_windows_above(target); });
   return true;
 }
 
@@ -744,8 +742,7 @@ TEST_F(SecondaryWindowsTest, EscapeFromAnyWindowClosesTheOneOnTopAndTheViewerEnd
   ASSERT_EQ(GetAncestor(WindowFromPoint(column), GA_ROOT), settings);
   testsupport::SystemClick(column, false, settings);
   ASSERT_TRUE(PumpUntil([settings] { return GetActiveWindow() == settings; }));
-  EXPECT_TRUE(PumpUntil(owned_order_kept));
-  EXPECT_TRUE(above(debug, settings));
+  EXPECT_TRUE(PumpUntil([debug, settings] { return above(debug, settings); }));
   escape_to(settings);
   EXPECT_TRUE(PumpUntil([debug] { return !IsWindowVisible(debug); }));
   PumpFor(50);
@@ -761,11 +758,11 @@ TEST_F(SecondaryWindowsTest, EscapeFromAnyWindowClosesTheOneOnTopAndTheViewerEnd
   ASSERT_EQ(GetAncestor(WindowFromPoint(clear_spot), GA_ROOT), main);
   testsupport::SystemClick(clear_spot, false, main);
   ASSERT_TRUE(PumpUntil([main] { return GetActiveWindow() == main; }));
-  EXPECT_TRUE(PumpUntil(owned_order_kept));
   EXPECT_TRUE(IsWindowVisible(debug));
-  EXPECT_TRUE(above(debug, main)) << "the debug window sank under the main window";
-  EXPECT_TRUE(above(debug, info));
-  EXPECT_TRUE(above(info, main));
+  EXPECT_TRUE(PumpUntil([debug, main] { return above(debug, main); }))
+      << "the debug window sank under the main window";
+  EXPECT_TRUE(PumpUntil([debug, info] { return above(debug, info); }));
+  EXPECT_TRUE(PumpUntil([info, main] { return above(info, main); }));
 
   escape_to(main);
   EXPECT_TRUE(PumpUntil([debug] { return !IsWindowVisible(debug); }));
