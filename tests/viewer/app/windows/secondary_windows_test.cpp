@@ -615,32 +615,6 @@ bool screen_point_of(uint64_t window, const std::string& key, POINT* point) {
   return false;
 }
 
-// Every shown window that `owner` owns lies above it. An owner that is clicked comes to the top;
-// the toolkit puts its owned windows back above it after its next paint, which a busy machine can
-// delay.
-bool owned_windows_above(HWND owner) {
-  for (const uint64_t window : {settings_window(), info_window(), debug_window(), licenses_window()}) {
-    if (!window_shown(window)) continue;
-    const HWND hwnd = ui_window_hwnd(window);
-    if (GetWindow(hwnd, GW_OWNER) == owner && !above(hwnd, owner)) return false;
-  }
-  return true;
-}
-
-// Programs running beside this one show windows of their own, and one shown meanwhile takes the
-// keyboard from ours: when a window of another program has it, a click on the title bar of
-// `target` takes it back. A window of this program in its place is left alone, so a keyboard that
-// our own windows send astray still fails the test. True when it clicked.
-bool take_keyboard_back(HWND target) {
-  DWORD owner = 0;
-  const HWND foreground = GetForegroundWindow();
-  if (!foreground || !GetWindowThreadProcessId(foreground, &owner) || owner == GetCurrentProcessId()) return false;
-  testsupport::SystemClick(testsupport::TitleBarPoint(target), false, target);
-  PumpUntil([target] { return GetForegroundWindow() == target; });
-  PumpUntil([target] { return owned_windows_above(target); });
-  return true;
-}
-
 // Shows the About page and clicks its button with this key, through the system's queue as a user
 // does; the native window it opened once that window has the keyboard (null when it never does).
 HWND open_from_about(const char* key, uint64_t (*opened)()) {
@@ -653,13 +627,10 @@ HWND open_from_about(const char* key, uint64_t (*opened)()) {
   if (!screen_point_of<ui::ButtonWidget>(settings_window(), key, &point)) return nullptr;
   const uint64_t before = opened();
   testsupport::SystemClick(point, false, settings);
-  const auto has_keyboard = [&] {
+  const bool active = PumpUntil([&] {
     const uint64_t window = opened();
     return window && window != before && GetActiveWindow() == ui_window_hwnd(window);
-  };
-  bool active = PumpUntil(has_keyboard);
-  if (!active && opened() && opened() != before && take_keyboard_back(ui_window_hwnd(opened())))
-    active = PumpUntil(has_keyboard);
+  });
   PumpFor(250);  // its open animation
   return active ? ui_window_hwnd(opened()) : nullptr;
 }
@@ -676,13 +647,6 @@ POINT clear_spot_of_main() {
   RECT client{};
   GetClientRect(g_main.hwnd, &client);
   return testsupport::ScreenPointOf(g_main.hwnd, client.right - 40, client.bottom - 40);
-}
-
-// Escape for `target`, the window that has the keyboard, taken back first when a window of
-// another program has it meanwhile (take_keyboard_back).
-void escape_to(HWND target) {
-  take_keyboard_back(target);
-  testsupport::SystemKey(VK_ESCAPE);
 }
 
 // The debug and licences windows open from a click on the About page, above the settings window
@@ -706,13 +670,13 @@ TEST_F(SecondaryWindowsTest, AWindowOpenedFromAboutTakesTheKeyboardAndEscapeClos
     EXPECT_TRUE(above(opened, main));
     screenshot(c.window(), L"opened_from_about_" + std::wstring(c.key, c.key + strlen(c.key)) + L".png");
 
-    escape_to(opened);
+    testsupport::SystemKey(VK_ESCAPE);
     EXPECT_TRUE(PumpUntil([opened] { return !IsWindowVisible(opened); }));
     EXPECT_EQ(c.window(), 0u);
     EXPECT_TRUE(settings_window_visible());
     EXPECT_TRUE(PumpUntil([settings] { return GetActiveWindow() == settings; }));
 
-    escape_to(settings);
+    testsupport::SystemKey(VK_ESCAPE);
     EXPECT_TRUE(PumpUntil([] { return !settings_window_visible(); }));
     EXPECT_FALSE(window_shown(settings_window()));
     EXPECT_TRUE(PumpUntil([main] { return GetActiveWindow() == main; }));
@@ -743,7 +707,7 @@ TEST_F(SecondaryWindowsTest, EscapeFromAnyWindowClosesTheOneOnTopAndTheViewerEnd
   testsupport::SystemClick(column, false, settings);
   ASSERT_TRUE(PumpUntil([settings] { return GetActiveWindow() == settings; }));
   EXPECT_TRUE(PumpUntil([debug, settings] { return above(debug, settings); }));
-  escape_to(settings);
+  testsupport::SystemKey(VK_ESCAPE);
   EXPECT_TRUE(PumpUntil([debug] { return !IsWindowVisible(debug); }));
   PumpFor(50);
   EXPECT_TRUE(settings_window_visible());
@@ -764,16 +728,16 @@ TEST_F(SecondaryWindowsTest, EscapeFromAnyWindowClosesTheOneOnTopAndTheViewerEnd
   EXPECT_TRUE(PumpUntil([debug, info] { return above(debug, info); }));
   EXPECT_TRUE(PumpUntil([info, main] { return above(info, main); }));
 
-  escape_to(main);
+  testsupport::SystemKey(VK_ESCAPE);
   EXPECT_TRUE(PumpUntil([debug] { return !IsWindowVisible(debug); }));
   PumpFor(50);
   EXPECT_TRUE(info_window_visible());
   EXPECT_FALSE(testsupport::TakeQuit());
-  escape_to(main);
+  testsupport::SystemKey(VK_ESCAPE);
   EXPECT_TRUE(PumpUntil([] { return !info_window_visible(); }));
   PumpFor(50);
   EXPECT_FALSE(testsupport::TakeQuit());
-  escape_to(main);
+  testsupport::SystemKey(VK_ESCAPE);
   int code = -1;
   EXPECT_TRUE(PumpUntil([&code] { return testsupport::TakeQuit(&code); }));
   EXPECT_EQ(code, 0);
