@@ -189,7 +189,8 @@ TEST_F(ImageFileOpensTest, ARefusedFileIsOpenedOnceByEveryLoad) {
   for (const wchar_t* name : {L"damaged.png", L"damaged.gif"}) {
     const std::wstring path = dir.Write(name, damaged);
     SCOPED_TRACE(testing::PrintToString(path));
-    ASSERT_TRUE(ui::ImageFileClaimsFit(path)) << "the imaging component must be the one to refuse it";
+    ASSERT_TRUE(ui::ImageBytesClaimsFit(damaged.data(), damaged.size()))
+        << "the imaging component must be the one to refuse it";
     EXPECT_EQ(Opens([&] { EXPECT_FALSE(renderer.LoadImageFromFile(path)); }), 1);
     EXPECT_EQ(Opens([&] {
                 ui::ImageViewWidget view;  // the road of ui_image_load_file

@@ -26,6 +26,36 @@ void put_le(std::vector<uint8_t>& out, size_t at, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out[at + size_t(i)] = uint8_t(value >> (8 * i));
 }
 
+// Pixels of `px` bytes, rows `pitch` apart, into `out` turned clockwise by 90, 180 or 270 degrees
+// (anything else: as they are), rows `outRowBytes` apart, from the bottom row up when `bottomUp`.
+void copy_turned(const uint8_t* src, size_t pitch, int width, int height, size_t px, int rotation, uint8_t* out,
+                 size_t outRowBytes, bool bottomUp) {
+  if (rotation != 90 && rotation != 180 && rotation != 270) rotation = 0;
+  const bool swap = rotation == 90 || rotation == 270;
+  const int tw = swap ? height : width, th = swap ? width : height;
+  for (int ty = 0; ty < th; ++ty) {
+    uint8_t* dst = out + size_t(bottomUp ? th - 1 - ty : ty) * outRowBytes;
+    if (rotation == 0) {
+      std::memcpy(dst, src + size_t(ty) * pitch, size_t(tw) * px);
+      continue;
+    }
+    for (int tx = 0; tx < tw; ++tx) {
+      int x, y;
+      if (rotation == 90) {
+        x = ty;
+        y = height - 1 - tx;
+      } else if (rotation == 180) {
+        x = width - 1 - tx;
+        y = height - 1 - ty;
+      } else {
+        x = width - 1 - ty;
+        y = tx;
+      }
+      std::memcpy(dst + size_t(tx) * px, src + size_t(y) * pitch + size_t(x) * px, px);
+    }
+  }
+}
+
 }  // namespace
 
 size_t bgr_row_bytes(int width) { return width < 1 ? 0 : (size_t(width) * 3 + 3) / 4 * 4; }
@@ -57,55 +87,16 @@ Raster turn_raster(const Raster& s, int rotation) {
   const bool swap = rotation != 180;
   Raster t;
   if (!allocate(t, swap ? s.height : s.width, swap ? s.width : s.height, s.channels)) return t;
-  const size_t px = size_t(s.channels);
-  for (int y = 0; y < s.height; ++y) {
-    for (int x = 0; x < s.width; ++x) {
-      int tx, ty;
-      if (rotation == 90) {
-        tx = s.height - 1 - y;
-        ty = x;
-      } else if (rotation == 180) {
-        tx = s.width - 1 - x;
-        ty = s.height - 1 - y;
-      } else {
-        tx = y;
-        ty = s.width - 1 - x;
-      }
-      std::memcpy(&t.bytes[size_t(ty) * t.row_bytes + size_t(tx) * px], &s.bytes[size_t(y) * s.row_bytes + size_t(x) * px],
-                  px);
-    }
-  }
+  copy_turned(s.bytes.data(), s.row_bytes, s.width, s.height, size_t(s.channels), rotation, t.bytes.data(),
+              t.row_bytes, false);
   return t;
 }
 
 void copy_turned_bgra(const uint8_t* src, size_t pitch, int width, int height, int rotation, uint8_t* out,
                       bool bottomUp) {
   if (!src || !out || width < 1 || height < 1) return;
-  if (rotation != 90 && rotation != 180 && rotation != 270) rotation = 0;
   const bool swap = rotation == 90 || rotation == 270;
-  const int tw = swap ? height : width, th = swap ? width : height;
-  const size_t row_bytes = size_t(tw) * 4;
-  for (int ty = 0; ty < th; ++ty) {
-    uint8_t* dst = out + size_t(bottomUp ? th - 1 - ty : ty) * row_bytes;
-    if (rotation == 0) {
-      std::memcpy(dst, src + size_t(ty) * pitch, row_bytes);
-      continue;
-    }
-    for (int tx = 0; tx < tw; ++tx) {
-      int x, y;
-      if (rotation == 90) {
-        x = ty;
-        y = height - 1 - tx;
-      } else if (rotation == 180) {
-        x = width - 1 - tx;
-        y = height - 1 - ty;
-      } else {
-        x = width - 1 - ty;
-        y = tx;
-      }
-      std::memcpy(dst + size_t(tx) * 4, src + size_t(y) * pitch + size_t(x) * 4, 4);
-    }
-  }
+  copy_turned(src, pitch, width, height, 4, rotation, out, size_t(swap ? height : width) * 4, bottomUp);
 }
 
 std::vector<uint8_t> bmp_file(const Raster& raster) {
