@@ -3,6 +3,7 @@
 // of them to what no writer would (sizes of billions of pixels, offsets past the end).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

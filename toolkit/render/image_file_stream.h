@@ -2,7 +2,8 @@
 // decoder made from a file name keeps the file open for as long as it lives, and a player keeps
 // its decoder for as long as it plays: the file a view shows could then be neither deleted nor
 // renamed nor replaced. Here the file is closed before anything is decoded, and the stream,
-// which the decoder holds, owns the memory it reads from.
+// which the decoder holds, owns the memory it reads from and never reads outside it, however far
+// a codec seeks on a damaged file (memory_stream.h).
 #pragma once
 
 #include <objidl.h>

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/damaged_files.h"
 #include "tests/support/fixtures.h"
 #include "tests/toolkit/api/api_test_window.h"
 #include "toolkit/api/ui_api.h"
@@ -409,6 +410,31 @@ TEST(ImageApiContent, LoadFileLeavesTiledModeAndUndecodableFilesLeaveItEmpty) {
   ui_image_load_file(view, window.id(), bad.c_str());
   EXPECT_EQ(ui_image_is_tiled(view), 0);
   EXPECT_EQ(ui_image_width(view), 0);
+}
+
+// Files cut short or with bytes flipped, which send the codecs to read far past their end, leave
+// the view as any file it cannot read does, between loads of the files they were made from.
+TEST(ImageApiContent, CutAndFlippedFilesLeaveTheViewEmpty) {
+  TestWindow window(true);
+  ASSERT_NE(window.id(), 0u);
+  const uint64_t view = ui_image_view();
+  testsupport::TempDir dir;
+  for (const testsupport::DamagedFile& f : testsupport::CutAndFlippedFiles()) {
+    const std::wstring intact = dir.Write(L"intact_" + f.name, f.intact);
+    for (const std::wstring& name : {f.name, f.name + L".gif"}) {
+      SCOPED_TRACE(testing::PrintToString(name));
+      ui_image_load_file(view, window.id(), intact.c_str());
+      ASSERT_EQ(ui_image_width(view), 320);
+      ui_image_load_file(view, window.id(), dir.Write(name, f.bytes).c_str());
+      if (f.outcome == testsupport::DamagedOutcome::Refused) {
+        EXPECT_EQ(ui_image_width(view), 0);
+        EXPECT_EQ(ui_image_height(view), 0);
+      } else if (f.outcome == testsupport::DamagedOutcome::FirstPage) {
+        EXPECT_EQ(ui_image_width(view), 320);
+        EXPECT_EQ(ui_image_height(view), 200);
+      }
+    }
+  }
 }
 
 namespace {

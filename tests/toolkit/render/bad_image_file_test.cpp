@@ -12,10 +12,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/bmp_writer.h"
+#include "tests/support/damaged_files.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/gif_writer.h"
 #include "tests/support/offscreen.h"
 #include "tests/support/peak_memory.h"
+#include "toolkit/render/image_source.h"
 #include "toolkit/render/renderer.h"
 #include "toolkit/window/image_view.h"
 
@@ -94,6 +96,43 @@ TEST_F(BadImageFileTest, TiffDirectoryLoops) {
   EXPECT_EQ(pages->CanvasWidth(), 8);
   EXPECT_EQ(pages->DelayMs(2), 100);
   EXPECT_TRUE(pages->ComposeTo(2));
+}
+
+// TIFFs cut short and RLE8 BMPs with flipped bytes send the codecs to seek and read far past the
+// end of the file's bytes; each road ends as it does for any file it cannot read (or, for a
+// two-page file cut inside its second page, shows the intact first page), and nothing reads
+// outside what the file holds. Each under its own name and as the viewer's GIF road takes it,
+// named ".gif", and the files they were made from still load.
+TEST_F(BadImageFileTest, CutAndFlippedTiffAndBmpFiles) {
+  using testsupport::DamagedOutcome;
+  for (const testsupport::DamagedFile& f : testsupport::CutAndFlippedFiles()) {
+    for (const std::wstring& name : {f.name, f.name + L".gif"}) {
+      SCOPED_TRACE(Narrow(name));
+      Load(name, f.bytes, f.outcome == DamagedOutcome::Refused);
+      const std::wstring path = dir.Path() + L"\\" + name;
+      std::unique_ptr<ui::IImageSource> source = ui::IImageSource::CreateFromFile(path, renderer);
+      ui::ImageViewWidget view;
+      view.LoadFromFile(path, renderer);
+      if (f.outcome == DamagedOutcome::Refused) {
+        EXPECT_FALSE(source);
+      } else if (f.outcome == DamagedOutcome::FirstPage) {
+        ASSERT_TRUE(source);
+        EXPECT_EQ(source->FrameCount(), 1);
+        EXPECT_EQ(source->Width(), 320);
+        EXPECT_FALSE(view.IsAnimated());
+        ASSERT_NE(view.GetBitmap(), nullptr);
+        EXPECT_EQ(view.GetBitmap()->GetPixelSize().width, 320u);
+      }
+    }
+    const std::wstring intact = dir.Write(L"intact_" + f.name + L".gif", f.intact);
+    SCOPED_TRACE(Narrow(intact));
+    EXPECT_TRUE(renderer.LoadImageFromFile(intact));
+    std::unique_ptr<ui::IImageSource> source = ui::IImageSource::CreateFromFile(intact, renderer);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->Width(), 320);
+    EXPECT_EQ(source->Height(), 200);
+    EXPECT_EQ(source->FrameCount(), f.intactPages);
+  }
 }
 
 // Ancillary chunks whose length runs far past the end of the file, as in libpng's test suite:
