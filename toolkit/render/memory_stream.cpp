@@ -1,5 +1,6 @@
 #include "toolkit/render/memory_stream.h"
 
+#include <algorithm>
 #include <atomic>
 #include <new>
 
