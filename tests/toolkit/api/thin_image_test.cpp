@@ -68,7 +68,7 @@ Found Find(const Png& frame, int r, int g, int b) {
 }
 
 // The fitted picture of an image displayed as w x h in the whole view: a line one pixel thick
-// along the long side, as long as the long side at that zoom, in the colour given.
+// along the long side, as long as the long side at that zoom (or the view), in the colour given.
 void ExpectLine(const Png& frame, float zoom, int displayedW, int displayedH, int r, int g, int b) {
   ASSERT_EQ(frame.width, UINT(kViewW));
   ASSERT_EQ(frame.height, UINT(kViewH));
@@ -77,7 +77,8 @@ void ExpectLine(const Png& frame, float zoom, int displayedW, int displayedH, in
   const bool tall = displayedH > displayedW;
   const int across = tall ? f.x1 - f.x0 + 1 : f.y1 - f.y0 + 1;
   const int along = tall ? f.y1 - f.y0 + 1 : f.x1 - f.x0 + 1;
-  const float length = zoom * float(tall ? displayedH : displayedW);
+  // The view's least zoom may keep a very long picture larger than the view, which then clips it.
+  const float length = std::min(zoom * float(tall ? displayedH : displayedW), float(tall ? kViewH : kViewW));
   EXPECT_LE(across, 2) << "a line, not a band";
   EXPECT_NEAR(float(along), length, 2.0f);
   EXPECT_GE(float(f.count), length - 2) << "the whole length shows";
