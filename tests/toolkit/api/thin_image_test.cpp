@@ -146,21 +146,23 @@ TEST_F(ThinImageTest, FittedThinBitmapsShowALineOfOnePixelInTheViewOverImageSour
   }
 }
 
-// A 2 x 40000 image is too tall for one bitmap and goes tiled: first the preview alone, then the
-// tiles over it, upright and turned.
+// A thin image shown tiled (as one too tall for a bitmap is): first the preview alone, then the
+// tiles over it, upright and turned. A dozen tiles are enough to show each drawn thinner than a
+// pixel.
 TEST_F(ThinImageTest, FittedThinTiledImagesShowTheirPreviewAndTheirTilesAsALine) {
-  constexpr int kW = 2, kH = 40000, kTile = 512;
+  constexpr int kW = 2, kH = 6000, kTile = 512;
   const uint64_t view = ui_image_view();
   Place(view);
-  const std::vector<uint8_t> green = Solid(1, 2048, 0, 255, 0), red = Solid(kW, kTile, 0, 0, 255);
+  const std::vector<uint8_t> green = Solid(1, 1024, 0, 255, 0), red = Solid(kW, kTile, 0, 0, 255);
   for (int rotation : {0, 90}) {
     SCOPED_TRACE(rotation);
     ui_image_set_tiled(view, window, kW, kH, kTile);
-    ui_image_set_tile_preview(view, window, green.data(), 1, 2048, 0);
+    ui_image_set_tile_preview(view, window, green.data(), 1, 1024, 0);
     ui_image_set_rotation(view, rotation);
     ui_image_fit(view);
     const float zoom = ui_image_get_zoom(view);
     const int dw = ui_image_width(view), dh = ui_image_height(view);
+    ASSERT_LT(zoom * float(kW), 1.0f) << "thinner than a pixel";
     Png frame;
     ASSERT_TRUE(Shot(frame, "tiled_preview_" + std::to_string(rotation)));
     {
