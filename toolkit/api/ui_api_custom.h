@@ -42,6 +42,7 @@ BEXA_FLAT void ui_draw_text_ex(void* renderer, const wchar_t* text, UiRect rect,
 // Width of the text as one line in the default family at weight 400; 0 for a null renderer or text.
 BEXA_FLAT float ui_draw_measure_text(void* renderer, const wchar_t* text, float fontSize);
 // Premultiplied B, G, R, A pixels; a stride of 0 or less means width * 4. Uploaded on every call.
+// A destination thinner than a device pixel, but not empty, is drawn one device pixel thick.
 BEXA_FLAT void ui_draw_bitmap(void* renderer, const void* pixels, int width, int height, int stride, UiRect dest);
 // Pushes and pops must pair within the draw callback.
 BEXA_FLAT void ui_draw_push_clip(void* renderer, UiRect rect);

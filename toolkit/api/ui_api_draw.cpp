@@ -119,7 +119,8 @@ void ui_draw_bitmap(void* renderer, const void* pixels, int width, int height, i
   }
   Microsoft::WRL::ComPtr<ID2D1Bitmap> bitmap = r->CreateBitmapFromPixels(pixels, width, height, stride);
   if (!bitmap) return;
-  r->DrawBitmap(bitmap.Get(), ToD2DRect(dest), 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR);
+  // A picture thinner than a device pixel there (a long thin image's minimap) still takes one.
+  r->DrawBitmap(bitmap.Get(), r->AtLeastOnePixel(ToD2DRect(dest)), 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR);
 }
 
 void ui_draw_push_clip(void* renderer, UiRect rect) {

@@ -170,6 +170,9 @@ class Renderer {
   void DrawBitmapHQ(ID2D1Bitmap* bitmap, const D2D_RECT_F& dest, float opacity, D2D1_INTERPOLATION_MODE mode);
   void DrawBitmapSharpened(ID2D1Bitmap* bitmap, const D2D_RECT_F& dest, float amount, D2D1_INTERPOLATION_MODE mode);
   void FillRectWithBitmap(ID2D1Bitmap* bitmap, const D2D_RECT_F& rect);
+  // A picture's destination (DIPs under the target's current transform) widened where it would
+  // cover less than one device pixel across or down (pixel_cover.h); unchanged otherwise.
+  D2D_RECT_F AtLeastOnePixel(const D2D_RECT_F& dest) const;
   std::unique_ptr<AnimatedPlayer> OpenAnimatedImage(const std::wstring& path);
   // The same two from a decoder already open (the player keeps it; the still loader releases it).
   ComPtr<ID2D1Bitmap> LoadImageFromDecoder(ComPtr<IWICBitmapDecoder> decoder);

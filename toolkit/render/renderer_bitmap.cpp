@@ -13,6 +13,7 @@
 
 #include "toolkit/render/buffer_alloc.h"
 #include "toolkit/render/image_file_stream.h"
+#include "toolkit/render/pixel_cover.h"
 
 #include <d2d1effects.h>
 
@@ -318,6 +319,18 @@ void Renderer::FillRectWithBitmap(ID2D1Bitmap* bitmap, const D2D_RECT_F& rect) {
       D2D1_EXTEND_MODE_WRAP, D2D1_EXTEND_MODE_WRAP, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR);
   if (FAILED(deviceContext->CreateBitmapBrush(bitmap, props, D2D1::BrushProperties(), &brush))) return;
   deviceContext->FillRectangle(rect, brush.Get());
+}
+
+D2D_RECT_F Renderer::AtLeastOnePixel(const D2D_RECT_F& dest) const {
+  if (!deviceContext) return dest;
+  D2D1::Matrix3x2F transform;
+  deviceContext->GetTransform(&transform);
+  float dpiX = 96, dpiY = 96;
+  deviceContext->GetDpi(&dpiX, &dpiY);
+  const D2D1::Matrix3x2F m = transform * D2D1::Matrix3x2F::Scale(dpiX / 96, dpiY / 96);
+  const PixelRect out = CoverOnePixel(PixelRect{dest.left, dest.top, dest.right, dest.bottom},
+                                      PixelMap{m._11, m._12, m._21, m._22, m._31, m._32});
+  return D2D1::RectF(out.left, out.top, out.right, out.bottom);
 }
 
 std::unique_ptr<Renderer::AnimatedPlayer> Renderer::OpenAnimatedImage(const std::wstring& path) {

@@ -83,13 +83,14 @@ void ImageViewWidget::OnDraw(Renderer& r) {
   if (!bitmap) return;
   r.PushClip(rect);
   const D2D1_RECT_F box = ImageBox();
-  if (checkerboard) DrawCheckerboard(r, box);
+  if (checkerboard) DrawCheckerboard(r, r.AtLeastOnePixel(box));
   DrawImageBitmap(r, box);
   if (cropMode) DrawCropOverlay(r);
   r.PopClip();
 }
 
-// Magnified pixels stay sharp unless antialiasing is asked for; reduced images are smoothed.
+// Magnified pixels stay sharp unless antialiasing is asked for; reduced images are smoothed. However
+// far it is reduced, the picture keeps at least one device pixel each way.
 void ImageViewWidget::DrawImageBitmap(Renderer& r, const D2D1_RECT_F& box) {
   const bool smooth = zoom < 1 || antialias;
   auto draw = [&](const D2D1_RECT_F& dest) {
@@ -99,7 +100,7 @@ void ImageViewWidget::DrawImageBitmap(Renderer& r, const D2D1_RECT_F& box) {
       r.DrawBitmap(bitmap.Get(), dest, 1, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR);
   };
   if (rotation == 0) {
-    draw(box);
+    draw(r.AtLeastOnePixel(box));
     return;
   }
   ID2D1DeviceContext* target = r.RT();
@@ -110,7 +111,7 @@ void ImageViewWidget::DrawImageBitmap(Renderer& r, const D2D1_RECT_F& box) {
   D2D1::Matrix3x2F found;
   target->GetTransform(&found);
   target->SetTransform(ImageRotation() * found);
-  draw(D2D1::RectF(cx - hw, cy - hh, cx + hw, cy + hh));
+  draw(r.AtLeastOnePixel(D2D1::RectF(cx - hw, cy - hh, cx + hw, cy + hh)));
   target->SetTransform(found);
 }
 

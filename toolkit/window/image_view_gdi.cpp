@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "toolkit/render/pixel_cover.h"
 #include "toolkit/render/theme.h"
 #include "toolkit/window/image_view_zoom.h"
 
@@ -236,9 +237,13 @@ void ImageViewGDIWidget::OnChildPaint(HDC dc, const RECT& client) {
     return;
   }
   const float s = ChildScale();
-  const float dw = zoom * float(imageWidth) * s, dh = zoom * float(imageHeight) * s;
+  float dw = zoom * float(imageWidth) * s, dh = zoom * float(imageHeight) * s;
   const float cx = panX * s + float(cw) / 2, cy = panY * s + float(ch) / 2;
-  const int left = int(cx - dw / 2), top = int(cy - dh / 2);
+  float x0 = cx - dw / 2, x1 = cx + dw / 2, y0 = cy - dh / 2, y1 = cy + dh / 2;
+  // However far it is reduced, the picture keeps at least one pixel each way.
+  if (CoverOnePixel(&x0, &x1)) dw = 1;
+  if (CoverOnePixel(&y0, &y1)) dh = 1;
+  const int left = int(x0), top = int(y0);
   int dwi = int(dw), dhi = int(dh);
   if (top > 0) FillBand(dc, brush.get(), 0, 0, cw, std::min(top, ch));
   if (top + dhi < ch) FillBand(dc, brush.get(), 0, std::max(top + dhi, 0), cw, ch);

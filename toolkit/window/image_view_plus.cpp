@@ -277,7 +277,8 @@ void ImageViewPlusWidget::OnDraw(Renderer& r) {
   }
   if (!source) return;
   r.PushClip(rect);
-  const D2D1_RECT_F dest = ComputeDestRect();
+  // However far the source is reduced, it keeps at least one device pixel each way.
+  const D2D1_RECT_F dest = r.AtLeastOnePixel(ComputeDestRect());
   if (checkerboard && CapsAlpha(source->Caps())) DrawCheckerboard(r, dest);
   ImageDrawContext ctx;
   ctx.destination = dest;

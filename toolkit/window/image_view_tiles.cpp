@@ -173,7 +173,7 @@ void ImageViewWidget::DrawTiled(Renderer& r) {
   if (!target) return;
   const TileRange range = VisibleTileRange();
   const bool covered = TilesCoverView(range);
-  if (tilePreview && checkerboard && !covered) DrawCheckerboard(r, ImageBox());
+  if (tilePreview && checkerboard && !covered) DrawCheckerboard(r, r.AtLeastOnePixel(ImageBox()));
 
   // The unrotated box: the whole image at its own width and height, centred on the image centre.
   const D2D1_POINT_2F c = ViewCentre();
@@ -188,10 +188,11 @@ void ImageViewWidget::DrawTiled(Renderer& r) {
     // A layer shown smaller than its own pixels is reduced like a still bitmap; a magnified one is
     // smoothed as far as 4x.
     const bool reduced = tilePreviewWidth > 0 && zoom * float(fullWidth) < float(tilePreviewWidth);
+    const D2D1_RECT_F shown = r.AtLeastOnePixel(box);
     if (reduced)
-      r.DrawBitmapHQ(tilePreview.Get(), box, 1, D2D1_INTERPOLATION_MODE_HIGH_QUALITY_CUBIC);
+      r.DrawBitmapHQ(tilePreview.Get(), shown, 1, D2D1_INTERPOLATION_MODE_HIGH_QUALITY_CUBIC);
     else
-      r.DrawBitmap(tilePreview.Get(), box, 1,
+      r.DrawBitmap(tilePreview.Get(), shown, 1,
                    antialias || zoom < 4 ? D2D1_BITMAP_INTERPOLATION_MODE_LINEAR
                                          : D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR);
   }
@@ -199,7 +200,7 @@ void ImageViewWidget::DrawTiled(Renderer& r) {
   // Each tile fills exactly its own part of the image box, drawn aliased: a pixel belongs to the
   // tile that holds its centre, so neighbours meet without a seam or an overlap, and at 100% every
   // screen pixel is one image pixel (a tile stretched over its neighbours would double and drop
-  // rows and columns at each seam).
+  // rows and columns at each seam). A tile thinner than a device pixel still takes one.
   const D2D1_ANTIALIAS_MODE savedMode = target->GetAntialiasMode();
   target->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
   for (int row = range.r0; row < range.r1; ++row) {
@@ -215,7 +216,8 @@ void ImageViewWidget::DrawTiled(Renderer& r) {
       const D2D1_SIZE_U px = tile.bitmap->GetPixelSize();
       const D2D1_RECT_F source = D2D1::RectF(0, 0, px.width ? float(tile.width) * dips.width / float(px.width) : 0,
                                              px.height ? float(tile.height) * dips.height / float(px.height) : 0);
-      r.DrawBitmapPart(tile.bitmap.Get(), dest, source, 1, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR);
+      r.DrawBitmapPart(tile.bitmap.Get(), r.AtLeastOnePixel(dest), source, 1,
+                       D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR);
     }
   }
   target->SetAntialiasMode(savedMode);

@@ -417,6 +417,39 @@ TEST_F(ImageViewGdiTest, ClippedPictureFillsOnlyTheUncoveredBands) {
   }
 }
 
+// Fitted, a long thin picture is thinner than a pixel; it still shows as a line one pixel thick
+// along its whole length, through the centre.
+TEST_F(ImageViewGdiTest, FittedThinPictureShowsALineOfOnePixel) {
+  Show();
+  HWND child = view->ChildHwnd();
+  struct Case {
+    const char* name;
+    int w, h;
+  };
+  const Case cases[] = {{"2 x 3000", 2, 3000}, {"3000 x 2", 3000, 2}, {"1 x 4000", 1, 4000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view->SetPixels(Solid(c.w, c.h, 0, 0, 255).data(), c.w, c.h, 0);
+    view->FitToView();
+    const bool tall = c.h > c.w;
+    ASSERT_LT(view->Zoom() * float(tall ? c.w : c.h), 1.0f);
+    const Capture cap = CaptureClient(child);
+    ASSERT_EQ(cap.width, 298);
+    int count = 0, x0 = cap.width, x1 = -1, y0 = cap.height, y1 = -1;
+    for (int y = 0; y < cap.height; ++y)
+      for (int x = 0; x < cap.width; ++x) {
+        if (!IsColour(cap.At(x, y), kRed, 60)) continue;
+        ++count;
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+    ASSERT_GT(count, 0) << "the picture is not drawn at all";
+    // A zoom of 200 / 3000 (or 300 / 3000 across): the whole client's height (or width).
+    EXPECT_EQ(tall ? x1 - x0 : y1 - y0, 0) << "one pixel thick";
+    EXPECT_GE(count, tall ? cap.height - 2 : cap.width - 2);
+    EXPECT_NEAR(tall ? x0 : y0, (tall ? cap.width : cap.height) / 2, 1);
+  }
+}
+
 TEST_F(ImageViewGdiTest, WheelZoomsAtTheCursorSnappingAtOneAndStoppingAtTheLimits) {
   Show();
   HWND child = view->ChildHwnd();
