@@ -220,8 +220,9 @@ win::UniqueGlobal make_dib_block(const uint8_t* rows, size_t pitch, int width, i
 
 bool copy_image() {
   if (g_in_flight.exchange(true)) {
+    // Not a failure: the running copy's answer follows.
     memlog_write("copy_image: already in flight");
-    return false;
+    return true;
   }
   memlog_write("copy_image: BEGIN (worker dispatch)");
   CopyJob job;

@@ -1,5 +1,6 @@
 #include "viewer/app/shell/whole_picture.h"
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 
@@ -10,6 +11,8 @@
 #include "viewer/pipeline/large_image_controller.h"
 
 namespace {
+
+std::atomic<void (*)()> g_read_hook{nullptr};
 
 void log_size(const char* what, int width, int height) {
   char line[96];
@@ -39,6 +42,7 @@ PictureBlock shown_bitmap_pixels() {
 }
 
 PictureBlock read_whole_picture(const WholePictureSource& source, SourceCache& cache) {
+  if (void (*hook)() = g_read_hook.load()) hook();
   if (source.path.empty() || source.width < 1 || source.height < 1 || source.tooLarge()) return {};
   int width = 0, height = 0;
   if (uint8_t* held = cache.copyOf(source.path.c_str(), &width, &height)) {
@@ -66,3 +70,5 @@ PictureBlock read_whole_picture(const WholePictureSource& source, SourceCache& c
   log_size("decoded from the file", width, height);
   return PictureBlock(block, width, height, &std::free);
 }
+
+void set_whole_picture_read_hook(void (*hook)()) { g_read_hook.store(hook); }

@@ -82,3 +82,7 @@ PictureBlock shown_bitmap_pixels();
 // The whole picture's pixels, unturned: a copy of what the source cache holds for the file, else
 // the file decoded at full size. Empty when the picture is too large or cannot be read.
 PictureBlock read_whole_picture(const WholePictureSource& source, SourceCache& cache = source_cache());
+
+// Tests: a function every read_whole_picture calls first, on its thread (to hold a read open);
+// null for none.
+void set_whole_picture_read_hook(void (*hook)());

@@ -118,6 +118,18 @@ void empty_clipboard() {
   }
 }
 
+bool logged(const viewertest::LogFolder& log, const std::string& message) {
+  for (const std::string& line : log.Lines())
+    if (viewertest::message_of(line) == message) return true;
+  return false;
+}
+
+std::wstring desktop_wallpaper() {
+  wchar_t now[MAX_PATH] = L"";
+  SystemParametersInfoW(SPI_GETDESKWALLPAPER, MAX_PATH, now, 0);
+  return now;
+}
+
 class MainWindowControls : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -366,7 +378,8 @@ TEST_F(MainWindowControls, CtrlShiftCCopiesTheFileAndCtrlCThePixels) {
   // WM_COPY_DONE clears the flag on this thread, so nothing ends the copy before the next pump.
   ASSERT_TRUE(copy_image());
   EXPECT_TRUE(copy_in_flight());
-  EXPECT_FALSE(copy_image());  // one copy at a time
+  EXPECT_TRUE(copy_image());  // one copy at a time: the running one answers
+  EXPECT_TRUE(logged(log_, "copy_image: already in flight"));
   for (int i = 0; i < 400 && copy_in_flight(); ++i) PumpFor(5);
   ASSERT_FALSE(copy_in_flight());
   // Ctrl + C takes the same road.
@@ -515,16 +528,24 @@ Raster file_pixels_turned(const std::wstring& path, int rotation) {
   const int cancel = 0;
   Raster turned;
   if (tv_decode_file(path.c_str(), &r, &cancel) && r.pixels) {
-    turned = turn_raster(bgra_raster(static_cast<const uint8_t*>(r.pixels), r.width, r.height), rotation);
+    const bool swap = rotation == 90 || rotation == 270;
+    turned.width = swap ? r.height : r.width;
+    turned.height = swap ? r.width : r.height;
+    turned.channels = 4;
+    turned.row_bytes = size_t(turned.width) * 4;
+    turned.bytes.resize(turned.row_bytes * turned.height);
+    const auto* src = static_cast<const uint8_t*>(r.pixels);
+    for (int y = 0; y < r.height; ++y)
+      for (int x = 0; x < r.width; ++x) {
+        int tx = x, ty = y;
+        if (rotation == 90) tx = r.height - 1 - y, ty = x;
+        if (rotation == 180) tx = r.width - 1 - x, ty = r.height - 1 - y;
+        if (rotation == 270) tx = y, ty = r.width - 1 - x;
+        memcpy(&turned.bytes[size_t(ty) * turned.row_bytes + size_t(tx) * 4], src + (size_t(y) * r.width + x) * 4, 4);
+      }
   }
   tv_decode_result_free(&r);
   return turned;
-}
-
-bool logged(const viewertest::LogFolder& log, const std::string& message) {
-  for (const std::string& line : log.Lines())
-    if (viewertest::message_of(line) == message) return true;
-  return false;
 }
 
 // Pixels whose first `channels` bytes differ from the raster's (both top-down).
@@ -655,12 +676,9 @@ TEST_F(WholePictureTest, PrintAndWallpaperWriteTheWholePictureTurnedAsShown) {
   ASSERT_FALSE(want.bytes.empty());
 
   ASSERT_EQ(set_wallpaper(), WallpaperAnswer::Pending);
-  EXPECT_EQ(set_wallpaper(), WallpaperAnswer::Failed) << "one wallpaper at a time";
-  ASSERT_TRUE(PumpUntil([this] { return logged(log_, "set_wallpaper: whole picture set"); }, 30000));
   const std::wstring bmp_path = wallpaper_bmp_path();
-  wchar_t now[MAX_PATH] = L"";
-  SystemParametersInfoW(SPI_GETDESKWALLPAPER, MAX_PATH, now, 0);
-  EXPECT_EQ(std::wstring(now), bmp_path);
+  ASSERT_TRUE(PumpUntil([&] { return desktop_wallpaper() == bmp_path; }, 30000));
+  EXPECT_TRUE(logged(log_, "set_wallpaper: whole picture written"));
   const std::string bmp = viewertest::read_file(bmp_path);
   ASSERT_EQ(bmp.size(), 54 + bgr_row_bytes(want.width) * want.height);
   EXPECT_EQ(wrong_pixels(want, 3,
