@@ -65,12 +65,9 @@ std::wstring new_print_path() {
   return {};
 }
 
-// Flattened and turned in one pass, written as a PNG and handed to the shell's "print" verb.
-// Any thread with COM.
-bool print_picture(PictureBlock picture, int rotation, HWND owner) {
-  if (!picture) return false;
-  Raster page = flatten_on_white(picture.pixels(), picture.width(), picture.height(), rotation);
-  picture.reset();  // only the page is held while it is encoded
+// The page (the picture flattened and turned), written as a PNG and handed to the shell's "print"
+// verb. Any thread with COM.
+bool print_page(const Raster& page, HWND owner) {
   if (page.bytes.empty()) return false;
   const std::wstring path = new_print_path();
   if (path.empty()) return false;
@@ -177,14 +174,24 @@ bool print_image() {
   WholePictureSource source;
   if (whole_picture_from_file(&source)) {
     const bool started = !source.tooLarge() && run_aside([source, owner] {
-      const bool printed = print_picture(read_whole_picture(source), source.rotation, owner);
+      Raster page;
+      use_whole_picture(source, [&](const uint8_t* pixels, int width, int height) {
+        page = flatten_on_white(pixels, width, height, source.rotation);
+      });
+      const bool printed = print_page(page, owner);
       memlog_write(printed ? "print_image: whole picture printed" : "print_image: whole picture not printed");
       g_printing.store(false);
     });
     if (!started) g_printing.store(false);
     return started;
   }
-  const bool printed = print_picture(shown_bitmap_pixels(), view_rotation(), owner);
+  Raster page;
+  {
+    // Only the page is held while it is encoded.
+    const PictureBlock picture = shown_bitmap_pixels();
+    if (picture) page = flatten_on_white(picture.pixels(), picture.width(), picture.height(), view_rotation());
+  }
+  const bool printed = print_page(page, owner);
   g_printing.store(false);
   return printed;
 }

@@ -9,6 +9,8 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -16,6 +18,7 @@
 
 #include "decoder/talvo_decoder.h"
 #include "tests/support/fixtures.h"
+#include "tests/toolkit/window/window_test_access.h"
 #include "tests/viewer/app/main_window_fixture.h"
 #include "tests/viewer/app/viewer_test_util.h"
 #include "tests/viewer/pipeline/pattern_tiff.h"
@@ -37,6 +40,7 @@
 #include "viewer/app/main/pin_borderless.h"
 #include "viewer/app/main/view_actions.h"
 #include "viewer/app/shell/print_wallpaper.h"
+#include "viewer/app/shell/whole_picture.h"
 #include "viewer/app/text/language_scan.h"
 #include "viewer/app/text/language_table.h"
 #include "viewer/app/windows/debug_window.h"
@@ -558,6 +562,90 @@ int wrong_pixels(const Raster& want, int channels, At at) {
   return wrong;
 }
 
+int count_logged(const viewertest::LogFolder& log, const std::string& message) {
+  int n = 0;
+  for (const std::string& line : log.Lines()) n += viewertest::message_of(line) == message;
+  return n;
+}
+
+const std::wstring& toast_text() { return ui::UiWindowTestAccess::ToastText(*ui::GetContext()->GetWindow(g_main.window)); }
+
+// Holds every read of a whole picture (copy, print, wallpaper) at a gate until the test opens it,
+// and counts the reads.
+class ReadGate {
+ public:
+  ReadGate() {
+    ResetEvent(Event());
+    reads_ = 0;
+    set_whole_picture_read_hook(&Wait);
+  }
+  ~ReadGate() {
+    SetEvent(Event());
+    set_whole_picture_read_hook(nullptr);
+  }
+  void Open() { SetEvent(Event()); }
+  static int Reads() { return reads_.load(); }
+
+ private:
+  // Never closed: a reader let go at the end of a test may still be leaving the wait.
+  static HANDLE Event() {
+    static HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    return event;
+  }
+  static void Wait() {
+    ++reads_;
+    WaitForSingleObject(Event(), 30000);
+  }
+  static inline std::atomic<int> reads_{0};
+};
+
+// What arrived while the test dispatched the thread's messages one at a time: how many of one
+// kind, and the toast's text after each of them.
+struct Arrivals {
+  int count = 0;
+  std::vector<std::wstring> toasts;
+};
+
+// Dispatches messages one at a time until `done` holds (at most 30 s), noting those of kind
+// `message` in `seen`. (A whole ui_debug_pump would run the toast through to its end.)
+bool pump_noting(UINT message, Arrivals& seen, const std::function<bool()>& done) {
+  const DWORD end = GetTickCount() + 30000;
+  while (!done()) {
+    if (GetTickCount() > end) return false;
+    MSG msg;
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      Sleep(2);
+      continue;
+    }
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(int(msg.wParam));
+      return false;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+    if (msg.message == message) {
+      ++seen.count;
+      seen.toasts.push_back(toast_text());
+    }
+  }
+  return true;
+}
+
+void pump_noting_for(UINT message, Arrivals& seen, int ms) {
+  const DWORD end = GetTickCount() + DWORD(ms);
+  pump_noting(message, seen, [end] { return GetTickCount() >= end; });
+}
+
+// The toast slid in by its own timer's ticks and drawn, for people to look at.
+void toast_screenshot(const wchar_t* name) {
+  const std::wstring shot = testsupport::RequestedScreenshotPath(name);
+  if (shot.empty()) return;
+  for (int i = 0; i < 15; ++i) SendMessageW(g_main.hwnd, WM_TIMER, 0xCA15, 0);
+  ui_window_invalidate(g_main.window);
+  UpdateWindow(g_main.hwnd);
+  ui_debug_screenshot(g_main.window, shot.c_str());
+}
+
 class WholePictureTest : public MainWindowControls {
  protected:
   // Written, opened fresh by the load road, shown from its preview; turned by Ctrl + R `turns`
@@ -724,6 +812,150 @@ TEST_F(WholePictureTest, PrintAndWallpaperWriteTheWholePictureTurnedAsShown) {
   ASSERT_EQ(h, want.height);
   EXPECT_EQ(wrong_pixels(want, 3, [&](int x, int y) { return &png[(size_t(y) * w + x) * 4]; }), 0);
   DeleteFileW(written.c_str());
+}
+
+
+// Ctrl + C pressed again while a copy runs is not a failure: no toast of its own, and the running
+// copy's one "copied" toast follows.
+TEST_F(WholePictureTest, CtrlCWhileACopyRunsAddsNoToastOfItsOwn) {
+  ASSERT_NO_FATAL_FAILURE(OpenBig(L"big.png", false, 0));
+  ASSERT_NO_FATAL_FAILURE(WaitForTheSourceCache());
+  empty_clipboard();
+  ReadGate gate;
+  ui_toast_ex(g_main.window, L"-", 2000, 0, 0);
+  press('C', true);
+  ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 10000));  // the worker waits
+  press('C', true);
+  press('C', true);
+  EXPECT_EQ(toast_text(), L"-");
+  EXPECT_EQ(count_logged(log_, "copy_image: already in flight"), 2);
+  gate.Open();
+  Arrivals seen;
+  ASSERT_TRUE(pump_noting(WM_COPY_DONE, seen, [] { return !copy_in_flight(); }));
+  toast_screenshot(L"copy_toast.png");
+  pump_noting_for(WM_COPY_DONE, seen, 300);
+  EXPECT_EQ(seen.count, 1);
+  EXPECT_EQ(seen.toasts, std::vector<std::wstring>{tr("copied")});
+  EXPECT_EQ(ReadGate::Reads(), 1);
+  EXPECT_TRUE(clipboard_has(CF_DIB));
+}
+
+// Ctrl + P held or pressed again while a print runs does nothing: one print, one file. The next
+// print after it has its own file.
+TEST_F(WholePictureTest, CtrlPWhileAPrintRunsStartsNoSecondPrint) {
+  ASSERT_NO_FATAL_FAILURE(OpenBig(L"big.png", false, 1));
+  ASSERT_NO_FATAL_FAILURE(WaitForTheSourceCache());
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  auto prints = [&] {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileW((std::wstring(temp) + L"TalvoView_print_*.png").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do names.push_back(std::wstring(temp) + found.cFileName);
+    while (FindNextFileW(find, &found));
+    FindClose(find);
+    return names;
+  };
+  const std::vector<std::wstring> earlier = prints();
+  auto ended = [this](int n) {
+    return count_logged(log_, "print_image: whole picture printed") +
+               count_logged(log_, "print_image: whole picture not printed") ==
+           n;
+  };
+  {
+    ReadGate gate;
+    press('P', true);
+    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 10000));
+    for (int i = 0; i < 3; ++i) press('P', true);
+    EXPECT_EQ(count_logged(log_, "print_image: already printing"), 3);
+    gate.Open();
+    ASSERT_TRUE(PumpUntil([&] { return ended(1); }, 30000));
+    PumpFor(200);
+    EXPECT_TRUE(ended(1));
+    EXPECT_EQ(ReadGate::Reads(), 1);
+  }
+  press('P', true);
+  ASSERT_TRUE(PumpUntil([&] { return ended(2); }, 30000));
+  std::vector<std::wstring> written;
+  for (const std::wstring& name : prints())
+    if (std::find(earlier.begin(), earlier.end(), name) == earlier.end()) written.push_back(name);
+  ASSERT_EQ(written.size(), 2u);
+  for (const std::wstring& name : written) {
+    int w = 0, h = 0;
+    EXPECT_NE(tv_probe(name.c_str(), &w, &h), 0);
+    EXPECT_EQ(w, 1300);
+    EXPECT_EQ(h, 2600);
+    DeleteFileW(name.c_str());
+  }
+}
+
+// The wallpaper the user asked for last stays: a picture still being read when a newer request
+// is set at once, or when a newer one waits for it, is dropped without a toast.
+TEST_F(WholePictureTest, TheWallpaperAskedForLastIsTheOneThatStays) {
+  const std::wstring before = desktop_wallpaper();
+  const std::wstring bmp = wallpaper_bmp_path();
+  DeleteFileW(bmp.c_str());
+  const std::wstring small = dir_.Write(L"small.png", testsupport::EncodePngWic(testsupport::GradientBgra(40, 24), 40, 24));
+  auto ask = [] {
+    ui_debug_right_click_at(g_main.window, 200, 200);
+    ASSERT_EQ(ui_debug_menu_click_id(g_main.window, kMenuWallpaper), 0);
+  };
+
+  // A converted picture, then a small PNG set at once.
+  {
+    ASSERT_NO_FATAL_FAILURE(OpenBig(L"big.png", false, 1));
+    ReadGate gate;
+    ui_toast_ex(g_main.window, L"-", 2000, 0, 0);
+    ASSERT_NO_FATAL_FAILURE(ask());
+    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 10000));
+    EXPECT_EQ(toast_text(), L"-");  // pending: no answer yet
+    open_path(small.c_str());
+    ASSERT_FALSE(g_large_image->isActive());
+    ASSERT_NO_FATAL_FAILURE(ask());
+    EXPECT_EQ(desktop_wallpaper(), small);
+    EXPECT_EQ(toast_text(), tr("wallpaper_set_ok"));
+    ui_toast_ex(g_main.window, L"-", 2000, 0, 0);
+    gate.Open();
+    Arrivals seen;
+    ASSERT_TRUE(pump_noting(WM_WALLPAPER_DONE, seen, [&] { return seen.count == 1; }));
+    EXPECT_EQ(seen.toasts, std::vector<std::wstring>{L"-"});
+    EXPECT_EQ(desktop_wallpaper(), small);
+    EXPECT_EQ(GetFileAttributesW(bmp.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing put in place";
+    EXPECT_TRUE(logged(log_, "set_wallpaper: a newer request came; this picture is dropped"));
+  }
+
+  // Two converted pictures (the same file turned a quarter, then half): the second waits for the
+  // first thread and wins.
+  {
+    ASSERT_NO_FATAL_FAILURE(OpenBig(L"big.png", false, 1));
+    ReadGate gate;
+    ASSERT_NO_FATAL_FAILURE(ask());
+    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 10000));
+    press('R', true);
+    ASSERT_EQ(ui_image_get_rotation(g_main.image_view), 180);
+    ui_toast_ex(g_main.window, L"-", 2000, 0, 0);
+    ASSERT_NO_FATAL_FAILURE(ask());
+    EXPECT_EQ(toast_text(), L"-");  // waits: no answer yet
+    gate.Open();
+    Arrivals seen;
+    ASSERT_TRUE(pump_noting(WM_WALLPAPER_DONE, seen, [&] { return seen.count == 2; }));
+    toast_screenshot(L"wallpaper_toast.png");
+    EXPECT_EQ(seen.toasts, (std::vector<std::wstring>{L"-", tr("wallpaper_set_ok")}));
+    EXPECT_EQ(ReadGate::Reads(), 2);
+    EXPECT_EQ(desktop_wallpaper(), bmp);
+    int w = 0, h = 0;
+    ASSERT_NE(tv_probe(bmp.c_str(), &w, &h), 0);
+    EXPECT_EQ(w, 2600);  // the half turn's
+    EXPECT_EQ(h, 1300);
+  }
+  // No side file of either request is left.
+  WIN32_FIND_DATAW found{};
+  HANDLE find = FindFirstFileW((bmp + L".*").c_str(), &found);
+  EXPECT_EQ(find, INVALID_HANDLE_VALUE) << std::wstring(found.cFileName);
+  if (find != INVALID_HANDLE_VALUE) FindClose(find);
+  SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, const_cast<wchar_t*>(before.c_str()), SPIF_UPDATEINIFILE);
+  DeleteFileW(bmp.c_str());
 }
 
 }  // namespace
