@@ -8,6 +8,7 @@
 // Each stage runs several times (the two roads alternating); medians with the lowest and highest.
 // Run under Wine from build/bin: `wine bench_clipboard.exe` (scripts/bench sets up Wine the same way).
 #include <windows.h>
+#include <objbase.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -64,12 +65,14 @@ double time_of(const std::function<void()>& f) {
 int wmain(int argc, wchar_t** argv) {
   const bool quick = argc > 1 && std::wstring(argv[1]) == L"--quick";
   const int runs = quick ? 2 : 5;
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);  // the imaging component encodes the file
   constexpr int w = 6000, h = 4000;
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
   const std::wstring path = std::wstring(temp) + L"bench_clipboard_noise.jpg";
   {
     const std::vector<uint8_t> jpeg = testsupport::EncodeJpegWic(noise_bgra(w, h), w, h);
+    if (jpeg.empty()) return 1;
     FILE* f = _wfopen(path.c_str(), L"wb");
     if (!f || fwrite(jpeg.data(), 1, jpeg.size(), f) != jpeg.size()) return 1;
     fclose(f);
@@ -140,5 +143,6 @@ int wmain(int argc, wchar_t** argv) {
   }
   DestroyWindow(owner);
   DeleteFileW(path.c_str());
+  CoUninitialize();
   return 0;
 }

@@ -57,7 +57,6 @@ void on_load_end(uint32_t generation) {
 }
 
 void on_copy_done(bool copied) {
-  memlog_write("TEMP copy_image: toast");
   clear_copy_in_flight();
   ui_toast_ex(g_main.window, copied ? tr("copied") : tr("copy_failed"), 2000, 0, copied ? 1 : 2);
 }

@@ -822,7 +822,7 @@ TEST_F(WholePictureTest, CtrlCWhileACopyRunsAddsNoToastOfItsOwn) {
   ASSERT_NO_FATAL_FAILURE(WaitForTheSourceCache());
   empty_clipboard();
   ReadGate gate;
-  ui_toast_ex(g_main.window, L"-", 2000, 0, 0);
+  ui_toast_ex(g_main.window, L"-", 600000, 0, 0);  // outlasts the test: an answer replaces it
   press('C', true);
   ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 10000));  // the worker waits
   press('C', true);
@@ -897,46 +897,32 @@ TEST_F(WholePictureTest, TheWallpaperAskedForLastIsTheOneThatStays) {
   const std::wstring bmp = wallpaper_bmp_path();
   DeleteFileW(bmp.c_str());
   const std::wstring small = dir_.Write(L"small.png", testsupport::EncodePngWic(testsupport::GradientBgra(40, 24), 40, 24));
+  // Through the context menu; the command runs when the window takes its message.
   auto ask = [] {
     ui_debug_right_click_at(g_main.window, 200, 200);
-    ASSERT_EQ(ui_debug_menu_click_id(g_main.window, kMenuWallpaper), 0);
+    // "More" > "Set as wallpaper"; the rows above it depend on the picture (the minimap's row).
+    int wallpaper[2] = {-1, 0};
+    for (int i = 0; i < ui_debug_menu_item_count(g_main.window) && wallpaper[0] < 0; ++i)
+      if (ui_debug_menu_has_submenu_at(g_main.window, &i, 1)) wallpaper[0] = i;
+    ASSERT_EQ(ui_debug_menu_item_id_at(g_main.window, wallpaper, 2), kMenuWallpaper);
+    ASSERT_EQ(ui_debug_menu_click_path(g_main.window, wallpaper, 2), 0);
   };
+  // A toast that outlasts the test: any answer shown after it replaces its text.
+  auto mark = [] { ui_toast_ex(g_main.window, L"-", 600000, 0, 0); };
 
-  // A converted picture, then a small PNG set at once.
+  ASSERT_NO_FATAL_FAILURE(OpenBig(L"big.png", false, 1));
+  // Two converted pictures (the picture turned a quarter, then half): the second waits for the
+  // first's thread, which is dropped, and wins.
   {
-    ASSERT_NO_FATAL_FAILURE(OpenBig(L"big.png", false, 1));
     ReadGate gate;
-    ui_toast_ex(g_main.window, L"-", 2000, 0, 0);
-    ASSERT_NO_FATAL_FAILURE(ask());
-    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 10000));
-    EXPECT_EQ(toast_text(), L"-");  // pending: no answer yet
-    open_path(small.c_str());
-    ASSERT_FALSE(g_large_image->isActive());
-    ASSERT_NO_FATAL_FAILURE(ask());
-    EXPECT_EQ(desktop_wallpaper(), small);
-    EXPECT_EQ(toast_text(), tr("wallpaper_set_ok"));
-    ui_toast_ex(g_main.window, L"-", 2000, 0, 0);
-    gate.Open();
-    Arrivals seen;
-    ASSERT_TRUE(pump_noting(WM_WALLPAPER_DONE, seen, [&] { return seen.count == 1; }));
-    EXPECT_EQ(seen.toasts, std::vector<std::wstring>{L"-"});
-    EXPECT_EQ(desktop_wallpaper(), small);
-    EXPECT_EQ(GetFileAttributesW(bmp.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing put in place";
-    EXPECT_TRUE(logged(log_, "set_wallpaper: a newer request came; this picture is dropped"));
-  }
-
-  // Two converted pictures (the same file turned a quarter, then half): the second waits for the
-  // first thread and wins.
-  {
-    ASSERT_NO_FATAL_FAILURE(OpenBig(L"big.png", false, 1));
-    ReadGate gate;
+    mark();
     ASSERT_NO_FATAL_FAILURE(ask());
     ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 10000));
     press('R', true);
     ASSERT_EQ(ui_image_get_rotation(g_main.image_view), 180);
-    ui_toast_ex(g_main.window, L"-", 2000, 0, 0);
     ASSERT_NO_FATAL_FAILURE(ask());
-    EXPECT_EQ(toast_text(), L"-");  // waits: no answer yet
+    PumpFor(100);
+    EXPECT_EQ(toast_text(), L"-");  // no answer yet
     gate.Open();
     Arrivals seen;
     ASSERT_TRUE(pump_noting(WM_WALLPAPER_DONE, seen, [&] { return seen.count == 2; }));
@@ -944,16 +930,42 @@ TEST_F(WholePictureTest, TheWallpaperAskedForLastIsTheOneThatStays) {
     EXPECT_EQ(seen.toasts, (std::vector<std::wstring>{L"-", tr("wallpaper_set_ok")}));
     EXPECT_EQ(ReadGate::Reads(), 2);
     EXPECT_EQ(desktop_wallpaper(), bmp);
-    int w = 0, h = 0;
-    ASSERT_NE(tv_probe(bmp.c_str(), &w, &h), 0);
-    EXPECT_EQ(w, 2600);  // the half turn's
-    EXPECT_EQ(h, 1300);
+    EXPECT_TRUE(logged(log_, "set_wallpaper: a newer request came; this picture is dropped"));
   }
-  // No side file of either request is left.
+  int w = 0, h = 0;
+  ASSERT_NE(tv_probe(bmp.c_str(), &w, &h), 0);
+  EXPECT_EQ(w, 2600);  // the half turn's
+  EXPECT_EQ(h, 1300);
+
+  // A converted picture (turned three quarters), then a small PNG set at once: the PNG stays and
+  // the picture read meanwhile is put nowhere.
+  {
+    ReadGate gate;
+    press('R', true);
+    mark();
+    ASSERT_NO_FATAL_FAILURE(ask());
+    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 10000));
+    EXPECT_EQ(toast_text(), L"-");
+    open_path(small.c_str());
+    ASSERT_FALSE(g_large_image->isActive());
+    ASSERT_NO_FATAL_FAILURE(ask());
+    ASSERT_TRUE(PumpUntil([&] { return desktop_wallpaper() == small; }, 10000));
+    EXPECT_EQ(toast_text(), tr("wallpaper_set_ok"));
+    mark();
+    gate.Open();
+    Arrivals seen;
+    ASSERT_TRUE(pump_noting(WM_WALLPAPER_DONE, seen, [&] { return seen.count == 1; }));
+    EXPECT_EQ(seen.toasts, std::vector<std::wstring>{L"-"});
+    EXPECT_EQ(desktop_wallpaper(), small);
+    ASSERT_NE(tv_probe(bmp.c_str(), &w, &h), 0);
+    EXPECT_EQ(w, 2600) << "the dropped picture's BMP was put in place";
+  }
+  // No side file of either request is left ("wallpaper.bmp.<request>.new").
   WIN32_FIND_DATAW found{};
-  HANDLE find = FindFirstFileW((bmp + L".*").c_str(), &found);
+  HANDLE find = FindFirstFileW((bmp + L".*.new").c_str(), &found);
   EXPECT_EQ(find, INVALID_HANDLE_VALUE) << std::wstring(found.cFileName);
   if (find != INVALID_HANDLE_VALUE) FindClose(find);
+  ui_toast_ex(g_main.window, L"", 1, 0, 0);
   SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, const_cast<wchar_t*>(before.c_str()), SPIF_UPDATEINIFILE);
   DeleteFileW(bmp.c_str());
 }
