@@ -89,6 +89,13 @@ uint8_t* SourceCache::copyOf(const wchar_t* path, int* width, int* height) {
   return copy;
 }
 
+bool SourceCache::withHeld(const wchar_t* path, const std::function<void(const uint8_t*, int, int)>& use) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!pixels_ || !path || path_ != path) return false;
+  use(pixels_, width_, height_);
+  return true;
+}
+
 bool SourceCache::writeToImageCache(const wchar_t* path, int fullWidth, int fullHeight, ImageCache& cache) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!pixels_ || !path || path_ != path) return false;

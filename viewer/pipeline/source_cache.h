@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -46,6 +47,10 @@ class SourceCache {
   // A malloc copy of the whole held image when it belongs to path, with its size; null otherwise
   // or when the copy cannot be had.
   uint8_t* copyOf(const wchar_t* path, int* width, int* height);
+  // Calls `use` with the held image's pixels (width x height, packed) and size, under the lock,
+  // when they belong to path, and answers whether it did. For a reader that makes its own copy
+  // anyway: it saves the copy copyOf would make. `use` must not call the cache.
+  bool withHeld(const wchar_t* path, const std::function<void(const uint8_t* pixels, int width, int height)>& use);
   // Queues the held image's cache write when it belongs to path; false otherwise.
   bool writeToImageCache(const wchar_t* path, int fullWidth, int fullHeight, ImageCache& cache);
   bool writeToImageCache(const wchar_t* path, int fullWidth, int fullHeight);

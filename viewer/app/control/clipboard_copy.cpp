@@ -132,14 +132,17 @@ bool put_on_clipboard(CopyJob& job, double& setclip_ms, double& close_ms) {
   return true;
 }
 
-// The whole picture into the job's DIB block; false (with its log line) when it cannot be read.
+// The whole picture into the job's DIB block, straight from the source cache's pixels when it
+// holds them; false (with its log line) when it cannot be read. The map time is the read's, the
+// row-copy time the block's.
 bool read_whole(CopyJob& job) {
   const double t0 = now_ms();
-  PictureBlock picture = read_whole_picture(job.source);
-  if (!picture) return memlog_write("copy_image: whole picture read fail"), false;
-  const double t1 = now_ms();
-  job.dib = make_dib_block(picture.pixels(), size_t(picture.width()) * 4, picture.width(), picture.height(),
-                           job.source.rotation);
+  double t1 = t0;
+  const bool read = use_whole_picture(job.source, [&](const uint8_t* pixels, int width, int height) {
+    t1 = now_ms();
+    job.dib = make_dib_block(pixels, size_t(width) * 4, width, height, job.source.rotation);
+  });
+  if (!read) return memlog_write("copy_image: whole picture read fail"), false;
   if (!job.dib) return memlog_write("copy_image: GlobalAlloc fail"), false;
   job.mapMs = t1 - t0;
   job.rowCopyMs = now_ms() - t1;
@@ -220,8 +223,9 @@ win::UniqueGlobal make_dib_block(const uint8_t* rows, size_t pitch, int width, i
 
 bool copy_image() {
   if (g_in_flight.exchange(true)) {
+    // Not a failure: the running copy's answer follows.
     memlog_write("copy_image: already in flight");
-    return false;
+    return true;
   }
   memlog_write("copy_image: BEGIN (worker dispatch)");
   CopyJob job;

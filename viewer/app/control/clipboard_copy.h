@@ -5,7 +5,8 @@
 //   an image the large-image controller shows is read whole from memory or the file on the worker
 //   (whole_picture.h). The worker, of below-normal priority, fills the clipboard and also puts the
 //   file (CF_HDROP) there for an animated picture or one above 100 MiB of pixels (then only the
-//   file). It reports with WM_COPY_DONE; at most one copy runs at a time.
+//   file). It reports with WM_COPY_DONE; at most one copy runs at a time, and a request while one
+//   runs adds nothing.
 // - copy_file_to_clipboard puts the current file there as CF_HDROP, on the UI thread.
 // A block that the clipboard did not take is always freed.
 #pragma once
@@ -19,8 +20,8 @@
 // 100 MiB of 4-byte pixels: above it the picture is not copied as pixels.
 inline constexpr uint64_t kCopyPixelLimit = 104857600;
 
-// True when the copy started (WM_COPY_DONE follows); false when one is running or nothing is
-// shown (the caller shows "copy_failed").
+// True when the copy started or one already runs (either way WM_COPY_DONE follows, once for the
+// running copy); false when nothing is shown (the caller shows "copy_failed").
 bool copy_image();
 // Clears the copy-in-flight flag (the WM_COPY_DONE handler).
 void clear_copy_in_flight();

@@ -70,7 +70,7 @@ void copy_file_command() {
 
 void wallpaper_command() {
   const WallpaperAnswer answer = set_wallpaper();
-  if (answer != WallpaperAnswer::Pending) on_wallpaper_done(answer == WallpaperAnswer::Set);
+  if (answer != WallpaperAnswer::Pending) show_wallpaper_answer(answer == WallpaperAnswer::Set);
 }
 
 void save_as_command() {

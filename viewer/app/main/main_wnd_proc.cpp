@@ -174,7 +174,7 @@ LRESULT CALLBACK ipc_wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
     case WM_SOURCE_FILLED: on_source_cache_filled(uint32_t(wparam)); return 0;
     case WM_COPY_DONE: on_copy_done(wparam != 0); return 0;
     case WM_SAVE_DONE: on_save_done(wparam, lparam); return 0;
-    case WM_WALLPAPER_DONE: on_wallpaper_done(wparam != 0); return 0;
+    case WM_WALLPAPER_DONE: on_wallpaper_done(wparam != 0, uint32_t(lparam)); return 0;
     case WM_PSD_CONVERTED: on_psd_converted(uint32_t(wparam)); return 0;
     default: break;
   }

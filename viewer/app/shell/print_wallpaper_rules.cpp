@@ -7,125 +7,158 @@
 
 namespace {
 
-bool allocate(Raster& r, int width, int height, int channels) {
-  if (width < 1 || height < 1) return false;
-  r.width = width;
-  r.height = height;
-  r.channels = channels;
-  r.row_bytes = channels == 3 ? bgr_row_bytes(width) : size_t(width) * 4;
-  try {
-    r.bytes.assign(r.row_bytes * size_t(height), 0);
-  } catch (const std::bad_alloc&) {
-    r = Raster();
-    return false;
+// Where the pixels of a turned picture lie in its source: pixel (tx, ty) of the turned picture is
+// the 4-byte source pixel at origin + tx * stepX + ty * stepY.
+struct TurnWalk {
+  const uint8_t* origin = nullptr;
+  ptrdiff_t stepX = 4;
+  ptrdiff_t stepY = 0;
+  int width = 0;   // of the turned picture
+  int height = 0;
+};
+
+TurnWalk turn_walk(const uint8_t* src, size_t pitch, int width, int height, int rotation) {
+  const ptrdiff_t p = ptrdiff_t(pitch);
+  const uint8_t* last_row = src + size_t(height - 1) * pitch;
+  switch (rotation) {
+    case 90:  // (tx, ty) comes from (ty, height - 1 - tx)
+      return {last_row, -p, 4, height, width};
+    case 180:  // from (width - 1 - tx, height - 1 - ty)
+      return {last_row + size_t(width - 1) * 4, -4, -p, width, height};
+    case 270:  // from (width - 1 - ty, tx)
+      return {src + size_t(width - 1) * 4, p, -4, height, width};
+    default:
+      return {src, 4, p, width, height};
   }
-  return true;
 }
 
-void put_le(std::vector<uint8_t>& out, size_t at, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out[at + size_t(i)] = uint8_t(value >> (8 * i));
-}
-
-// Pixels of `px` bytes, rows `pitch` apart, into `out` turned clockwise by 90, 180 or 270 degrees
-// (anything else: as they are), rows `outRowBytes` apart, from the bottom row up when `bottomUp`.
-void copy_turned(const uint8_t* src, size_t pitch, int width, int height, size_t px, int rotation, uint8_t* out,
-                 size_t outRowBytes, bool bottomUp) {
-  if (rotation != 90 && rotation != 180 && rotation != 270) rotation = 0;
-  const bool swap = rotation == 90 || rotation == 270;
-  const int tw = swap ? height : width, th = swap ? width : height;
-  for (int ty = 0; ty < th; ++ty) {
-    uint8_t* dst = out + size_t(bottomUp ? th - 1 - ty : ty) * outRowBytes;
-    if (rotation == 0) {
-      std::memcpy(dst, src + size_t(ty) * pitch, size_t(tw) * px);
-      continue;
+// Calls put(destination, source pixel) for every pixel of the turned rows [row0, row1), stored
+// in `out` `outPx` bytes a pixel and `outRowBytes` a row, the last of those rows first when
+// `bottomUp`. A quarter turn reads the source down its columns; it goes in strips of rows, so
+// that each source line read from memory serves a whole strip instead of one pixel.
+template <class Put>
+void walk_rows(const TurnWalk& w, int row0, int row1, uint8_t* out, size_t outRowBytes, size_t outPx, bool bottomUp,
+               Put put) {
+  auto row_out = [&](int ty) { return out + size_t(bottomUp ? row1 - 1 - ty : ty - row0) * outRowBytes; };
+  if (w.stepX == 4 || w.stepX == -4) {
+    for (int ty = row0; ty < row1; ++ty) {
+      const uint8_t* s = w.origin + ptrdiff_t(ty) * w.stepY;
+      uint8_t* d = row_out(ty);
+      for (int tx = 0; tx < w.width; ++tx, s += w.stepX, d += outPx) put(d, s);
     }
-    for (int tx = 0; tx < tw; ++tx) {
-      int x, y;
-      if (rotation == 90) {
-        x = ty;
-        y = height - 1 - tx;
-      } else if (rotation == 180) {
-        x = width - 1 - tx;
-        y = height - 1 - ty;
-      } else {
-        x = width - 1 - ty;
-        y = tx;
-      }
-      std::memcpy(dst + size_t(tx) * px, src + size_t(y) * pitch + size_t(x) * px, px);
+    return;
+  }
+  constexpr int kStrip = 16;
+  uint8_t* rows[kStrip];
+  for (int top = row0; top < row1; top += kStrip) {
+    const int n = std::min(kStrip, row1 - top);
+    for (int i = 0; i < n; ++i) rows[i] = row_out(top + i);
+    const uint8_t* column = w.origin + ptrdiff_t(top) * w.stepY;
+    for (int tx = 0; tx < w.width; ++tx, column += w.stepX) {
+      const uint8_t* s = column;
+      const size_t at = size_t(tx) * outPx;
+      for (int i = 0; i < n; ++i, s += w.stepY) put(rows[i] + at, s);
     }
   }
+}
+
+int known_rotation(int rotation) { return rotation == 90 || rotation == 180 || rotation == 270 ? rotation : 0; }
+
+void put_le(uint8_t* out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out[i] = uint8_t(value >> (8 * i));
 }
 
 }  // namespace
 
 size_t bgr_row_bytes(int width) { return width < 1 ? 0 : (size_t(width) * 3 + 3) / 4 * 4; }
 
-Raster flatten_on_white(const uint8_t* bgra, int width, int height) {
+Raster flatten_on_white(const uint8_t* bgra, int width, int height, int rotation) {
   Raster r;
-  if (!bgra || !allocate(r, width, height, 3)) return r;
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* in = bgra + size_t(y) * size_t(width) * 4;
-    uint8_t* out = r.bytes.data() + size_t(y) * r.row_bytes;
-    for (int x = 0; x < width; ++x, in += 4, out += 3) {
-      const int white = 255 - in[3];
-      // Premultiplied colours never exceed alpha; a pixel that does saturates.
-      for (int c = 0; c < 3; ++c) out[c] = uint8_t(std::min(255, in[c] + white));
-    }
+  if (!bgra || width < 1 || height < 1) return r;
+  const TurnWalk walk = turn_walk(bgra, size_t(width) * 4, width, height, known_rotation(rotation));
+  r.width = walk.width;
+  r.height = walk.height;
+  r.channels = 3;
+  r.row_bytes = bgr_row_bytes(r.width);
+  try {
+    r.bytes.assign(r.row_bytes * size_t(r.height), 0);
+  } catch (const std::bad_alloc&) {
+    return Raster();
   }
+  walk_rows(walk, 0, r.height, r.bytes.data(), r.row_bytes, 3, false, [](uint8_t* d, const uint8_t* s) {
+    const int white = 255 - s[3];
+    // Premultiplied colours never exceed alpha; a pixel that does saturates.
+    d[0] = uint8_t(std::min(255, s[0] + white));
+    d[1] = uint8_t(std::min(255, s[1] + white));
+    d[2] = uint8_t(std::min(255, s[2] + white));
+  });
   return r;
-}
-
-Raster bgra_raster(const uint8_t* bgra, int width, int height) {
-  Raster r;
-  if (!bgra || !allocate(r, width, height, 4)) return r;
-  std::memcpy(r.bytes.data(), bgra, r.bytes.size());
-  return r;
-}
-
-Raster turn_raster(const Raster& s, int rotation) {
-  if (rotation != 90 && rotation != 180 && rotation != 270) return s;
-  const bool swap = rotation != 180;
-  Raster t;
-  if (!allocate(t, swap ? s.height : s.width, swap ? s.width : s.height, s.channels)) return t;
-  copy_turned(s.bytes.data(), s.row_bytes, s.width, s.height, size_t(s.channels), rotation, t.bytes.data(),
-              t.row_bytes, false);
-  return t;
 }
 
 void copy_turned_bgra(const uint8_t* src, size_t pitch, int width, int height, int rotation, uint8_t* out,
                       bool bottomUp) {
   if (!src || !out || width < 1 || height < 1) return;
-  const bool swap = rotation == 90 || rotation == 270;
-  copy_turned(src, pitch, width, height, 4, rotation, out, size_t(swap ? height : width) * 4, bottomUp);
+  rotation = known_rotation(rotation);
+  const size_t row = size_t(width) * 4;
+  if (rotation == 0) {
+    for (int y = 0; y < height; ++y) std::memcpy(out + size_t(bottomUp ? height - 1 - y : y) * row, src + size_t(y) * pitch, row);
+    return;
+  }
+  const TurnWalk walk = turn_walk(src, pitch, width, height, rotation);
+  walk_rows(walk, 0, walk.height, out, size_t(walk.width) * 4, 4, bottomUp,
+            [](uint8_t* d, const uint8_t* s) { std::memcpy(d, s, 4); });
 }
 
-std::vector<uint8_t> bmp_file(const Raster& raster) {
-  if (raster.width < 1 || raster.height < 1) return {};
-  const size_t row = bgr_row_bytes(raster.width);
-  const size_t image = row * size_t(raster.height);
-  if (image > 0xFFFFFFFFu - 54) return {};  // the header's 32-bit sizes
+uint64_t bmp_file_size(int width, int height, int rotation) {
+  if (width < 1 || height < 1) return 0;
+  const bool swap = known_rotation(rotation) % 180 != 0;
+  const uint64_t image = uint64_t(bgr_row_bytes(swap ? height : width)) * uint64_t(swap ? width : height);
+  return image > 0xFFFFFFFFu - 54 ? 0 : 54 + image;
+}
+
+bool bmp_header(int width, int height, int rotation, uint8_t out[54]) {
+  const uint64_t size = bmp_file_size(width, height, rotation);
+  if (size == 0) return false;
+  const bool swap = known_rotation(rotation) % 180 != 0;
+  std::memset(out, 0, 54);
+  out[0] = 'B';
+  out[1] = 'M';
+  put_le(out + 2, uint32_t(size), 4);
+  put_le(out + 10, 54, 4);
+  put_le(out + 14, 40, 4);
+  put_le(out + 18, uint32_t(swap ? height : width), 4);
+  put_le(out + 22, uint32_t(swap ? width : height), 4);  // positive: rows bottom-up
+  put_le(out + 26, 1, 2);
+  put_le(out + 28, 24, 2);
+  put_le(out + 34, uint32_t(size - 54), 4);
+  return true;
+}
+
+void bmp_rows(const uint8_t* bgra, int width, int height, int rotation, int first, int count, uint8_t* out) {
+  if (!bgra || !out || width < 1 || height < 1) return;
+  const TurnWalk walk = turn_walk(bgra, size_t(width) * 4, width, height, known_rotation(rotation));
+  first = std::max(first, 0);
+  count = std::min(count, walk.height - first);
+  if (count < 1) return;
+  const size_t row = bgr_row_bytes(walk.width);
+  // The padding of each row; the pixels overwrite the rest.
+  for (int i = 0; i < count; ++i) std::memset(out + size_t(i) * row + size_t(walk.width) * 3, 0, row - size_t(walk.width) * 3);
+  // File row f holds the turned picture's row height - 1 - f.
+  walk_rows(walk, walk.height - first - count, walk.height - first, out, row, 3, true,
+            [](uint8_t* d, const uint8_t* s) { std::memcpy(d, s, 3); });
+}
+
+std::vector<uint8_t> bmp_file(const uint8_t* bgra, int width, int height, int rotation) {
+  const uint64_t size = bmp_file_size(width, height, rotation);
+  if (!bgra || size == 0) return {};
   std::vector<uint8_t> out;
   try {
-    out.assign(54 + image, 0);
+    out.resize(size_t(size));
   } catch (const std::bad_alloc&) {
     return {};
   }
-  out[0] = 'B';
-  out[1] = 'M';
-  put_le(out, 2, uint32_t(54 + image), 4);
-  put_le(out, 10, 54, 4);
-  put_le(out, 14, 40, 4);
-  put_le(out, 18, uint32_t(raster.width), 4);
-  put_le(out, 22, uint32_t(raster.height), 4);
-  put_le(out, 26, 1, 2);
-  put_le(out, 28, 24, 2);
-  put_le(out, 34, uint32_t(image), 4);
-  const size_t px = size_t(raster.channels);
-  for (int y = 0; y < raster.height; ++y) {
-    const uint8_t* in = raster.bytes.data() + size_t(raster.height - 1 - y) * raster.row_bytes;
-    uint8_t* dst = out.data() + 54 + size_t(y) * row;
-    for (int x = 0; x < raster.width; ++x) std::memcpy(dst + size_t(x) * 3, in + size_t(x) * px, 3);
-  }
+  bmp_header(width, height, rotation, out.data());
+  bmp_rows(bgra, width, height, rotation, 0, known_rotation(rotation) % 180 ? width : height, out.data() + 54);
   return out;
 }
 

@@ -1,6 +1,8 @@
-// The pixel work of printing and of the wallpaper, without Windows: flattening the shown bitmap
-// onto white into 24-bit rows, quarter turns of 3- and 4-byte rasters, and the 24-bit BMP file.
-// Also built natively; print_wallpaper.* encodes, writes and hands the files to the system.
+// The pixel work of printing, of the wallpaper and of the clipboard's bitmap, without Windows:
+// flattening the shown picture onto white into 24-bit rows, copies turned by quarter turns, and
+// the 24-bit BMP file. Every turned copy is made in one pass straight from the picture's pixels,
+// so a caller holds the picture and its one output at most. Also built natively;
+// print_wallpaper.* encodes, writes and hands the files to the system.
 #pragma once
 
 #include <cstddef>
@@ -20,24 +22,28 @@ struct Raster {
   std::vector<uint8_t> bytes;
 };
 
-// Premultiplied top-down BGRA laid over white: out = channel + (255 - alpha), per B, G, R.
-// An empty raster when the size is not positive or the buffer cannot be had.
-Raster flatten_on_white(const uint8_t* bgra, int width, int height);
-// The BGRA pixels as they are (alpha kept, rows packed).
-Raster bgra_raster(const uint8_t* bgra, int width, int height);
-// Turned clockwise by 90, 180 or 270 degrees (other values: unchanged); 3-byte rows keep the
-// padding rule, 4-byte rows stay packed.
-Raster turn_raster(const Raster& source, int rotation);
+// Premultiplied top-down BGRA laid over white (out = channel + (255 - alpha), per B, G, R) and
+// turned clockwise by `rotation` (90, 180 or 270; other values unturned), in one pass. An empty
+// raster when the size is not positive or the buffer cannot be had.
+Raster flatten_on_white(const uint8_t* bgra, int width, int height, int rotation = 0);
 
 // Copies width x height 4-byte pixels (top-down rows `pitch` bytes apart) turned clockwise by
 // `rotation` (90, 180 or 270; other values unturned) into `out`: packed rows of the turned width,
-// stored from the bottom row up when `bottomUp` (a DIB's order). One pass, so a caller that turns
-// while it copies pays no extra copy.
+// stored from the bottom row up when `bottomUp` (a DIB's order).
 void copy_turned_bgra(const uint8_t* src, size_t pitch, int width, int height, int rotation, uint8_t* out,
                       bool bottomUp);
 
-// A 24-bit bottom-up BMP of the raster (its first three bytes per pixel; alpha dropped).
-std::vector<uint8_t> bmp_file(const Raster& raster);
+// The 24-bit bottom-up BMP of width x height packed BGRA pixels turned by `rotation`, alpha
+// dropped. Its size, header and rows, so that a writer can stream it without holding it whole:
+// the file's size in bytes (0 when the header's 32-bit sizes cannot hold it, or no pixels),
+uint64_t bmp_file_size(int width, int height, int rotation);
+// its 54 header bytes (false where the size is 0),
+bool bmp_header(int width, int height, int rotation, uint8_t out[54]);
+// and the file's rows [first, first + count), in the file's order (the turned picture's bottom row
+// first), each bgr_row_bytes(turned width) long with zero padding.
+void bmp_rows(const uint8_t* bgra, int width, int height, int rotation, int first, int count, uint8_t* out);
+// The whole file in memory; empty where the size is 0 or the memory cannot be had.
+std::vector<uint8_t> bmp_file(const uint8_t* bgra, int width, int height, int rotation);
 
 // A JPEG, PNG or BMP file shown unturned becomes the wallpaper as it is.
 bool wallpaper_takes_file_as_is(const std::wstring& path, int rotation);

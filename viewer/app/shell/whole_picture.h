@@ -5,12 +5,14 @@
 // holds the file (the whole decode behind the preview), else from a decode of the file; either
 // read takes a while, so it runs on the caller's worker thread.
 //
-// whole_picture_from_file and shown_bitmap_pixels: UI thread. read_whole_picture: any thread; it
-// touches only the source cache (under its lock) and the decoder, never the toolkit.
+// whole_picture_from_file and shown_bitmap_pixels: UI thread. read_whole_picture and
+// use_whole_picture: any thread; they touch only the source cache (under its lock) and the
+// decoder, never the toolkit.
 #pragma once
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -82,3 +84,15 @@ PictureBlock shown_bitmap_pixels();
 // The whole picture's pixels, unturned: a copy of what the source cache holds for the file, else
 // the file decoded at full size. Empty when the picture is too large or cannot be read.
 PictureBlock read_whole_picture(const WholePictureSource& source, SourceCache& cache = source_cache());
+
+// The same pixels handed to `use` once (width x height, packed) for a caller that makes its own
+// copy of them: the source cache's own under its lock (no copy of the picture is made, and the
+// tiles wait while `use` runs), else the decoded file, freed after. False when it cannot be read
+// (then `use` is not called).
+bool use_whole_picture(const WholePictureSource& source,
+                       const std::function<void(const uint8_t* pixels, int width, int height)>& use,
+                       SourceCache& cache = source_cache());
+
+// Tests: a function every read_whole_picture and use_whole_picture calls first, on its thread (to hold a read open);
+// null for none.
+void set_whole_picture_read_hook(void (*hook)());

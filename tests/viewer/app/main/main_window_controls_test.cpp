@@ -9,6 +9,8 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -16,6 +18,7 @@
 
 #include "decoder/talvo_decoder.h"
 #include "tests/support/fixtures.h"
+#include "tests/toolkit/window/window_test_access.h"
 #include "tests/viewer/app/main_window_fixture.h"
 #include "tests/viewer/app/viewer_test_util.h"
 #include "tests/viewer/pipeline/pattern_tiff.h"
@@ -37,6 +40,7 @@
 #include "viewer/app/main/pin_borderless.h"
 #include "viewer/app/main/view_actions.h"
 #include "viewer/app/shell/print_wallpaper.h"
+#include "viewer/app/shell/whole_picture.h"
 #include "viewer/app/text/language_scan.h"
 #include "viewer/app/text/language_table.h"
 #include "viewer/app/windows/debug_window.h"
@@ -116,6 +120,18 @@ void empty_clipboard() {
     EmptyClipboard();
     CloseClipboard();
   }
+}
+
+bool logged(const viewertest::LogFolder& log, const std::string& message) {
+  for (const std::string& line : log.Lines())
+    if (viewertest::message_of(line) == message) return true;
+  return false;
+}
+
+std::wstring desktop_wallpaper() {
+  wchar_t now[MAX_PATH] = L"";
+  SystemParametersInfoW(SPI_GETDESKWALLPAPER, MAX_PATH, now, 0);
+  return now;
 }
 
 class MainWindowControls : public testing::Test {
@@ -366,7 +382,8 @@ TEST_F(MainWindowControls, CtrlShiftCCopiesTheFileAndCtrlCThePixels) {
   // WM_COPY_DONE clears the flag on this thread, so nothing ends the copy before the next pump.
   ASSERT_TRUE(copy_image());
   EXPECT_TRUE(copy_in_flight());
-  EXPECT_FALSE(copy_image());  // one copy at a time
+  EXPECT_TRUE(copy_image());  // one copy at a time: the running one answers
+  EXPECT_TRUE(logged(log_, "copy_image: already in flight"));
   for (int i = 0; i < 400 && copy_in_flight(); ++i) PumpFor(5);
   ASSERT_FALSE(copy_in_flight());
   // Ctrl + C takes the same road.
@@ -515,16 +532,24 @@ Raster file_pixels_turned(const std::wstring& path, int rotation) {
   const int cancel = 0;
   Raster turned;
   if (tv_decode_file(path.c_str(), &r, &cancel) && r.pixels) {
-    turned = turn_raster(bgra_raster(static_cast<const uint8_t*>(r.pixels), r.width, r.height), rotation);
+    const bool swap = rotation == 90 || rotation == 270;
+    turned.width = swap ? r.height : r.width;
+    turned.height = swap ? r.width : r.height;
+    turned.channels = 4;
+    turned.row_bytes = size_t(turned.width) * 4;
+    turned.bytes.resize(turned.row_bytes * turned.height);
+    const auto* src = static_cast<const uint8_t*>(r.pixels);
+    for (int y = 0; y < r.height; ++y)
+      for (int x = 0; x < r.width; ++x) {
+        int tx = x, ty = y;
+        if (rotation == 90) tx = r.height - 1 - y, ty = x;
+        if (rotation == 180) tx = r.width - 1 - x, ty = r.height - 1 - y;
+        if (rotation == 270) tx = y, ty = r.width - 1 - x;
+        memcpy(&turned.bytes[size_t(ty) * turned.row_bytes + size_t(tx) * 4], src + (size_t(y) * r.width + x) * 4, 4);
+      }
   }
   tv_decode_result_free(&r);
   return turned;
-}
-
-bool logged(const viewertest::LogFolder& log, const std::string& message) {
-  for (const std::string& line : log.Lines())
-    if (viewertest::message_of(line) == message) return true;
-  return false;
 }
 
 // Pixels whose first `channels` bytes differ from the raster's (both top-down).
@@ -535,6 +560,90 @@ int wrong_pixels(const Raster& want, int channels, At at) {
     for (int x = 0; x < want.width; ++x)
       wrong += memcmp(at(x, y), &want.bytes[size_t(y) * want.row_bytes + size_t(x) * 4], size_t(channels)) != 0;
   return wrong;
+}
+
+int count_logged(const viewertest::LogFolder& log, const std::string& message) {
+  int n = 0;
+  for (const std::string& line : log.Lines()) n += viewertest::message_of(line) == message;
+  return n;
+}
+
+const std::wstring& toast_text() { return ui::UiWindowTestAccess::ToastText(*ui::GetContext()->GetWindow(g_main.window)); }
+
+// Holds every read of a whole picture (copy, print, wallpaper) at a gate until the test opens it,
+// and counts the reads.
+class ReadGate {
+ public:
+  ReadGate() {
+    ResetEvent(Event());
+    reads_ = 0;
+    set_whole_picture_read_hook(&Wait);
+  }
+  ~ReadGate() {
+    SetEvent(Event());
+    set_whole_picture_read_hook(nullptr);
+  }
+  void Open() { SetEvent(Event()); }
+  static int Reads() { return reads_.load(); }
+
+ private:
+  // Never closed: a reader let go at the end of a test may still be leaving the wait.
+  static HANDLE Event() {
+    static HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    return event;
+  }
+  static void Wait() {
+    ++reads_;
+    WaitForSingleObject(Event(), 30000);
+  }
+  static inline std::atomic<int> reads_{0};
+};
+
+// What arrived while the test dispatched the thread's messages one at a time: how many of one
+// kind, and the toast's text after each of them.
+struct Arrivals {
+  int count = 0;
+  std::vector<std::wstring> toasts;
+};
+
+// Dispatches messages one at a time until `done` holds (at most 30 s), noting those of kind
+// `message` in `seen`. (A whole ui_debug_pump would run the toast through to its end.)
+bool pump_noting(UINT message, Arrivals& seen, const std::function<bool()>& done) {
+  const DWORD end = GetTickCount() + 30000;
+  while (!done()) {
+    if (GetTickCount() > end) return false;
+    MSG msg;
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      Sleep(2);
+      continue;
+    }
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(int(msg.wParam));
+      return false;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+    if (msg.message == message) {
+      ++seen.count;
+      seen.toasts.push_back(toast_text());
+    }
+  }
+  return true;
+}
+
+void pump_noting_for(UINT message, Arrivals& seen, int ms) {
+  const DWORD end = GetTickCount() + DWORD(ms);
+  pump_noting(message, seen, [end] { return GetTickCount() >= end; });
+}
+
+// The toast slid in by its own timer's ticks and drawn, for people to look at.
+void toast_screenshot(const wchar_t* name) {
+  const std::wstring shot = testsupport::RequestedScreenshotPath(name);
+  if (shot.empty()) return;
+  for (int i = 0; i < 15; ++i) SendMessageW(g_main.hwnd, WM_TIMER, 0xCA15, 0);
+  ui_window_invalidate(g_main.window);
+  UpdateWindow(g_main.hwnd);
+  ui_debug_screenshot(g_main.window, shot.c_str());
 }
 
 class WholePictureTest : public MainWindowControls {
@@ -655,12 +764,9 @@ TEST_F(WholePictureTest, PrintAndWallpaperWriteTheWholePictureTurnedAsShown) {
   ASSERT_FALSE(want.bytes.empty());
 
   ASSERT_EQ(set_wallpaper(), WallpaperAnswer::Pending);
-  EXPECT_EQ(set_wallpaper(), WallpaperAnswer::Failed) << "one wallpaper at a time";
-  ASSERT_TRUE(PumpUntil([this] { return logged(log_, "set_wallpaper: whole picture set"); }, 30000));
   const std::wstring bmp_path = wallpaper_bmp_path();
-  wchar_t now[MAX_PATH] = L"";
-  SystemParametersInfoW(SPI_GETDESKWALLPAPER, MAX_PATH, now, 0);
-  EXPECT_EQ(std::wstring(now), bmp_path);
+  ASSERT_TRUE(PumpUntil([&] { return desktop_wallpaper() == bmp_path; }, 30000));
+  EXPECT_TRUE(logged(log_, "set_wallpaper: whole picture written"));
   const std::string bmp = viewertest::read_file(bmp_path);
   ASSERT_EQ(bmp.size(), 54 + bgr_row_bytes(want.width) * want.height);
   EXPECT_EQ(wrong_pixels(want, 3,
@@ -706,6 +812,162 @@ TEST_F(WholePictureTest, PrintAndWallpaperWriteTheWholePictureTurnedAsShown) {
   ASSERT_EQ(h, want.height);
   EXPECT_EQ(wrong_pixels(want, 3, [&](int x, int y) { return &png[(size_t(y) * w + x) * 4]; }), 0);
   DeleteFileW(written.c_str());
+}
+
+
+// Ctrl + C pressed again while a copy runs is not a failure: no toast of its own, and the running
+// copy's one "copied" toast follows.
+TEST_F(WholePictureTest, CtrlCWhileACopyRunsAddsNoToastOfItsOwn) {
+  ASSERT_NO_FATAL_FAILURE(OpenBig(L"big.png", false, 0));
+  ASSERT_NO_FATAL_FAILURE(WaitForTheSourceCache());
+  empty_clipboard();
+  ReadGate gate;
+  ui_toast_ex(g_main.window, L"-", 600000, 0, 0);  // outlasts the test: an answer replaces it
+  press('C', true);
+  ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 10000));  // the worker waits
+  press('C', true);
+  press('C', true);
+  EXPECT_EQ(toast_text(), L"-");
+  EXPECT_EQ(count_logged(log_, "copy_image: already in flight"), 2);
+  gate.Open();
+  Arrivals seen;
+  ASSERT_TRUE(pump_noting(WM_COPY_DONE, seen, [] { return !copy_in_flight(); }));
+  toast_screenshot(L"copy_toast.png");
+  pump_noting_for(WM_COPY_DONE, seen, 300);
+  EXPECT_EQ(seen.count, 1);
+  EXPECT_EQ(seen.toasts, std::vector<std::wstring>{tr("copied")});
+  EXPECT_EQ(ReadGate::Reads(), 1);
+  EXPECT_TRUE(clipboard_has(CF_DIB));
+}
+
+// Ctrl + P held or pressed again while a print runs does nothing: one print, one file. The next
+// print after it has its own file.
+TEST_F(WholePictureTest, CtrlPWhileAPrintRunsStartsNoSecondPrint) {
+  ASSERT_NO_FATAL_FAILURE(OpenBig(L"big.png", false, 1));
+  ASSERT_NO_FATAL_FAILURE(WaitForTheSourceCache());
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  auto prints = [&] {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileW((std::wstring(temp) + L"TalvoView_print_*.png").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do names.push_back(std::wstring(temp) + found.cFileName);
+    while (FindNextFileW(find, &found));
+    FindClose(find);
+    return names;
+  };
+  const std::vector<std::wstring> earlier = prints();
+  auto ended = [this](int n) {
+    return count_logged(log_, "print_image: whole picture printed") +
+               count_logged(log_, "print_image: whole picture not printed") ==
+           n;
+  };
+  {
+    ReadGate gate;
+    press('P', true);
+    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 10000));
+    for (int i = 0; i < 3; ++i) press('P', true);
+    EXPECT_EQ(count_logged(log_, "print_image: already printing"), 3);
+    gate.Open();
+    ASSERT_TRUE(PumpUntil([&] { return ended(1); }, 30000));
+    PumpFor(200);
+    EXPECT_TRUE(ended(1));
+    EXPECT_EQ(ReadGate::Reads(), 1);
+  }
+  press('P', true);
+  ASSERT_TRUE(PumpUntil([&] { return ended(2); }, 30000));
+  std::vector<std::wstring> written;
+  for (const std::wstring& name : prints())
+    if (std::find(earlier.begin(), earlier.end(), name) == earlier.end()) written.push_back(name);
+  ASSERT_EQ(written.size(), 2u);
+  for (const std::wstring& name : written) {
+    int w = 0, h = 0;
+    EXPECT_NE(tv_probe(name.c_str(), &w, &h), 0);
+    EXPECT_EQ(w, 1300);
+    EXPECT_EQ(h, 2600);
+    DeleteFileW(name.c_str());
+  }
+}
+
+// The wallpaper the user asked for last stays: a picture still being read when a newer request
+// is set at once, or when a newer one waits for it, is dropped without a toast.
+TEST_F(WholePictureTest, TheWallpaperAskedForLastIsTheOneThatStays) {
+  const std::wstring before = desktop_wallpaper();
+  const std::wstring bmp = wallpaper_bmp_path();
+  DeleteFileW(bmp.c_str());
+  const std::wstring small = dir_.Write(L"small.png", testsupport::EncodePngWic(testsupport::GradientBgra(40, 24), 40, 24));
+  // Through the context menu; the command runs when the window takes its message.
+  auto ask = [] {
+    ui_debug_right_click_at(g_main.window, 200, 200);
+    // "More" > "Set as wallpaper"; the rows above it depend on the picture (the minimap's row).
+    int wallpaper[2] = {-1, 0};
+    for (int i = 0; i < ui_debug_menu_item_count(g_main.window) && wallpaper[0] < 0; ++i)
+      if (ui_debug_menu_has_submenu_at(g_main.window, &i, 1)) wallpaper[0] = i;
+    ASSERT_EQ(ui_debug_menu_item_id_at(g_main.window, wallpaper, 2), kMenuWallpaper);
+    ASSERT_EQ(ui_debug_menu_click_path(g_main.window, wallpaper, 2), 0);
+  };
+  // A toast that outlasts the test: any answer shown after it replaces its text.
+  auto mark = [] { ui_toast_ex(g_main.window, L"-", 600000, 0, 0); };
+
+  ASSERT_NO_FATAL_FAILURE(OpenBig(L"big.png", false, 1));
+  // Two converted pictures (the picture turned a quarter, then half): the second waits for the
+  // first's thread, which is dropped, and wins.
+  {
+    ReadGate gate;
+    mark();
+    ASSERT_NO_FATAL_FAILURE(ask());
+    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 10000));
+    press('R', true);
+    ASSERT_EQ(ui_image_get_rotation(g_main.image_view), 180);
+    ASSERT_NO_FATAL_FAILURE(ask());
+    PumpFor(100);
+    EXPECT_EQ(toast_text(), L"-");  // no answer yet
+    gate.Open();
+    Arrivals seen;
+    ASSERT_TRUE(pump_noting(WM_WALLPAPER_DONE, seen, [&] { return seen.count == 2; }));
+    toast_screenshot(L"wallpaper_toast.png");
+    EXPECT_EQ(seen.toasts, (std::vector<std::wstring>{L"-", tr("wallpaper_set_ok")}));
+    EXPECT_EQ(ReadGate::Reads(), 2);
+    EXPECT_EQ(desktop_wallpaper(), bmp);
+    EXPECT_TRUE(logged(log_, "set_wallpaper: a newer request came; this picture is dropped"));
+  }
+  int w = 0, h = 0;
+  ASSERT_NE(tv_probe(bmp.c_str(), &w, &h), 0);
+  EXPECT_EQ(w, 2600);  // the half turn's
+  EXPECT_EQ(h, 1300);
+
+  // A converted picture (turned three quarters), then a small PNG set at once: the PNG stays and
+  // the picture read meanwhile is put nowhere.
+  {
+    ReadGate gate;
+    press('R', true);
+    mark();
+    ASSERT_NO_FATAL_FAILURE(ask());
+    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 10000));
+    EXPECT_EQ(toast_text(), L"-");
+    open_path(small.c_str());
+    ASSERT_FALSE(g_large_image->isActive());
+    ASSERT_NO_FATAL_FAILURE(ask());
+    ASSERT_TRUE(PumpUntil([&] { return desktop_wallpaper() == small; }, 10000));
+    EXPECT_EQ(toast_text(), tr("wallpaper_set_ok"));
+    mark();
+    gate.Open();
+    Arrivals seen;
+    ASSERT_TRUE(pump_noting(WM_WALLPAPER_DONE, seen, [&] { return seen.count == 1; }));
+    EXPECT_EQ(seen.toasts, std::vector<std::wstring>{L"-"});
+    EXPECT_EQ(desktop_wallpaper(), small);
+    ASSERT_NE(tv_probe(bmp.c_str(), &w, &h), 0);
+    EXPECT_EQ(w, 2600) << "the dropped picture's BMP was put in place";
+  }
+  // No side file of either request is left ("wallpaper.bmp.<request>.new").
+  WIN32_FIND_DATAW found{};
+  HANDLE find = FindFirstFileW((bmp + L".*.new").c_str(), &found);
+  EXPECT_EQ(find, INVALID_HANDLE_VALUE) << std::wstring(found.cFileName);
+  if (find != INVALID_HANDLE_VALUE) FindClose(find);
+  ui_toast_ex(g_main.window, L"", 1, 0, 0);
+  SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, const_cast<wchar_t*>(before.c_str()), SPIF_UPDATEINIFILE);
+  DeleteFileW(bmp.c_str());
 }
 
 }  // namespace

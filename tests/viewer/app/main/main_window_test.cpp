@@ -893,19 +893,36 @@ TEST_F(MainWindowTest, TheWallpaperIsTheFileItselfOrABmpOfTheTurnedView) {
 }
 
 // Wine registers no "print" verb for PNG files, so the shell's answer is a refusal here; the
-// PNG it was given is checked all the same.
-TEST_F(MainWindowTest, PrintWritesTheTurnedViewAsAPngInTheTemporaryFolder) {
+// PNG it was given is checked all the same. Each print writes a file of its own: a name already
+// taken (another print's file, still waiting for its printer) is never written over.
+TEST_F(MainWindowTest, PrintWritesTheTurnedViewAsAPngOfItsOwnInTheTemporaryFolder) {
   EXPECT_FALSE(print_image());  // nothing shown
   show_pixels(30, 20);
   ui_image_set_rotation(g_main.image_view, 270);
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
+  auto name_at = [&](DWORD tick) { return std::wstring(temp) + L"TalvoView_print_" + std::to_wstring(tick) + L".png"; };
+  // The names of the next half second are taken.
   const DWORD tick = GetTickCount();
+  std::vector<std::wstring> taken;
+  for (DWORD t = tick; t < tick + 500; ++t) {
+    if (GetFileAttributesW(name_at(t).c_str()) != INVALID_FILE_ATTRIBUTES) continue;
+    win::UniqueHandle file(CreateFileW(name_at(t).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+    ASSERT_TRUE(file);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file.get(), "keep", 4, &written, nullptr));
+    taken.push_back(name_at(t));
+  }
   const bool printed = print_image();
   std::wstring found;
-  for (DWORD t = tick; t <= GetTickCount() && found.empty(); ++t) {
-    const std::wstring name = std::wstring(temp) + L"TalvoView_print_" + std::to_wstring(t) + L".png";
+  for (DWORD t = tick; t <= GetTickCount() + 1000 && found.empty(); ++t) {
+    const std::wstring name = name_at(t);
+    if (std::find(taken.begin(), taken.end(), name) != taken.end()) continue;
     if (GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES) found = name;
+  }
+  for (const std::wstring& name : taken) {
+    EXPECT_EQ(viewertest::read_file(name), "keep");
+    DeleteFileW(name.c_str());
   }
   ASSERT_FALSE(found.empty());
   int w = 0, h = 0;

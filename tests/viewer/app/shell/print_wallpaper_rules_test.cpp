@@ -1,4 +1,4 @@
-// The print raster, turns and the wallpaper BMP. No Windows calls: also built natively.
+// The print raster, turned copies and the wallpaper BMP. No Windows calls: also built natively.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,12 +7,28 @@
 
 namespace {
 
-// A 3 x 2 BGRA image whose pixel (x, y) has blue = 10 * y + x.
-std::vector<uint8_t> numbered() {
-  std::vector<uint8_t> p(3 * 2 * 4, 255);
-  for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 3; ++x) p[(y * 3 + x) * 4] = uint8_t(10 * y + x);
+// A BGRA image whose pixel (x, y) has blue = 10 * y + x, green = y, red = x, alpha 255.
+std::vector<uint8_t> numbered(int w, int h) {
+  std::vector<uint8_t> p(size_t(w) * h * 4, 255);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* q = &p[(size_t(y) * w + x) * 4];
+      q[0] = uint8_t(10 * y + x);
+      q[1] = uint8_t(y);
+      q[2] = uint8_t(x);
+    }
   return p;
+}
+
+// The turned picture's pixel (tx, ty) as the rule says, one pixel at a time: a quarter turn
+// clockwise takes source (x, y) to (height - 1 - y, x), a half turn to (width - 1 - x,
+// height - 1 - y), three quarters to (y, width - 1 - x).
+const uint8_t* source_of(const std::vector<uint8_t>& p, int w, int h, int rotation, int tx, int ty) {
+  int x = tx, y = ty;
+  if (rotation == 90) x = ty, y = h - 1 - tx;
+  if (rotation == 180) x = w - 1 - tx, y = h - 1 - ty;
+  if (rotation == 270) x = w - 1 - ty, y = tx;
+  return &p[(size_t(y) * w + x) * 4];
 }
 
 uint8_t blue_at(const Raster& r, int x, int y) { return r.bytes[size_t(y) * r.row_bytes + size_t(x) * r.channels]; }
@@ -28,57 +44,103 @@ TEST(PrintWallpaperRulesTest, FlatteningLaysPremultipliedPixelsOverWhite) {
   ASSERT_EQ(r.row_bytes, 12u);
   const uint8_t want[] = {255, 255, 255, 191, 127, 159, 10, 20, 30, 255, 155, 155};  // the last saturates
   EXPECT_EQ(std::vector<uint8_t>(r.bytes.begin(), r.bytes.begin() + 12), std::vector<uint8_t>(want, want + 12));
+  // Turned, the same pixels stand in a column.
+  const Raster turned = flatten_on_white(bgra, 4, 1, 90);
+  ASSERT_EQ(turned.width, 1);
+  ASSERT_EQ(turned.height, 4);
+  EXPECT_EQ(turned.row_bytes, 4u);
+  EXPECT_EQ(turned.bytes[1 * 4 + 0], 191);
+  EXPECT_EQ(turned.bytes[3 * 4 + 2], 155);
+  EXPECT_EQ(turned.bytes[3], 0);  // padding
   EXPECT_TRUE(flatten_on_white(bgra, 0, 1).bytes.empty());
   EXPECT_TRUE(flatten_on_white(nullptr, 4, 1).bytes.empty());
 }
 
 TEST(PrintWallpaperRulesTest, TurnsMovePixelsClockwise) {
-  const std::vector<uint8_t> p = numbered();
-  for (const Raster& source : {flatten_on_white(p.data(), 3, 2), bgra_raster(p.data(), 3, 2)}) {
-    const Raster r90 = turn_raster(source, 90);
-    ASSERT_EQ(r90.width, 2);
-    ASSERT_EQ(r90.height, 3);
-    EXPECT_EQ(blue_at(r90, 1, 0), 0);   // the top-left corner goes to the top right
-    EXPECT_EQ(blue_at(r90, 0, 2), 12);  // the bottom-right corner to the bottom left
-    const Raster r180 = turn_raster(source, 180);
-    EXPECT_EQ(blue_at(r180, 2, 1), 0);
-    EXPECT_EQ(blue_at(r180, 0, 0), 12);
-    const Raster r270 = turn_raster(source, 270);
-    ASSERT_EQ(r270.width, 2);
-    EXPECT_EQ(blue_at(r270, 0, 2), 0);  // the top-left corner goes to the bottom left
-    EXPECT_EQ(blue_at(r270, 1, 0), 12);
-    EXPECT_EQ(turn_raster(source, 45).bytes, source.bytes);
-    EXPECT_EQ(r90.row_bytes, source.channels == 3 ? 8u : 8u);
+  const std::vector<uint8_t> p = numbered(3, 2);
+  const Raster r90 = flatten_on_white(p.data(), 3, 2, 90);
+  ASSERT_EQ(r90.width, 2);
+  ASSERT_EQ(r90.height, 3);
+  EXPECT_EQ(blue_at(r90, 1, 0), 0);   // the top-left corner goes to the top right
+  EXPECT_EQ(blue_at(r90, 0, 2), 12);  // the bottom-right corner to the bottom left
+  const Raster r180 = flatten_on_white(p.data(), 3, 2, 180);
+  EXPECT_EQ(blue_at(r180, 2, 1), 0);
+  EXPECT_EQ(blue_at(r180, 0, 0), 12);
+  const Raster r270 = flatten_on_white(p.data(), 3, 2, 270);
+  ASSERT_EQ(r270.width, 2);
+  EXPECT_EQ(blue_at(r270, 0, 2), 0);  // the top-left corner goes to the bottom left
+  EXPECT_EQ(blue_at(r270, 1, 0), 12);
+  EXPECT_EQ(flatten_on_white(p.data(), 3, 2, 45).bytes, flatten_on_white(p.data(), 3, 2).bytes);
+}
+
+// Every turned copy (the clipboard's DIB from rows with padding, the print page, the BMP) holds
+// the pixel the rule names, at sizes that leave a part strip of rows over and with odd padding.
+TEST(PrintWallpaperRulesTest, TurnedCopiesHoldThePixelTheRuleNames) {
+  for (const auto& size : {std::pair<int, int>{37, 21}, {5, 3}, {1, 17}, {16, 1}}) {
+    const int w = size.first, h = size.second;
+    const std::vector<uint8_t> p = numbered(w, h);
+    const size_t pitch = size_t(w) * 4 + 8;
+    std::vector<uint8_t> padded(pitch * h, 0xEE);
+    for (int y = 0; y < h; ++y) std::copy_n(&p[size_t(y) * w * 4], size_t(w) * 4, &padded[y * pitch]);
+    for (int rotation : {0, 90, 180, 270, 45}) {
+      SCOPED_TRACE(testing::Message() << w << " x " << h << " turned " << rotation);
+      const int turn = rotation == 45 ? 0 : rotation;
+      const int tw = turn % 180 ? h : w, th = turn % 180 ? w : h;
+      const size_t bgr = bgr_row_bytes(tw);
+      std::vector<uint8_t> dib(size_t(tw) * th * 4, 0), top_down(dib.size(), 0);
+      copy_turned_bgra(padded.data(), pitch, w, h, rotation, dib.data(), true);
+      copy_turned_bgra(padded.data(), pitch, w, h, rotation, top_down.data(), false);
+      const Raster page = flatten_on_white(p.data(), w, h, rotation);
+      ASSERT_EQ(page.width, tw);
+      ASSERT_EQ(page.height, th);
+      const std::vector<uint8_t> bmp = bmp_file(p.data(), w, h, rotation);
+      ASSERT_EQ(bmp.size(), 54 + bgr * th);
+      int wrong = 0;
+      for (int ty = 0; ty < th; ++ty)
+        for (int tx = 0; tx < tw; ++tx) {
+          const uint8_t* want = source_of(p, w, h, turn, tx, ty);
+          wrong += !std::equal(want, want + 4, &dib[(size_t(th - 1 - ty) * tw + tx) * 4]);
+          wrong += !std::equal(want, want + 4, &top_down[(size_t(ty) * tw + tx) * 4]);
+          wrong += !std::equal(want, want + 3, &page.bytes[ty * page.row_bytes + tx * 3]);  // opaque: as it is
+          wrong += !std::equal(want, want + 3, &bmp[54 + (th - 1 - ty) * bgr + tx * 3]);
+        }
+      EXPECT_EQ(wrong, 0);
+      for (int ty = 0; ty < th; ++ty)
+        for (size_t pad = size_t(tw) * 3; pad < bgr; ++pad) {
+          wrong += bmp[54 + ty * bgr + pad] != 0;
+          wrong += page.bytes[ty * bgr + pad] != 0;
+        }
+      EXPECT_EQ(wrong, 0) << "padding";
+    }
   }
 }
 
-// The copy that turns while it copies (the clipboard's DIB) agrees with turn_raster, also from
-// rows with padding and stored bottom-up.
-TEST(PrintWallpaperRulesTest, TurnedCopiesMatchTheTurnedRaster) {
-  const int w = 5, h = 3;
-  const size_t pitch = w * 4 + 8;
-  std::vector<uint8_t> padded(pitch * h, 0xEE);
-  std::vector<uint8_t> packed(size_t(w) * h * 4);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w * 4; ++x) padded[y * pitch + x] = packed[size_t(y) * w * 4 + x] = uint8_t(y * 40 + x);
-  for (int rotation : {0, 90, 180, 270, 45}) {
-    const Raster want = turn_raster(bgra_raster(packed.data(), w, h), rotation);
-    for (bool bottomUp : {false, true}) {
-      std::vector<uint8_t> out(want.bytes.size(), 0);
-      copy_turned_bgra(padded.data(), pitch, w, h, rotation, out.data(), bottomUp);
-      for (int y = 0; y < want.height; ++y) {
-        const int stored = bottomUp ? want.height - 1 - y : y;
-        EXPECT_TRUE(std::equal(out.begin() + stored * want.row_bytes, out.begin() + (stored + 1) * want.row_bytes,
-                               want.bytes.begin() + y * want.row_bytes))
-            << "rotation " << rotation << " bottom-up " << bottomUp << " row " << y;
+// A writer that streams the BMP in bands of rows gets the file bmp_file gives, whatever the band.
+TEST(PrintWallpaperRulesTest, TheBmpStreamedInBandsIsTheWholeFile) {
+  const int w = 7, h = 5;
+  const std::vector<uint8_t> p = numbered(w, h);
+  for (int rotation : {0, 90, 180, 270}) {
+    const std::vector<uint8_t> whole = bmp_file(p.data(), w, h, rotation);
+    const int rows = rotation % 180 ? w : h;
+    const size_t row = bgr_row_bytes(rotation % 180 ? h : w);
+    for (int band : {1, 2, 3, rows}) {
+      std::vector<uint8_t> streamed(54);
+      ASSERT_TRUE(bmp_header(w, h, rotation, streamed.data()));
+      EXPECT_EQ(bmp_file_size(w, h, rotation), whole.size());
+      std::vector<uint8_t> buffer(row * band, 0xAB);
+      for (int first = 0; first < rows; first += band) {
+        const int count = std::min(band, rows - first);
+        bmp_rows(p.data(), w, h, rotation, first, count, buffer.data());
+        streamed.insert(streamed.end(), buffer.begin(), buffer.begin() + row * count);
       }
+      EXPECT_EQ(streamed, whole) << "rotation " << rotation << " band " << band;
     }
   }
 }
 
 TEST(PrintWallpaperRulesTest, TheBmpIsA24BitBottomUpFile) {
-  const std::vector<uint8_t> p = numbered();
-  const std::vector<uint8_t> bmp = bmp_file(bgra_raster(p.data(), 3, 2));
+  const std::vector<uint8_t> p = numbered(3, 2);
+  const std::vector<uint8_t> bmp = bmp_file(p.data(), 3, 2, 0);
   ASSERT_EQ(bmp.size(), 54u + 12u * 2u);
   auto u32 = [&](size_t at) { return uint32_t(bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | bmp[at + 3] << 24); };
   EXPECT_EQ(bmp[0], 'B');
@@ -96,7 +158,17 @@ TEST(PrintWallpaperRulesTest, TheBmpIsA24BitBottomUpFile) {
   EXPECT_EQ(bmp[54 + 12], 0);   // then the top row
   EXPECT_EQ(bmp[54 + 9], 0);    // padding
   EXPECT_EQ(bmp[54 + 3], 11);   // three bytes a pixel, alpha dropped
-  EXPECT_TRUE(bmp_file(Raster()).empty());
+  // Turned a quarter, the header names the turned size.
+  const std::vector<uint8_t> turned = bmp_file(p.data(), 3, 2, 90);
+  ASSERT_EQ(turned.size(), 54u + 8u * 3u);
+  EXPECT_EQ(turned[18], 2);
+  EXPECT_EQ(turned[22], 3);
+  EXPECT_TRUE(bmp_file(nullptr, 3, 2, 0).empty());
+  EXPECT_TRUE(bmp_file(p.data(), 0, 2, 0).empty());
+  // Past the header's 32-bit sizes: no file.
+  EXPECT_EQ(bmp_file_size(40000, 40000, 0), 0u);
+  uint8_t header[54];
+  EXPECT_FALSE(bmp_header(40000, 40000, 90, header));
 }
 
 TEST(PrintWallpaperRulesTest, WhichFilesBecomeTheWallpaperAsTheyAre) {

@@ -45,7 +45,7 @@ TEST(PrintWallpaperTest, ThePrintPngIsFlatOnWhiteAndTurned) {
   testsupport::TempDir dir;
   const std::vector<uint8_t> p = shown_pixels();
   const std::wstring path = dir.Path() + L"\\print.png";
-  ASSERT_TRUE(write_print_png(path.c_str(), turn_raster(flatten_on_white(p.data(), 5, 3), 90)));
+  ASSERT_TRUE(write_print_png(path.c_str(), flatten_on_white(p.data(), 5, 3, 90)));
   const Readback b = read_back(path);
   ASSERT_EQ(b.width, 3);
   ASSERT_EQ(b.height, 5);
@@ -58,26 +58,28 @@ TEST(PrintWallpaperTest, ThePrintPngIsFlatOnWhiteAndTurned) {
   EXPECT_FALSE(write_print_png(path.c_str(), Raster()));
 }
 
-TEST(PrintWallpaperTest, TheWallpaperBmpIsWrittenWholeOrNotAtAll) {
+TEST(PrintWallpaperTest, TheBmpIsWrittenWholeOrNotAtAll) {
   testsupport::TempDir dir;
   const std::vector<uint8_t> p = shown_pixels();
   const std::wstring path = dir.Path() + L"\\wallpaper.bmp";
-  const Raster turned = turn_raster(bgra_raster(p.data(), 5, 3), 270);
-  ASSERT_TRUE(write_wallpaper_bmp(path.c_str(), turned));
-  const std::vector<uint8_t> want = bmp_file(turned);
+  ASSERT_TRUE(write_bmp(path.c_str(), p.data(), 5, 3, 270));
+  const std::vector<uint8_t> want = bmp_file(p.data(), 5, 3, 270);
   EXPECT_EQ(viewertest::read_file(path), std::string(want.begin(), want.end()));
   const Readback b = read_back(path);
   ASSERT_EQ(b.width, 3);
   ASSERT_EQ(b.height, 5);
   EXPECT_EQ(at(b, 1, 4)[0], 255);  // the left column went to the bottom row
   EXPECT_EQ(at(b, 1, 0)[0], 0);    // alpha dropped: premultiplied black stays black
-  // A file that cannot be written keeps the old wallpaper: here the side file is a folder.
-  ASSERT_TRUE(CreateDirectoryW((path + L".new").c_str(), nullptr));
-  EXPECT_FALSE(write_wallpaper_bmp(path.c_str(), bgra_raster(p.data(), 5, 3)));
-  EXPECT_EQ(viewertest::read_file(path), std::string(want.begin(), want.end()));
-  RemoveDirectoryW((path + L".new").c_str());
-  EXPECT_FALSE(write_wallpaper_bmp((dir.Path() + L"\\no\\w.bmp").c_str(), turned));
-  EXPECT_FALSE(write_wallpaper_bmp(path.c_str(), Raster()));
+  // Written again, unturned, over the same name.
+  ASSERT_TRUE(write_bmp(path.c_str(), p.data(), 5, 3, 0));
+  EXPECT_EQ(viewertest::read_file(path).size(), 54u + 16u * 3u);
+  // What cannot be written leaves nothing behind.
+  EXPECT_FALSE(write_bmp((dir.Path() + L"\\no\\w.bmp").c_str(), p.data(), 5, 3, 0));
+  EXPECT_FALSE(write_bmp(dir.Path().c_str(), p.data(), 5, 3, 0));  // a folder
+  const std::wstring none = dir.Path() + L"\\none.bmp";
+  EXPECT_FALSE(write_bmp(none.c_str(), nullptr, 5, 3, 0));
+  EXPECT_FALSE(write_bmp(none.c_str(), p.data(), 0, 3, 0));
+  EXPECT_EQ(GetFileAttributesW(none.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace
