@@ -133,6 +133,9 @@ class LargeImageController {
   // The view zoom at which the whole picture shows in the view, clear of the window's frame line
   // and never past its full-size 1:1; 0 without a usable view or picture.
   float fitZoom() const;
+  // The shown image, tiled or not, fitted whole (fitZoom) and centred, with the view's zoom range
+  // lowered to reach the fit: every road's fit, and the fit command's, is this one.
+  void fitView();
   // Passes a zoom through the controller's own limits.
   float clampZoom(float zoom) const;
   void clampPan(float zoom, float* panX, float* panY) const;
@@ -193,8 +196,6 @@ class LargeImageController {
   // Tiles of `pixels` (the level's size) to the view when `upload`, to the cache when `cache`.
   void cutIntoTiles(const uint8_t* pixels, int level, bool upload, bool cache);
   TileViewGeometry geometry() const;
-  // The open image fitted as the viewer's own fit does it (fitZoom), centred.
-  void fitView();
   // Device pixels per DIP of the main window (1 when unknown), and the view's size in them.
   double pixelsPerDip() const;
   void viewPixels(int* width, int* height) const;

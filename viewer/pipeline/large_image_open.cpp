@@ -19,6 +19,7 @@
 #include "viewer/pipeline/pixel_math.h"
 #include "viewer/pipeline/progressive_canvas.h"
 #include "viewer/pipeline/tile_region_reader.h"
+#include "viewer/pipeline/window_link.h"
 
 LargeImageController* g_large_image = nullptr;
 
@@ -253,7 +254,7 @@ bool LargeImageController::openByStrips(const wchar_t* path) {
   if (!vips.openSequential(path)) return false;
   selfChange_ = true;
   canvas_begin(view_, window_, fullWidth_, fullHeight_);
-  ui_image_fit(view_);
+  fitView();
   StripTarget target{view_, fullHeight_};
   const bool ok = vips.decodeFullByStrip(kStripRows, strip_to_canvas, &target);
   if (!ok) canvas_begin(view_, window_, 0, 0);
@@ -310,7 +311,10 @@ void LargeImageController::fitView() {
     ui_image_fit(view_);
     return;
   }
-  ui_image_set_zoom(view_, fit);
+  // Through the viewer's zoom bounds, which lower the view's least zoom to the fit first: a
+  // picture many times wider than the view fits below the usual 5 %, and the view would raise a
+  // zoom below its least to it.
+  ui_image_set_zoom(view_, window_link().clamp_zoom(fit));
   ui_image_set_pan(view_, 0, 0);
 }
 

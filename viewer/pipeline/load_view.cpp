@@ -28,13 +28,9 @@ void end_load_failed(const char* method) {
 }
 
 void apply_preview_zoom() {
-  const ImageTarget& target = image_target();
-  if (!g_large_image || g_large_image->imageWidth() < 1 || g_large_image->imageHeight() < 1) return;
   // The fit of the full image the preview stands for, as the zoom limits measure it.
-  const float fit = g_large_image->fitZoom();
-  if (!(fit > 0)) return;
-  ui_image_set_zoom(target.image_view, window_link().clamp_zoom(fit));
-  ui_image_set_pan(target.image_view, 0, 0);
+  if (g_large_image && g_large_image->imageWidth() >= 1 && g_large_image->imageHeight() >= 1)
+    g_large_image->fitView();
 }
 
 int view_width() { return ui_image_width(image_target().image_view); }

@@ -2,9 +2,10 @@
 // and then mapped from the on-disk cache with identical pixels, a JPEG's EXIF turn is applied once
 // on either road, a camera RAW file shows its preview and then its full image (which the next
 // opening takes from the cache), and a large PSD is converted, shown tiled by the large-image
-// controller and found converted when opened again. Small AVIF and WebP files take their own
-// synchronous roads (only the AVIF is cached); a cached preview entry is shown through the
-// controller at the zoom that fits the whole image; an entry above 100 MiB is copied by the worker.
+// controller and found converted when opened again; a PSB panorama opens whole at its fit on both
+// of those roads. Small AVIF and WebP files take their own synchronous roads (only the AVIF is
+// cached); a cached preview entry is shown through the controller at the zoom that fits the whole
+// image; an entry above 100 MiB is copied by the worker.
 #include <algorithm>
 #include <atomic>
 
@@ -147,18 +148,6 @@ class CacheRoadTest : public PipelineWindow {
     ASSERT_TRUE(image_cache().query(path.c_str()).found);
   }
 
-  // The window's client area as painted now, as 0xAARRGGBB pixels read back from a screenshot.
-  std::vector<uint32_t> Painted(int* w, int* h) {
-    ui_window_invalidate(window);
-    UpdateWindow(g_main.hwnd);
-    const std::wstring png = dir.Path() + L"\\painted.png";
-    if (ui_debug_screenshot(window, png.c_str()) != 0) return {};
-    const std::vector<uint8_t> bgra = testsupport::ReadPngBgra(png, w, h);
-    std::vector<uint32_t> out(bgra.size() / 4);
-    std::memcpy(out.data(), bgra.data(), out.size() * 4);
-    return out;
-  }
-
   std::vector<uint8_t> ShownPixels() {
     void* px = nullptr;
     int w = 0, h = 0;
@@ -268,6 +257,49 @@ TEST_F(CacheRoadTest, LargePsdIsConvertedThenShownTiledAndLaterFoundConverted) {
   EXPECT_STREQ(decode_path_record().method, "psd-tiff-new");
   EXPECT_EQ(psd_first_frame_pending(), 0u);
   EXPECT_NEAR(ui_image_get_zoom(view) * ui_image_width(view), 16385.0f, 1.0f);
+  psd_set_cache_dir(L"");
+}
+
+// A PSB panorama many times wider than the view opens whole through its tiled TIFF, converted and
+// found converted alike: its fit lies below the 5 % an ordinary picture keeps as its least zoom.
+TEST_F(CacheRoadTest, APsbPanoramaOpensWholeAtItsFitOnBothOfItsRoads) {
+  psd_set_cache_dir(dir.Path() + L"\\");
+  testsupport::PsdDoc doc;
+  doc.width = 20000;
+  doc.height = 700;
+  doc.psb = true;
+  doc.rle = true;
+  // Red at the left end, blue at the right, grey between.
+  doc.samples.resize(size_t(doc.width) * doc.height * 3);
+  for (int y = 0; y < doc.height; ++y) {
+    for (int x = 0; x < doc.width; ++x) {
+      uint16_t* p = &doc.samples[(size_t(y) * doc.width + x) * 3];
+      const bool red = x < doc.width / 16, blue = x >= doc.width - doc.width / 16;
+      p[0] = red ? 230 : blue ? 20 : 90;
+      p[1] = red || blue ? 20 : 90;
+      p[2] = red ? 20 : blue ? 230 : 90;
+    }
+  }
+  const std::wstring small = dir.Write(L"small.jpg", turned_jpeg(1, 0));
+  const std::wstring psb = dir.Write(L"pano.psb", testsupport::WritePsd(doc));
+  doc.samples = {};
+  for (const char* road : {"psd-tiff-new", "psd-tiff-cache"}) {
+    SCOPED_TRACE(road);
+    Open(small);
+    ui_image_set_zoom(view, 0.01f);
+    EXPECT_FLOAT_EQ(ui_image_get_zoom(view), 0.05f);
+    Open(psb);
+    EXPECT_STREQ(decode_path_record().method, road);
+    ASSERT_TRUE(g_large_image->isActive());
+    EXPECT_EQ(g_large_image->imageWidth(), 20000);
+    ASSERT_LT(g_large_image->fitZoom(), 0.05f);
+    uint32_t left = 0, right = 0;
+    ASSERT_TRUE(PaintedAtTheViewsEnds(&left, &right));
+    EXPECT_TRUE(reddish(left)) << std::hex << left;
+    EXPECT_TRUE(bluish(right)) << std::hex << right;
+    ExpectShownWholeAtTheLeastZoom();
+  }
+  KeepScreenshot(L"cache_psb_panorama.png");
   psd_set_cache_dir(L"");
 }
 

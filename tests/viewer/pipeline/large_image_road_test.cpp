@@ -1,9 +1,9 @@
 // The large-image controller reached through the load road in a real window: images with one
-// side beyond any bitmap shown tiled, a background result too large for the view shown as a
-// preview whose sharp tiles are then cut from the in-memory full image, big photos (real JPEG and
-// PNG files, upright and turned, from the background road and from a cached preview) zoomed to
-// actual size and compared with the file's own pixels on screen, and the minimap over a zoomed
-// image.
+// side beyond any bitmap shown tiled, a panorama from a pyramid file opened whole at a fit below
+// 5 %, a background result too large for the view shown as a preview whose sharp tiles are then
+// cut from the in-memory full image, big photos (real JPEG and PNG files, upright and turned, from
+// the background road and from a cached preview) zoomed to actual size and compared with the
+// file's own pixels on screen, and the minimap over a zoomed image.
 #include <vips/vips8>
 
 #include <cmath>
@@ -96,6 +96,38 @@ TEST_F(LargeImageRoadTest, OneSideBeyondAnyBitmapIsShownTiled) {
     EXPECT_GT(g_large_image->tileCacheBytes(), 0u);
   }
   KeepScreenshot(L"large_road_tall_tiff.png");
+}
+
+// A panorama many times wider than the view, read from a pyramid file with no preview, opens
+// whole: its fit lies below 5 %, the least zoom the main window's image view starts with, which
+// would show only the picture's middle. One case opens on level 0, one on a coarser level.
+TEST_F(LargeImageRoadTest, APanoramaFromAPyramidOpensWholeAtItsFit) {
+  struct Case {
+    const wchar_t* name;
+    int w, h;
+  };
+  const Case cases[] = {{L"pano0.tif", 100000, 2000}, {L"pano1.tif", 40000, 1400}};
+  ASSERT_EQ(vips_init("pipeline-test"), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+    const std::wstring path = dir.Path() + L"\\" + c.name;
+    ASSERT_TRUE(testsupport::WritePatternTiff(path, c.w, c.h, true));
+    ui_image_set_zoom_range(view, 0.05f, 64.0f);  // as the main window's markup sets it
+    Open(path);
+    EXPECT_STREQ(Record().method, "tiled");
+    ASSERT_TRUE(g_large_image->isActive());
+    EXPECT_EQ(g_large_image->previewLevel(), -1);
+    ASSERT_LT(g_large_image->fitZoom(), 0.05f);
+    // The pattern's red follows x: dark at the picture's left end, bright at its right.
+    uint32_t left = 0, right = 0;
+    ASSERT_TRUE(PaintedAtTheViewsEnds(&left, &right));
+    EXPECT_LT(left >> 16 & 0xFF, 40u) << std::hex << left;
+    EXPECT_GT(right >> 16 & 0xFF, 215u) << std::hex << right;
+    ExpectShownWholeAtTheLeastZoom();
+    if (c.w == 100000) KeepScreenshot(L"large_road_panorama.png");
+    g_large_image->close();
+    DeleteFileW(path.c_str());
+  }
 }
 
 // The tile workers read a tiled image's file for as long as it is shown. Before a delete the

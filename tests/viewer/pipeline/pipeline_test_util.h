@@ -26,6 +26,7 @@
 #include "viewer/app/files/file_list.h"
 #include "viewer/app/main/main_window.h"
 #include "viewer/app/main/pipeline_windows.h"
+#include "viewer/app/main/view_actions.h"
 #include "viewer/pipeline/background_load.h"
 #include "viewer/pipeline/decode_hooks.h"
 #include "viewer/pipeline/large_image_controller.h"
@@ -126,6 +127,61 @@ class PipelineWindow : public FlatWindowTest {
     const bool has = dump && std::string(dump).find("open_failed") != std::string::npos;
     ui_debug_free(dump);
     return has;
+  }
+
+  // The window's client area as painted now, as 0xAARRGGBB pixels read back from a screenshot.
+  std::vector<uint32_t> Painted(int* w, int* h) {
+    ui_window_invalidate(window);
+    UpdateWindow(g_main.hwnd);
+    const std::wstring png = dir.Path() + L"\\painted.png";
+    if (ui_debug_screenshot(window, png.c_str()) != 0) return {};
+    const std::vector<uint8_t> bgra = testsupport::ReadPngBgra(png, w, h);
+    std::vector<uint32_t> out(bgra.size() / 4);
+    std::memcpy(out.data(), bgra.data(), out.size() * 4);
+    return out;
+  }
+
+  // The painted colours 3 DIPs inside the view's left and right edges, on its middle row; false
+  // when the screenshot could not be read.
+  bool PaintedAtTheViewsEnds(uint32_t* left, uint32_t* right) {
+    int w = 0, h = 0;
+    const std::vector<uint32_t> painted = Painted(&w, &h);
+    const UiRect box = ui_widget_get_rect(view);
+    const int y = int((box.top + box.bottom) / 2), x0 = int(box.left) + 3, x1 = int(box.right) - 4;
+    if (painted.empty() || x0 < 0 || x1 >= w || y < 0 || y >= h) return false;
+    *left = painted[size_t(y) * w + x0];
+    *right = painted[size_t(y) * w + x1];
+    return true;
+  }
+
+  // The open picture is shown whole at the fit the fit command gives, filling the view on its
+  // limiting side, and that fit is the least zoom: the zoom-out command, and the view's own range
+  // (which the mouse wheel zooms within), stop there.
+  void ExpectShownWholeAtTheLeastZoom() {
+    const float fit = g_large_image->fitZoom();
+    ASSERT_GT(fit, 0.0f);
+    EXPECT_FLOAT_EQ(ui_image_get_zoom(view), fit);
+    const UiRect box = ui_widget_get_rect(view);
+    const float vw = box.right - box.left, vh = box.bottom - box.top;
+    const float shownW = float(ui_image_width(view)) * fit, shownH = float(ui_image_height(view)) * fit;
+    EXPECT_LE(shownW, vw);
+    EXPECT_LE(shownH, vh);
+    EXPECT_TRUE(shownW > vw - 4 || shownH > vh - 4) << shownW << " x " << shownH << " in " << vw << " x " << vh;
+    float panX = 1, panY = 1;
+    ui_image_get_pan(view, &panX, &panY);
+    EXPECT_EQ(panX, 0.0f);
+    EXPECT_EQ(panY, 0.0f);
+
+    zoom_fit();
+    EXPECT_FLOAT_EQ(ui_image_get_zoom(view), fit);
+    zoom_out();
+    EXPECT_FLOAT_EQ(ui_image_get_zoom(view), fit);
+    zoom_in();
+    EXPECT_NEAR(ui_image_get_zoom(view), fit * 1.2f, fit * 1e-4f);
+    zoom_out();
+    EXPECT_NEAR(ui_image_get_zoom(view), fit, fit * 1e-4f);
+    ui_image_set_zoom(view, fit / 2);
+    EXPECT_FLOAT_EQ(ui_image_get_zoom(view), fit);
   }
 
   // Keeps a screenshot for people to look at when TALVO_TEST_PNG_DIR names a folder.

@@ -22,14 +22,18 @@ void relayout_main_window() {
   SendMessageW(g_main.hwnd, WM_SIZE, 0, MAKELPARAM(rc.right - rc.left, rc.bottom - rc.top));
 }
 
-float clamp_zoom(float zoom) {
-  // 5 % at the least, unless the picture's fit lies below it: a strip many times longer than the
-  // view still fits whole. The view's own range follows, or it would raise the zoom it is given.
+float least_zoom() {
   float least = kZoomMin;
   if (g_large_image) {
     const float fit = g_large_image->fitZoom();
     if (fit > 0) least = std::min(least, fit);
   }
+  return least;
+}
+
+float clamp_zoom(float zoom) {
+  // The view's own range follows, or it would raise the zoom it is given.
+  const float least = least_zoom();
   ui_image_set_zoom_range(g_main.image_view, least, kZoomMax);
   zoom = std::clamp(zoom, least, kZoomMax);
   if (g_large_image) zoom = g_large_image->clampZoom(zoom);

@@ -43,7 +43,11 @@ extern MainWindowState g_main;
 
 // Sends WM_SIZE with the current client size to the main window, so the toolkit lays it out now.
 void relayout_main_window();
-// 0.05 ... 64, then the large-image controller's own limits when it exists.
+// The least zoom of the shown picture: 0.05, or its fit where that lies below (a strip far longer
+// than the view still fits whole).
+float least_zoom();
+// least_zoom ... 64, then the large-image controller's own limits when it exists; the image view's
+// zoom range is set to the same bounds.
 float clamp_zoom(float zoom);
 
 // The handle of the main markup's widget with this id: the same handle for every call with the

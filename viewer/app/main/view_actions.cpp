@@ -140,17 +140,13 @@ void update_title() {
 
 void fit_image() {
   if (!g_main.image_view || !image_shown()) return;
-  const UiRect r = ui_widget_get_rect(g_main.image_view);
-  if (r.bottom - r.top <= 1 || !g_large_image) {
-    // Not laid out yet: the view fits itself.
+  // The controller fits as the opening roads do: in the view's whole pixels, clear of the window's
+  // frame line, and for a tiled picture against its full size. Not laid out yet, the view fits
+  // itself.
+  if (g_large_image)
+    g_large_image->fitView();
+  else
     ui_image_fit(g_main.image_view);
-    return;
-  }
-  // The controller measures the fit: in the view's whole pixels, clear of the window's frame line,
-  // and for a tiled picture against its full size, as the zoom limits measure it.
-  const float fit = g_large_image->fitZoom();
-  if (fit > 0) ui_image_set_zoom(g_main.image_view, clamp_zoom(fit));
-  ui_image_set_pan(g_main.image_view, 0, 0);
 }
 
 void show_image_view(bool show) {
@@ -254,7 +250,7 @@ void run_zoom_in() {
 
 void run_zoom_out() {
   if (!image_shown()) return;
-  set_zoom_and_refresh(zoom_out_step(ui_image_get_zoom(g_main.image_view), actual_size_zoom()));
+  set_zoom_and_refresh(zoom_out_step(ui_image_get_zoom(g_main.image_view), actual_size_zoom(), least_zoom()));
 }
 
 void run_zoom_fit() {

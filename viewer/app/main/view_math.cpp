@@ -11,10 +11,10 @@ float zoom_in_step(float zoom, float actual) {
   return n;
 }
 
-float zoom_out_step(float zoom, float actual) {
+float zoom_out_step(float zoom, float actual, float least) {
   const float z = zoom > 0.0f ? zoom : 1.0f;
-  // A zoom already below 5 % (the fit of a very long strip) is not raised to it by a step out.
-  float n = std::max(z / 1.2f, std::min(kZoomMin, z));
+  // A zoom already below the least is not raised to it by a step out.
+  float n = std::max(z / 1.2f, std::min(least, z));
   if (z > actual && n < actual) n = actual;
   return n;
 }

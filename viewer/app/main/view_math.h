@@ -9,12 +9,13 @@
 inline constexpr float kZoomMin = 0.05f;
 inline constexpr float kZoomMax = 64.0f;
 
-// One step of 1.2 in or out from `zoom` (a zoom not above 0 counts as 1), bounded by 64 and
-// 0.05 (a step out from below 0.05 stays where it is); a step across 100 % stops at exactly 100 %. `actual` is the view zoom that shows the
-// image at 100 %: 1 for an image shown whole, more for a tiled one, whose view zoom is relative
-// to the coarser level it shows.
+// One step of 1.2 in or out from `zoom` (a zoom not above 0 counts as 1), bounded by 64 and by
+// `least` (a step out from below it stays where it is); a step across 100 % stops at exactly
+// 100 %. `actual` is the view zoom that shows the image at 100 %: 1 for an image shown whole, more
+// for a tiled one, whose view zoom is relative to the coarser level it shows. `least` is 0.05, or
+// the fit of a picture that fits only below it.
 float zoom_in_step(float zoom, float actual = 1.0f);
-float zoom_out_step(float zoom, float actual = 1.0f);
+float zoom_out_step(float zoom, float actual = 1.0f, float least = kZoomMin);
 
 // The zoom relative to the full image as a whole percentage (halves go up): the view's zoom
 // (1 when not above 0) times shown width / full width when both are known.

@@ -52,6 +52,25 @@ TEST(ZoomSteps, OnATiledLevelTheStopIsAtTheImagesOneHundredPercent) {
   }
 }
 
+// A panorama whose fit lies below 5 % has that fit as its least zoom: a step out from above it
+// goes down to it, and from above 5 % past 5 %.
+TEST(ZoomSteps, StepsOutReachALeastBelowFivePercent) {
+  struct Case {
+    float zoom, least, out;
+  } cases[] = {
+      {0.0379f, 0.0316f, 0.0316f},        // 0.0316 reached, not held at 0.0379
+      {0.05f, 0.0316f, 0.05f / 1.2f},     // below 5 %
+      {0.0316f, 0.0316f, 0.0316f},        // at the least: stays
+      {0.02f, 0.0316f, 0.02f},            // below the least: not raised
+      {0.1f, 0.05f, 0.1f / 1.2f},
+  };
+  for (const Case& c : cases)
+    EXPECT_FLOAT_EQ(zoom_out_step(c.zoom, 1.0f, c.least), c.out) << "out from " << c.zoom << " to " << c.least;
+  float z = 0.05f;
+  for (int i = 0; i < 100; ++i) z = zoom_out_step(z, 1.0f, 0.0126f);
+  EXPECT_FLOAT_EQ(z, 0.0126f);
+}
+
 TEST(ZoomSteps, RepeatedStepsNeverLeaveTheRange) {
   float z = 1.0f;
   for (int i = 0; i < 100; ++i) z = zoom_in_step(z);
