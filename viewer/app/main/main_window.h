@@ -41,7 +41,8 @@ struct MainWindowState : ImageTarget {
 
 extern MainWindowState g_main;
 
-// Sends WM_SIZE with the current client size to the main window, so the toolkit lays it out now.
+// Sends WM_SIZE with the current client size and show state (maximised or not) to the main
+// window, so the toolkit lays it out now.
 void relayout_main_window();
 // 0.05 ... 64, then the large-image controller's own limits when it exists.
 float clamp_zoom(float zoom);
