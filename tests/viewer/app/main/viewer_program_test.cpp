@@ -305,19 +305,26 @@ TEST_F(ViewerProgram, AMaximisedStartRestoresAndMaximisesByTheCaptionAndSavesIts
     ASSERT_NE(hwnd, nullptr);
     // The command pipe is offered right before the message loop runs.
     ASSERT_TRUE(viewertest::wait_for_next_instance(20000));
-    ASSERT_TRUE(IsZoomed(hwnd));
-    const auto wait_zoomed = [&](bool zoomed) {
-      for (int i = 0; i < 400 && (IsZoomed(hwnd) != FALSE) != zoomed; ++i) Sleep(25);
-      return (IsZoomed(hwnd) != FALSE) == zoomed;
-    };
-    const auto expect_normal = [&] {
+    const auto normal = [&] {
       RECT rc{};
       GetWindowRect(hwnd, &rc);
-      EXPECT_EQ(rc.left, 100);
-      EXPECT_EQ(rc.top, 50);
-      EXPECT_EQ(rc.right - rc.left, 800);  // at 96 DPI
-      EXPECT_EQ(rc.bottom - rc.top, 600);
+      return rc.left == 100 && rc.top == 50 && rc.right - rc.left == 800 && rc.bottom - rc.top == 600;  // 96 DPI
     };
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor));
+    const auto filling = [&] {
+      RECT rc{};
+      GetWindowRect(hwnd, &rc);
+      return EqualRect(&rc, &monitor.rcWork) != FALSE;
+    };
+    // The show state changes before the window has moved: each change is awaited by its rectangle.
+    const auto wait_zoomed = [&](bool zoomed) {
+      const auto done = [&] { return zoomed ? IsZoomed(hwnd) && filling() : !IsZoomed(hwnd) && normal(); };
+      for (int i = 0; i < 400 && !done(); ++i) Sleep(25);
+      return done();
+    };
+    ASSERT_TRUE(wait_zoomed(true));
     const auto double_click_title = [&] { testsupport::SystemDoubleClick(testsupport::TitleBarPoint(hwnd, 36)); };
     // The maximise button: the middle of the second 46-DIP cell from the right of the title bar.
     const auto click_max_button = [&] {
@@ -328,8 +335,7 @@ TEST_F(ViewerProgram, AMaximisedStartRestoresAndMaximisesByTheCaptionAndSavesIts
     };
 
     double_click_title();
-    ASSERT_TRUE(wait_zoomed(false)) << "a title-bar double-click left the window maximised";
-    expect_normal();
+    ASSERT_TRUE(wait_zoomed(false)) << "a title-bar double-click did not restore the normal rectangle";
     double_click_title();
     ASSERT_TRUE(wait_zoomed(true));
 
@@ -338,14 +344,12 @@ TEST_F(ViewerProgram, AMaximisedStartRestoresAndMaximisesByTheCaptionAndSavesIts
     for (int i = 0; i < 400 && Title(hwnd) != L"second.png - Talvo View"; ++i) Sleep(25);
     ASSERT_EQ(Title(hwnd), L"second.png - Talvo View");
     double_click_title();
-    ASSERT_TRUE(wait_zoomed(false)) << "a title-bar double-click after a load left the window maximised";
-    expect_normal();
+    ASSERT_TRUE(wait_zoomed(false)) << "a title-bar double-click after a load did not restore the window";
 
     click_max_button();
     ASSERT_TRUE(wait_zoomed(true));
     click_max_button();
     ASSERT_TRUE(wait_zoomed(false));
-    expect_normal();
     click_max_button();
     ASSERT_TRUE(wait_zoomed(true));
 
