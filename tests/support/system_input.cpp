@@ -28,6 +28,17 @@ void SystemClick(POINT screen, bool right, HWND raise) {
   SendInput(2, in, sizeof(INPUT));
 }
 
+void SystemDoubleClick(POINT screen) {
+  SetCursorPos(screen.x, screen.y);
+  // One call: the four events reach the queue together, well within the double-click time.
+  INPUT in[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    in[i].type = INPUT_MOUSE;
+    in[i].mi.dwFlags = i % 2 ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN;
+  }
+  SendInput(4, in, sizeof(INPUT));
+}
+
 POINT ScreenPointOf(HWND hwnd, int x, int y) {
   POINT p{x, y};
   ClientToScreen(hwnd, &p);

@@ -12,6 +12,9 @@ namespace testsupport {
 // With `raise`, while a window of another program lies over the point (a test running beside
 // this one), that window's top-level window is raised first, for up to 3 s.
 void SystemClick(POINT screen, bool right = false, HWND raise = nullptr);
+// Moves the pointer to the screen point and clicks the left button twice in quick succession, as
+// a double-click.
+void SystemDoubleClick(POINT screen);
 // A point of a window's client area on the screen.
 POINT ScreenPointOf(HWND hwnd, int x, int y);
 // The middle of a window's top strip of `height` pixels, on the screen: where its title bar lies.

@@ -19,7 +19,11 @@ void relayout_main_window() {
   if (!g_main.hwnd) return;
   RECT rc{};
   GetClientRect(g_main.hwnd, &rc);
-  SendMessageW(g_main.hwnd, WM_SIZE, 0, MAKELPARAM(rc.right - rc.left, rc.bottom - rc.top));
+  // The toolkit takes the window's maximised state from each WM_SIZE: a plain SIZE_RESTORED here
+  // would make a maximised window count as restored, and a caption double-click then maximises
+  // it again instead of restoring it.
+  const WPARAM kind = IsIconic(g_main.hwnd) ? SIZE_MINIMIZED : IsZoomed(g_main.hwnd) ? SIZE_MAXIMIZED : SIZE_RESTORED;
+  SendMessageW(g_main.hwnd, WM_SIZE, kind, MAKELPARAM(rc.right - rc.left, rc.bottom - rc.top));
 }
 
 float least_zoom() {

@@ -41,7 +41,8 @@ struct MainWindowState : ImageTarget {
 
 extern MainWindowState g_main;
 
-// Sends WM_SIZE with the current client size to the main window, so the toolkit lays it out now.
+// Sends WM_SIZE with the current client size and show state (maximised or not) to the main
+// window, so the toolkit lays it out now.
 void relayout_main_window();
 // The least zoom of the shown picture: 0.05, or its fit where that lies below (a strip far longer
 // than the view still fits whole).

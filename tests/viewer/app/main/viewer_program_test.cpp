@@ -1,8 +1,8 @@
 // talvo-view.exe itself, started from a copy of its folder in a temporary folder (so its data\
 // folder, settings and log stay there): start with and without a file, a relative path, the
-// languages, the exit with its saved placement and the next start that restores it, a saved size
-// larger than the screen, the switches, and the update gate (a stand-in updater records whether it
-// was started).
+// languages, the exit with its saved placement and the next start that restores it, a maximised
+// start restored and maximised again by real clicks on its caption, a saved size larger than the
+// screen, the switches, and the update gate (a stand-in updater records whether it was started).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,6 +11,8 @@
 
 #include "shared/win/unique_handle.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/system_input.h"
+#include "tests/viewer/app/control/pipe_client.h"
 #include "tests/viewer/app/registry_sandbox.h"
 #include "tests/viewer/app/viewer_test_util.h"
 #include "version/program_version.h"
@@ -274,6 +276,91 @@ TEST_F(ViewerProgram, AMaximisedWindowKeepsItsNormalRectangle) {
   EXPECT_EQ(ReadSetting(L"window", L"x"), 200);
   EXPECT_EQ(ReadSetting(L"window", L"y"), 100);
   EXPECT_EQ(ReadSetting(L"window", L"w"), 800);
+}
+
+// Started maximised over a saved normal rectangle, with a file (the window shown at once once the
+// file is open) and without one (shown by the road of the open animation): real double-clicks on
+// the title bar and real clicks on the maximise button restore that rectangle and maximise the
+// window again, also after a file was opened while it was maximised; closing saves the rectangle
+// of before and the maximised state.
+TEST_F(ViewerProgram, AMaximisedStartRestoresAndMaximisesByTheCaptionAndSavesItsNormalRectangle) {
+  const std::wstring second =
+      images_.Write(L"second.png", testsupport::EncodePngWic(testsupport::GradientBgra(200, 320), 200, 320));
+  const std::string second_utf8(second.begin(), second.end());  // the temporary folders' names are ASCII
+  POINT saved{};
+  GetCursorPos(&saved);
+  struct Road {
+    const char* name;
+    bool with_file;
+  } roads[] = {{"with a file", true}, {"without a file", false}};
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    WriteSetting(L"window", L"x", L"100");
+    WriteSetting(L"window", L"y", L"50");
+    WriteSetting(L"window", L"w", L"800");
+    WriteSetting(L"window", L"h", L"600");
+    WriteSetting(L"window", L"maximized", L"1");
+    Start(road.with_file ? L"\"" + png_ + L"\"" : L"");
+    HWND hwnd = Window();
+    ASSERT_NE(hwnd, nullptr);
+    // The command pipe is offered right before the message loop runs.
+    ASSERT_TRUE(viewertest::wait_for_next_instance(20000));
+    const auto normal = [&] {
+      RECT rc{};
+      GetWindowRect(hwnd, &rc);
+      return rc.left == 100 && rc.top == 50 && rc.right - rc.left == 800 && rc.bottom - rc.top == 600;  // 96 DPI
+    };
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor));
+    const auto filling = [&] {
+      RECT rc{};
+      GetWindowRect(hwnd, &rc);
+      return EqualRect(&rc, &monitor.rcWork) != FALSE;
+    };
+    // The show state changes before the window has moved: each change is awaited by its rectangle.
+    const auto wait_zoomed = [&](bool zoomed) {
+      const auto done = [&] { return zoomed ? IsZoomed(hwnd) && filling() : !IsZoomed(hwnd) && normal(); };
+      for (int i = 0; i < 400 && !done(); ++i) Sleep(25);
+      return done();
+    };
+    ASSERT_TRUE(wait_zoomed(true));
+    const auto double_click_title = [&] { testsupport::SystemDoubleClick(testsupport::TitleBarPoint(hwnd, 36)); };
+    // The maximise button: the middle of the second 46-DIP cell from the right of the title bar.
+    const auto click_max_button = [&] {
+      RECT rc{};
+      GetWindowRect(hwnd, &rc);
+      const UINT dpi = GetDpiForWindow(hwnd) ? GetDpiForWindow(hwnd) : 96;
+      testsupport::SystemClick(POINT{rc.right - MulDiv(69, int(dpi), 96), rc.top + MulDiv(18, int(dpi), 96)});
+    };
+
+    double_click_title();
+    ASSERT_TRUE(wait_zoomed(false)) << "a title-bar double-click did not restore the normal rectangle";
+    double_click_title();
+    ASSERT_TRUE(wait_zoomed(true));
+
+    // Opening a file lays the window out again; it stays maximised in the toolkit's eyes too.
+    ASSERT_TRUE(viewertest::send_bytes("open:" + second_utf8));
+    for (int i = 0; i < 400 && Title(hwnd) != L"second.png - Talvo View"; ++i) Sleep(25);
+    ASSERT_EQ(Title(hwnd), L"second.png - Talvo View");
+    double_click_title();
+    ASSERT_TRUE(wait_zoomed(false)) << "a title-bar double-click after a load did not restore the window";
+
+    click_max_button();
+    ASSERT_TRUE(wait_zoomed(true));
+    click_max_button();
+    ASSERT_TRUE(wait_zoomed(false));
+    click_max_button();
+    ASSERT_TRUE(wait_zoomed(true));
+
+    ASSERT_EQ(Close(hwnd), 0u);
+    EXPECT_EQ(ReadSetting(L"window", L"maximized"), 1);
+    EXPECT_EQ(ReadSetting(L"window", L"x"), 100);
+    EXPECT_EQ(ReadSetting(L"window", L"y"), 50);
+    EXPECT_EQ(ReadSetting(L"window", L"w"), 800);
+    EXPECT_EQ(ReadSetting(L"window", L"h"), 600);
+  }
+  SetCursorPos(saved.x, saved.y);
 }
 
 TEST_F(ViewerProgram, APositionOffTheScreenIsPulledBack) {
