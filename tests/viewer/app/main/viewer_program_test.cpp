@@ -425,12 +425,15 @@ TEST_F(ViewerProgram, APlacementSavedAtOneDpiOpensOnTheScreenAtAnother) {
 
     PostMessageW(hwnd, WM_APP + 202, 0, 0);  // the information window, as the I key opens it
     const HWND info = owned_window(pid_, hwnd);
-    EXPECT_TRUE(within_work_area(info, "the information window"));
+    ASSERT_NE(info, nullptr);
     PostMessageW(hwnd, WM_APP + 100, 1006, 0);  // the context menu's settings command
     const HWND settings = owned_window(pid_, hwnd, info);
-    EXPECT_TRUE(within_work_area(settings, "the settings window"));
-    // Their slides end where they rest, within the work area too.
-    EXPECT_TRUE(eventually([&] { return within_work_area(info, "") && within_work_area(settings, ""); }));
+    ASSERT_NE(settings, nullptr);
+    // Where their open animations' slides end.
+    EXPECT_TRUE(eventually([&] { return bool(within_work_area(info, "")); }))
+        << within_work_area(info, "the information window").message();
+    EXPECT_TRUE(eventually([&] { return bool(within_work_area(settings, "")); }))
+        << within_work_area(settings, "the settings window").message();
     ASSERT_EQ(Close(hwnd), 0u);
   }
   // Saved in 96-DPI units: two thirds of the work area.

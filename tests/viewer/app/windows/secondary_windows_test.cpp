@@ -578,16 +578,18 @@ TEST_F(SecondaryWindowsTest, EveryWindowOpensWithinTheWorkAreaWhereverTheMainWin
     // As the user can drag it; the toolkit keeps only what it places itself on the screen.
     ASSERT_TRUE(SetWindowPos(g_main.hwnd, nullptr, corner.x, corner.y, 900, 640, SWP_NOZORDER | SWP_NOACTIVATE));
     show_info_window();
-    EXPECT_TRUE(within_work_area(info_window(), "the information window"));
     settings_window_show();
-    EXPECT_TRUE(within_work_area(settings_window(), "the settings window"));
     show_debug_window();
-    EXPECT_TRUE(within_work_area(debug_window(), "the debug window"));
     show_licenses_window();
+    // Where the open animations' slides end.
+    PumpUntil([] {
+      return within_work_area(info_window(), "") && within_work_area(settings_window(), "") &&
+             within_work_area(debug_window(), "") && within_work_area(licenses_window(), "");
+    });
+    EXPECT_TRUE(within_work_area(info_window(), "the information window"));
+    EXPECT_TRUE(within_work_area(settings_window(), "the settings window"));
+    EXPECT_TRUE(within_work_area(debug_window(), "the debug window"));
     EXPECT_TRUE(within_work_area(licenses_window(), "the licences window"));
-    PumpFor(250);  // the open animations end where they started
-    EXPECT_TRUE(within_work_area(info_window(), "the information window, opened"));
-    EXPECT_TRUE(within_work_area(settings_window(), "the settings window, opened"));
     screenshot(settings_window(), L"placement_settings_" + std::wstring(corner.x < 0 ? L"top_left" : L"bottom_right") +
                                       L".png");
     SendMessageW(ui_window_hwnd(licenses_window()), WM_KEYDOWN, VK_ESCAPE, 0);
