@@ -49,7 +49,6 @@ UINT SystemDpi() {
   return dpi > 0 ? UINT(dpi) : 96;
 }
 
-
 // Title bars get the window and their caption buttons' actions; the walk does not enter them.
 void WireTitleBar(Widget* w, HWND hwnd, UiWindowImpl* window, void (UiWindowImpl::*wireMenuBar)(Widget*)) {
   if (auto* bar = dynamic_cast<TitleBarWidget*>(w)) {

@@ -5,10 +5,10 @@
 // holds and drives from its timers.
 //
 // The class is split over files by concern: creation, frame, geometry and life cycle
-// (ui_window.cpp), keeping it within its monitor's work area (window_work_area.cpp); the window procedure, timers, size changes and invoke-sync (ui_window_proc.cpp);
-// the paint cycle (ui_window_paint.cpp); input, focus, keys and shortcuts (ui_window_input.cpp);
-// what the window does for particular widget kinds (ui_window_hooks.cpp); screenshots
-// (ui_window_screenshot.cpp).
+// (ui_window.cpp); keeping it within its monitor's work area (window_work_area.cpp); the window
+// procedure, timers, size changes and invoke-sync (ui_window_proc.cpp); the paint cycle
+// (ui_window_paint.cpp); input, focus, keys and shortcuts (ui_window_input.cpp); what the window
+// does for particular widget kinds (ui_window_hooks.cpp); screenshots (ui_window_screenshot.cpp).
 //
 // Ownership: the context's window registry owns every registered window; the Win32 window's
 // destruction removes the object from the registry, which deletes it. The widget pointers below

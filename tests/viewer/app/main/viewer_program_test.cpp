@@ -1,7 +1,7 @@
 // talvo-view.exe itself, started from a copy of its folder in a temporary folder (so its data\
 // folder, settings and log stay there): start with and without a file, a relative path, the
 // languages, the exit with its saved placement and the next start that restores it, a saved size
-// larger than the screen, a placement saved at one DPI and restored at another, the switches, and the update gate (a stand-in updater records whether it
+// larger than the screen, the switches, and the update gate (a stand-in updater records whether it
 // was started).
 #include <gtest/gtest.h>
 #include <windows.h>
