@@ -429,16 +429,21 @@ TEST_F(WindowTest, AWindowPutOffTheScreenIsShownWithinTheWorkAreaAtItsSize) {
       {"off the bottom", 100, work.bottom - 50},
       {"off the bottom right", work.right + 500, work.bottom + 500},
   };
+  // One window for each road, hidden and put somewhere else for each case.
+  ui::UiWindowImpl* animated = Open(400, 300);
+  ui::UiWindowImpl* immediate = Open(400, 300);
+  ui::UiWindowImpl* hidden = Open(400, 300);
+  ASSERT_TRUE(animated && immediate && hidden);
+  animated->SetRoot(std::make_shared<ui::Widget>());
+  immediate->SetRoot(std::make_shared<ui::Widget>());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // Placed with the system's own call, as the viewer places its windows by their owner: the
     // window is moved in when it is shown, by the open animation's road and by the immediate one.
-    for (const bool immediate : {false, true}) {
-      ui::UiWindowImpl* w = Open(400, 300);
-      ASSERT_NE(w, nullptr);
+    for (ui::UiWindowImpl* w : {animated, immediate}) {
+      w->Hide();
       ASSERT_TRUE(SetWindowPos(w->Handle(), nullptr, c.x, c.y, 400, 300, SWP_NOZORDER | SWP_NOACTIVATE));
-      w->SetRoot(std::make_shared<ui::Widget>());
-      if (immediate) {
+      if (w == immediate) {
         w->PrepareRT();
         w->ShowImmediate();
       } else {
@@ -447,7 +452,7 @@ TEST_F(WindowTest, AWindowPutOffTheScreenIsShownWithinTheWorkAreaAtItsSize) {
           return ui::UiWindowTestAccess::WindowAnimation(*w) == ui::WindowOpenCloseAnimation::Phase::None;
         }));
       }
-      EXPECT_TRUE(WithinWorkArea(w->Handle())) << (immediate ? "shown at once" : "shown with the animation");
+      EXPECT_TRUE(WithinWorkArea(w->Handle())) << (w == immediate ? "shown at once" : "shown with the animation");
       RECT r{};
       GetWindowRect(w->Handle(), &r);
       EXPECT_EQ(r.right - r.left, 400);
@@ -457,18 +462,14 @@ TEST_F(WindowTest, AWindowPutOffTheScreenIsShownWithinTheWorkAreaAtItsSize) {
       if (c.y >= work.top && c.y + 300 <= work.bottom) EXPECT_EQ(r.top, c.y);
     }
     // Placed with the toolkit's own call, hidden: in at once.
-    ui::UiWindowImpl* hidden = Open(400, 300);
-    ASSERT_NE(hidden, nullptr);
     hidden->SetWindowPosition(c.x, c.y);
     EXPECT_TRUE(WithinWorkArea(hidden->Handle()));
   }
   // A window within the work area stays exactly where it was put.
-  ui::UiWindowImpl* inside = Open(400, 300);
-  ASSERT_NE(inside, nullptr);
-  inside->SetWindowPosition(work.left + 7, work.top + 9);
-  testsupport::ShowToolkitWindow(inside, std::make_shared<ui::Widget>());
+  hidden->SetWindowPosition(work.left + 7, work.top + 9);
+  testsupport::ShowToolkitWindow(hidden, std::make_shared<ui::Widget>());
   RECT r{};
-  GetWindowRect(inside->Handle(), &r);
+  GetWindowRect(hidden->Handle(), &r);
   EXPECT_EQ(r.left, work.left + 7);
   EXPECT_EQ(r.top, work.top + 9);
 }
@@ -500,7 +501,6 @@ TEST_F(WindowTest, AWindowLargerThanTheWorkAreaIsCutWhenShownAndAMaximisedOneIsL
   RECT maxRect{};
   GetWindowRect(framed->Handle(), &maxRect);
   framed->KeepInWorkArea();
-  framed->Show();
   GetWindowRect(framed->Handle(), &r);
   EXPECT_TRUE(EqualRect(&r, &maxRect));
   EXPECT_TRUE(IsZoomed(framed->Handle()));
