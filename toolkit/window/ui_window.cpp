@@ -49,14 +49,6 @@ UINT SystemDpi() {
   return dpi > 0 ? UINT(dpi) : 96;
 }
 
-// Empty when the system cannot tell, which leaves a new window's size and place as asked.
-ScreenRect WorkAreaOf(HMONITOR monitor) {
-  MONITORINFO info{};
-  info.cbSize = sizeof(info);
-  if (!monitor || !GetMonitorInfoW(monitor, &info)) return {};
-  return ScreenRect{info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
-}
-
 // Title bars get the window and their caption buttons' actions; the walk does not enter them.
 void WireTitleBar(Widget* w, HWND hwnd, UiWindowImpl* window, void (UiWindowImpl::*wireMenuBar)(Widget*)) {
   if (auto* bar = dynamic_cast<TitleBarWidget*>(w)) {
@@ -182,6 +174,7 @@ void UiWindowImpl::SetIconFromPixels(const uint8_t* pixels, int width, int heigh
 
 void UiWindowImpl::Show() {
   if (!hwnd) return;
+  KeepInWorkArea();
   const bool zoomed = IsZoomed(hwnd) != FALSE;
   RECT r{};
   GetWindowRect(hwnd, &r);
@@ -210,6 +203,7 @@ void UiWindowImpl::Show() {
 
 void UiWindowImpl::PrepareRT() {
   if (!hwnd) return;
+  KeepInWorkArea();
   DisableDwmTransitions(hwnd);
   const LONG_PTR ex = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
   if (ex & WS_EX_LAYERED) SetWindowLongPtrW(hwnd, GWL_EXSTYLE, ex & ~LONG_PTR(WS_EX_LAYERED));
@@ -224,6 +218,7 @@ void UiWindowImpl::PrepareRT() {
 
 void UiWindowImpl::ShowImmediate() {
   if (!hwnd) return;
+  KeepInWorkArea();
   SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (!renderer.RT()) renderer.CreateRenderTarget(hwnd);
   LayoutRoot();
@@ -287,10 +282,6 @@ void UiWindowImpl::SetWindowSize(int width, int height) {
   RECT r{};
   GetWindowRect(hwnd, &r);
   SetWindowRect(r.left, r.top, width, height);
-}
-
-void UiWindowImpl::SetWindowPosition(int x, int y) {
-  if (hwnd) SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void UiWindowImpl::GetWindowRectScreen(int* x, int* y, int* width, int* height) const {

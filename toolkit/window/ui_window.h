@@ -5,10 +5,10 @@
 // holds and drives from its timers.
 //
 // The class is split over files by concern: creation, frame, geometry and life cycle
-// (ui_window.cpp); the window procedure, timers, size changes and invoke-sync (ui_window_proc.cpp);
-// the paint cycle (ui_window_paint.cpp); input, focus, keys and shortcuts (ui_window_input.cpp);
-// what the window does for particular widget kinds (ui_window_hooks.cpp); screenshots
-// (ui_window_screenshot.cpp).
+// (ui_window.cpp); keeping it within its monitor's work area (window_work_area.cpp); the window
+// procedure, timers, size changes and invoke-sync (ui_window_proc.cpp); the paint cycle
+// (ui_window_paint.cpp); input, focus, keys and shortcuts (ui_window_input.cpp); what the window
+// does for particular widget kinds (ui_window_hooks.cpp); screenshots (ui_window_screenshot.cpp).
 //
 // Ownership: the context's window registry owns every registered window; the Win32 window's
 // destruction removes the object from the registry, which deletes it. The widget pointers below
@@ -85,9 +85,15 @@ class BEXA_API UiWindowImpl {
   // Positions are screen pixels, sizes DIPs.
   void SetWindowRect(int x, int y, int width, int height);
   void SetWindowSize(int width, int height);
+  // Moves the window to (x, y) and on into its monitor's work area where it would reach past it.
   void SetWindowPosition(int x, int y);
   void GetWindowRectScreen(int* x, int* y, int* width, int* height) const;
   void ResizeWithAnchor(int width, int height, float anchorX, float anchorY, int screenX, int screenY);
+  // Puts the window within its monitor's work area (window_placement.h): moved in first, cut
+  // only on a side longer than the work area; nothing when it lies within already, or while it
+  // is maximised or minimised. Show, PrepareRT and ShowImmediate apply it first, so every window
+  // is shown on the screen wherever the program put it.
+  void KeepInWorkArea();
   void SetMinSize(int width, int height) {
     minWindowWidth = width;
     minWindowHeight = height;
@@ -197,6 +203,9 @@ class BEXA_API UiWindowImpl {
   // While this window is active: puts back above it any window it owns that sank below it.
   void KeepOwnedAbove();
   void ExtendFrame();
+  // Moves the window to `wanted` (screen pixels, its size unchanged or cut) kept within the work
+  // area of the monitor nearest to it.
+  void MoveWithinWorkArea(const RECT& wanted);
 
   // Timer ticks.
   void TickOpenAnimation();

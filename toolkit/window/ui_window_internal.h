@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "toolkit/widgets/widget.h"
+#include "toolkit/window/window_placement.h"
 
 namespace ui {
 
@@ -46,6 +47,10 @@ void ForEachWidget(Widget* start, Fn&& fn) {
 // Gives the maximise button of every title bar the restore glyph while maximised, else the
 // maximise glyph (icon font).
 void UpdateMaxButtonIcon(Widget* w, bool maximized);
+
+// The monitor's work area (the monitor less its taskbar) in screen pixels; empty when the system
+// cannot tell, which leaves a window's size and place as asked.
+ScreenRect WorkAreaOf(HMONITOR monitor);
 
 // True when `inner` is `outer` or lies in its subtree (by parent links).
 inline bool IsInSubtree(const Widget* inner, const Widget* outer) {

@@ -10,17 +10,11 @@ namespace {
 
 bool Known(const ScreenRect& area) { return area.Width() > 0 && area.Height() > 0; }
 
-struct Size {
-  int width, height;
-};
-
-Size ScaledSize(int widthDips, int heightDips, int dpi, const ScreenRect& workArea) {
-  Size size{ScaleRounded(widthDips, dpi, 96), ScaleRounded(heightDips, dpi, 96)};
-  if (Known(workArea)) {
-    size.width = std::min(size.width, workArea.Width());
-    size.height = std::min(size.height, workArea.Height());
-  }
-  return size;
+// One axis: the start and length of the window within [low, high).
+void KeepSpan(int& start, int& length, int low, int high) {
+  length = std::min(length, high - low);
+  // The length now fits, so pulling the far edge in first never pushes the near edge out.
+  start = std::max(std::min(start, high - length), low);
 }
 
 }  // namespace
@@ -37,23 +31,32 @@ int ScaleRounded(int value, int numerator, int denominator) {
   return result > INT_MAX || result < INT_MIN ? -1 : int(result);
 }
 
-ScreenRect CentredWindowRect(int widthDips, int heightDips, int dpi, int screenWidth, int screenHeight,
-                             const ScreenRect& workArea) {
-  const auto [width, height] = ScaledSize(widthDips, heightDips, dpi, workArea);
-  // Integer division truncates toward zero, as the centring always did.
-  int x = (screenWidth - width) / 2, y = (screenHeight - height) / 2;
-  if (Known(workArea)) {
-    // The size is within the work area, so the far edge is pulled in first and the near edge wins.
-    x = std::max(std::min(x, workArea.right - width), workArea.left);
-    y = std::max(std::min(y, workArea.bottom - height), workArea.top);
-  }
+ScreenRect KeptInWorkArea(const ScreenRect& window, const ScreenRect& workArea) {
+  if (!Known(workArea)) return window;
+  int x = window.left, y = window.top, width = window.Width(), height = window.Height();
+  KeepSpan(x, width, workArea.left, workArea.right);
+  KeepSpan(y, height, workArea.top, workArea.bottom);
   return ScreenRect{x, y, x + width, y + height};
 }
 
+ScreenRect CentredWindowRect(int widthDips, int heightDips, int dpi, int screenWidth, int screenHeight,
+                             const ScreenRect& workArea) {
+  int width = ScaleRounded(widthDips, dpi, 96), height = ScaleRounded(heightDips, dpi, 96);
+  if (Known(workArea)) {
+    // Centred at the size it will have, so that a window cut on one side only stays centred on
+    // the other.
+    width = std::min(width, workArea.Width());
+    height = std::min(height, workArea.Height());
+  }
+  // Integer division truncates toward zero, as the centring always did.
+  const int x = (screenWidth - width) / 2, y = (screenHeight - height) / 2;
+  return KeptInWorkArea(ScreenRect{x, y, x + width, y + height}, workArea);
+}
+
 ScreenRect PlacedWindowRect(int xDips, int yDips, int widthDips, int heightDips, int dpi, const ScreenRect& workArea) {
-  const auto [width, height] = ScaledSize(widthDips, heightDips, dpi, workArea);
   const int x = ScaleRounded(xDips, dpi, 96), y = ScaleRounded(yDips, dpi, 96);
-  return ScreenRect{x, y, x + width, y + height};
+  return KeptInWorkArea(
+      ScreenRect{x, y, x + ScaleRounded(widthDips, dpi, 96), y + ScaleRounded(heightDips, dpi, 96)}, workArea);
 }
 
 }  // namespace ui

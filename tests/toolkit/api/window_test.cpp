@@ -54,7 +54,7 @@ TEST_F(WindowTest, DescriptorFieldsReachTheWindow) {
   } cases[] = {
       {0, 100, 1, 0, 1, 1, 0, 100},    // one coordinate 0 is a position, not the centre marker
       {120, 0, 0, 1, 0, 0, 120, 0},
-      {-50, 30, 0, 0, 0, 1, -50, 30},
+      {-50, 30, 0, 0, 0, 1, 0, 30},    // a corner off the screen is moved in, the size kept
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.x);

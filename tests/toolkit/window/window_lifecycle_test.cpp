@@ -1,5 +1,6 @@
 // ui::UiWindowImpl with real windows: creation, painting, resizing, closing and the quit rule,
-// where a new window starts and how large, the custom frame's hit test and canvas mode, title-bar
+// where a new window starts and how large, a window shown or placed off the screen kept within the
+// work area, the custom frame's hit test and canvas mode, title-bar
 // wiring, minimum sizes, DPI changes,
 // invoke-sync from another thread, size changes during the open animation, the close animation
 // and screenshots.
@@ -390,17 +391,119 @@ TEST_F(WindowTest, AWindowLargerThanTheWorkAreaIsCutToItAndACentredOneStartsInsi
     EXPECT_EQ(r.top, work.top);
     EXPECT_EQ(r.bottom, work.bottom);
 
-    // A window given a position keeps it; only its size is cut.
+    // A window given a position is moved in to make room, then cut.
     options.x = options.y = 40;
     options.width = wideDips;
     ui::UiWindowImpl* placed = testsupport::CreateToolkitWindow(options);
     ASSERT_NE(placed, nullptr);
     GetWindowRect(placed->Handle(), &r);
-    EXPECT_EQ(r.left, MulDiv(40, dpi, 96));
-    EXPECT_EQ(r.top, MulDiv(40, dpi, 96));
-    EXPECT_EQ(r.right - r.left, work.right - work.left);
-    EXPECT_EQ(r.bottom - r.top, work.bottom - work.top);
+    EXPECT_EQ(r.left, work.left);
+    EXPECT_EQ(r.top, work.top);
+    EXPECT_EQ(r.right, work.right);
+    EXPECT_EQ(r.bottom, work.bottom);
   }
+}
+
+::testing::AssertionResult WithinWorkArea(HWND hwnd) {
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  const RECT work = PrimaryWorkArea();
+  if (r.left >= work.left && r.top >= work.top && r.right <= work.right && r.bottom <= work.bottom)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom
+                                       << ") reaches past the work area (" << work.left << ", " << work.top << ", "
+                                       << work.right << ", " << work.bottom << ")";
+}
+
+TEST_F(WindowTest, AWindowPutOffTheScreenIsShownWithinTheWorkAreaAtItsSize) {
+  const RECT work = PrimaryWorkArea();
+  ASSERT_GT(work.right - work.left, 0);
+  struct Case {
+    const char* name;
+    int x, y;  // where the program puts the 400 x 300 pixel window, before or after creating it
+  };
+  const Case cases[] = {
+      {"off the left", -250, 100},
+      {"off the top", 100, -250},
+      {"off the right", work.right - 100, 100},
+      {"off the bottom", 100, work.bottom - 50},
+      {"off the bottom right", work.right + 500, work.bottom + 500},
+  };
+  // One window for each road, hidden and put somewhere else for each case.
+  ui::UiWindowImpl* animated = Open(400, 300);
+  ui::UiWindowImpl* immediate = Open(400, 300);
+  ui::UiWindowImpl* hidden = Open(400, 300);
+  ASSERT_TRUE(animated && immediate && hidden);
+  animated->SetRoot(std::make_shared<ui::Widget>());
+  immediate->SetRoot(std::make_shared<ui::Widget>());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Placed with the system's own call, as the viewer places its windows by their owner: the
+    // window is moved in when it is shown, by the open animation's road and by the immediate one.
+    for (ui::UiWindowImpl* w : {animated, immediate}) {
+      w->Hide();
+      ASSERT_TRUE(SetWindowPos(w->Handle(), nullptr, c.x, c.y, 400, 300, SWP_NOZORDER | SWP_NOACTIVATE));
+      if (w == immediate) {
+        w->PrepareRT();
+        w->ShowImmediate();
+      } else {
+        w->Show();
+        ASSERT_TRUE(PumpUntil([w] {
+          return ui::UiWindowTestAccess::WindowAnimation(*w) == ui::WindowOpenCloseAnimation::Phase::None;
+        }));
+      }
+      EXPECT_TRUE(WithinWorkArea(w->Handle())) << (w == immediate ? "shown at once" : "shown with the animation");
+      RECT r{};
+      GetWindowRect(w->Handle(), &r);
+      EXPECT_EQ(r.right - r.left, 400);
+      EXPECT_EQ(r.bottom - r.top, 300);
+      // Moved the least distance: the side that was on the screen did not move.
+      if (c.x >= work.left && c.x + 400 <= work.right) EXPECT_EQ(r.left, c.x);
+      if (c.y >= work.top && c.y + 300 <= work.bottom) EXPECT_EQ(r.top, c.y);
+    }
+    // Placed with the toolkit's own call, hidden: in at once.
+    hidden->SetWindowPosition(c.x, c.y);
+    EXPECT_TRUE(WithinWorkArea(hidden->Handle()));
+  }
+  // A window within the work area stays exactly where it was put.
+  hidden->SetWindowPosition(work.left + 7, work.top + 9);
+  testsupport::ShowToolkitWindow(hidden, std::make_shared<ui::Widget>());
+  RECT r{};
+  GetWindowRect(hidden->Handle(), &r);
+  EXPECT_EQ(r.left, work.left + 7);
+  EXPECT_EQ(r.top, work.top + 9);
+}
+
+TEST_F(WindowTest, AWindowLargerThanTheWorkAreaIsCutWhenShownAndAMaximisedOneIsLeftAlone) {
+  const RECT work = PrimaryWorkArea();
+  const int wide = 2 * (work.right - work.left), tall = 2 * (work.bottom - work.top);
+  ui::UiWindowImpl* w = Open(400, 300);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(SetWindowPos(w->Handle(), nullptr, 128, 16, wide, tall, SWP_NOZORDER | SWP_NOACTIVATE));
+  testsupport::ShowToolkitWindow(w, std::make_shared<ui::Widget>());
+  RECT r{};
+  GetWindowRect(w->Handle(), &r);
+  EXPECT_EQ(r.left, work.left);
+  EXPECT_EQ(r.top, work.top);
+  EXPECT_EQ(r.right, work.right);
+  EXPECT_EQ(r.bottom, work.bottom);
+  // The client area follows: the root is laid out over the cut size.
+  RECT client{};
+  GetClientRect(w->Handle(), &client);
+  EXPECT_EQ(int(w->Root()->rect.right * w->DpiScale() + 0.5f), client.right);
+
+  // Maximised, the system places it (a system frame's borders reach past the work area on
+  // Windows); the rule does not touch it.
+  ui::UiWindowImpl* framed = Open(400, 300, false);
+  ASSERT_NE(framed, nullptr);
+  testsupport::ShowToolkitWindow(framed, std::make_shared<ui::Widget>());
+  ShowWindow(framed->Handle(), SW_MAXIMIZE);
+  RECT maxRect{};
+  GetWindowRect(framed->Handle(), &maxRect);
+  framed->KeepInWorkArea();
+  GetWindowRect(framed->Handle(), &r);
+  EXPECT_TRUE(EqualRect(&r, &maxRect));
+  EXPECT_TRUE(IsZoomed(framed->Handle()));
 }
 
 TEST_F(WindowTest, IconIsPremultiplied) {

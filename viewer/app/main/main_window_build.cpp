@@ -79,7 +79,7 @@ bool create_main_window(bool has_file, bool* maximized) {
   g_main.window = ui_window_create(&desc);
   if (!g_main.window) return false;
   g_main.hwnd = ui_window_hwnd(g_main.window);
-  const bool max = restore_window_position(g_main.hwnd);
+  const bool max = restore_window_position(g_main.window);
   if (maximized) *maximized = max;
   return true;
 }

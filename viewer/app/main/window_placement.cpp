@@ -12,16 +12,19 @@ RECT workspace_to_screen(const RECT& workspace, POINT work_origin, POINT monitor
   return RECT{workspace.left + dx, workspace.top + dy, workspace.right + dx, workspace.bottom + dy};
 }
 
-bool restore_window_position(HWND window) {
+bool restore_window_position(uint64_t window) {
   int x = settings_get_int(L"window", L"x", -1);
   int y = settings_get_int(L"window", L"y", -1);
-  if (window && x != -1 && y != -1) {
-    RECT rc{};
-    GetWindowRect(window, &rc);
+  RECT rc{};
+  if (x != -1 && y != -1 && GetWindowRect(ui_window_hwnd(window), &rc)) {
     clamp_restored_position(x, y, rc.right - rc.left, rc.bottom - rc.top, GetSystemMetrics(SM_XVIRTUALSCREEN),
                             GetSystemMetrics(SM_YVIRTUALSCREEN), GetSystemMetrics(SM_CXVIRTUALSCREEN),
                             GetSystemMetrics(SM_CYVIRTUALSCREEN));
-    SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The toolkit moves the window on into its monitor's work area: the size is saved in 96-DPI
+    // units and the place in pixels, so a placement saved at a smaller DPI, or a taskbar, would
+    // otherwise leave part of it off the screen. Done before any maximising, so that restoring
+    // the window later brings it back on the screen too.
+    ui_window_set_position(window, x, y);
   }
   return settings_get_int(L"window", L"maximized", 0) != 0;
 }

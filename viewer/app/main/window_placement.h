@@ -5,9 +5,11 @@
 
 #include <windows.h>
 
-// Moves the window to the saved position (when both x and y are set), kept on the virtual
-// screen; returns the saved maximized flag.
-bool restore_window_position(HWND window);
+#include <cstdint>
+
+// Moves the toolkit window to the saved position (when both x and y are set), kept on the
+// virtual screen and within its monitor's work area; returns the saved maximized flag.
+bool restore_window_position(uint64_t window);
 
 // Writes the normal (non-maximised) rectangle and the maximised state, or the rectangle from
 // before borderless mode while it is on.

@@ -157,11 +157,14 @@ void colour_titlebar(ui::TitleBarWidget* bar) {
   bar->SetCustomBgColor(D2D1::ColorF(c.r, c.g, c.b, c.a));
 }
 
-// Left edge of the main window, 50 pixels below its top, size kept, not activated.
+// Left edge of the main window, 50 pixels below its top, size kept, not activated; the toolkit
+// keeps it within the work area (a main window near the bottom would put its last rows off the
+// screen).
 void place_at_main_window(HWND insert_after) {
   RECT main{};
   if (!state().hwnd || !g_main.hwnd || !GetWindowRect(g_main.hwnd, &main)) return;
-  SetWindowPos(state().hwnd, insert_after, main.left, main.top + 50, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+  ui_window_set_position(state().window, main.left, main.top + 50);
+  SetWindowPos(state().hwnd, insert_after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void collect_key_labels(ui::Widget* widget, std::vector<ui::LabelWidget*>& out) {

@@ -148,7 +148,9 @@ void settings_window_show() {
   if (s.hwnd && g_main.hwnd && GetWindowRect(g_main.hwnd, &main) && GetWindowRect(s.hwnd, &own)) {
     const int x = main.left + ((main.right - main.left) - (own.right - own.left)) / 2;
     const int y = main.top + ((main.bottom - main.top) - (own.bottom - own.top)) / 2;
-    SetWindowPos(s.hwnd, is_pinned() ? HWND_TOPMOST : HWND_TOP, x, y, 0, 0, SWP_NOSIZE);
+    // Kept within the work area by the toolkit, wherever the main window lies.
+    ui_window_set_position(s.window, x, y);
+    SetWindowPos(s.hwnd, is_pinned() ? HWND_TOPMOST : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   }
   if (s.hwnd) SetForegroundWindow(s.hwnd);
 }

@@ -400,6 +400,149 @@ TEST_F(ViewerProgram, ASavedSizeLargerThanTheScreenOpensWithinIt) {
   EXPECT_EQ(ReadSetting(L"window", L"h"), info.rcWork.bottom - info.rcWork.top);
 }
 
+// The system DPI of the programs started while it lives (the desktop's LogPixels, which each
+// program reads when it starts), put back as it was at the end. Tests that use it run alone.
+class SystemDpi {
+ public:
+  explicit SystemDpi(DWORD dpi) {
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                        nullptr, key_.put(), nullptr) != ERROR_SUCCESS)
+      return;
+    DWORD type = 0, size = sizeof(old_);
+    had_ = RegQueryValueExW(key_.get(), L"LogPixels", nullptr, &type, reinterpret_cast<BYTE*>(&old_), &size) ==
+               ERROR_SUCCESS &&
+           type == REG_DWORD;
+    ok_ = RegSetValueExW(key_.get(), L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof(dpi)) ==
+          ERROR_SUCCESS;
+  }
+  ~SystemDpi() {
+    if (!key_) return;
+    if (had_) RegSetValueExW(key_.get(), L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&old_), sizeof(old_));
+    else RegDeleteValueW(key_.get(), L"LogPixels");
+  }
+  SystemDpi(const SystemDpi&) = delete;
+  SystemDpi& operator=(const SystemDpi&) = delete;
+  bool Ok() const { return ok_; }
+
+ private:
+  win::UniqueRegKey key_;
+  DWORD old_ = 0;
+  bool had_ = false, ok_ = false;
+};
+
+// A visible window of the process owned by `owner` other than `except`, waiting up to 5 s.
+HWND owned_window(DWORD pid, HWND owner, HWND except = nullptr) {
+  struct Search {
+    DWORD pid;
+    HWND owner, except, found;
+  } s{pid, owner, except, nullptr};
+  for (int i = 0; i < 100 && !s.found; ++i) {
+    EnumWindows(
+        [](HWND hwnd, LPARAM p) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(p);
+          DWORD pid = 0;
+          GetWindowThreadProcessId(hwnd, &pid);
+          if (pid == s->pid && hwnd != s->except && IsWindowVisible(hwnd) && GetWindow(hwnd, GW_OWNER) == s->owner) {
+            s->found = hwnd;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&s));
+    if (!s.found) Sleep(50);
+  }
+  return s.found;
+}
+
+// Polls `done` for up to 5 s.
+template <class Fn>
+bool eventually(Fn&& done) {
+  for (int i = 0; i < 100; ++i) {
+    if (done()) return true;
+    Sleep(50);
+  }
+  return done();
+}
+
+RECT work_area_of(HWND hwnd) {
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &info);
+  return info.rcWork;
+}
+
+::testing::AssertionResult within_work_area(HWND hwnd, const char* name) {
+  RECT r{};
+  if (!hwnd || !GetWindowRect(hwnd, &r)) return ::testing::AssertionFailure() << "no " << name;
+  const RECT work = work_area_of(hwnd);
+  if (r.left >= work.left && r.top >= work.top && r.right <= work.right && r.bottom <= work.bottom)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << name << " at (" << r.left << ", " << r.top << ", " << r.right << ", "
+                                       << r.bottom << ") reaches past the work area (" << work.left << ", "
+                                       << work.top << ", " << work.right << ", " << work.bottom << ")";
+}
+
+// The default placement saved at 96 DPI, x 128, y 16, 1024 x 768, restored at 144 DPI on a
+// screen of 1280 x 800: 1536 x 1152 pixels, larger than the screen. The window opens moved in and
+// cut to the work area, the information and settings windows open whole on the screen beside it,
+// and what it saves at 144 DPI brings it back on the screen at 96 DPI.
+TEST_F(ViewerProgram, APlacementSavedAtOneDpiOpensOnTheScreenAtAnother) {
+  WriteSetting(L"window", L"x", L"128");
+  WriteSetting(L"window", L"y", L"16");
+  WriteSetting(L"window", L"w", L"1024");
+  WriteSetting(L"window", L"h", L"768");
+  WriteSetting(L"general", L"lang", L"en-US");
+  RECT work{};
+  {
+    SystemDpi dpi(144);
+    ASSERT_TRUE(dpi.Ok());
+    Start(L"");
+    HWND hwnd = Window();
+    ASSERT_NE(hwnd, nullptr);
+    work = work_area_of(hwnd);
+    // Larger than the work area at 144 DPI whatever the screen, so both sides are cut.
+    ASSERT_LT(work.right - work.left, 1536);
+    ASSERT_LT(work.bottom - work.top, 1152);
+    // Where the open animation's slide ends.
+    RECT rc{};
+    EXPECT_TRUE(eventually([&] {
+      GetWindowRect(hwnd, &rc);
+      return EqualRect(&rc, &work) != FALSE;
+    })) << rc.left << ", " << rc.top << ", " << rc.right << ", " << rc.bottom;
+
+    PostMessageW(hwnd, WM_APP + 202, 0, 0);  // the information window, as the I key opens it
+    const HWND info = owned_window(pid_, hwnd);
+    ASSERT_NE(info, nullptr);
+    PostMessageW(hwnd, WM_APP + 100, 1006, 0);  // the context menu's settings command
+    const HWND settings = owned_window(pid_, hwnd, info);
+    ASSERT_NE(settings, nullptr);
+    // Where their open animations' slides end.
+    EXPECT_TRUE(eventually([&] { return bool(within_work_area(info, "")); }))
+        << within_work_area(info, "the information window").message();
+    EXPECT_TRUE(eventually([&] { return bool(within_work_area(settings, "")); }))
+        << within_work_area(settings, "the settings window").message();
+    ASSERT_EQ(Close(hwnd), 0u);
+  }
+  // Saved in 96-DPI units: two thirds of the work area.
+  EXPECT_EQ(ReadSetting(L"window", L"x"), work.left);
+  EXPECT_EQ(ReadSetting(L"window", L"y"), work.top);
+  const int w = MulDiv(work.right - work.left, 96, 144), h = MulDiv(work.bottom - work.top, 96, 144);
+  EXPECT_EQ(ReadSetting(L"window", L"w"), w);
+  EXPECT_EQ(ReadSetting(L"window", L"h"), h);
+
+  // Back at 96 DPI: that size at that corner.
+  Start(L"\"" + png_ + L"\"");
+  HWND hwnd = Window();
+  ASSERT_NE(hwnd, nullptr);
+  RECT rc{};
+  GetWindowRect(hwnd, &rc);
+  EXPECT_EQ(rc.left, work.left);
+  EXPECT_EQ(rc.top, work.top);
+  EXPECT_EQ(rc.right - rc.left, w);
+  EXPECT_EQ(rc.bottom - rc.top, h);
+  EXPECT_EQ(Close(hwnd), 0u);
+}
+
 TEST_F(ViewerProgram, OneShotSwitchesEndTheProcess) {
   Start(L"\"" + png_ + L"\" --register-file-assoc");
   EXPECT_EQ(Wait(), 0u);

@@ -538,6 +538,69 @@ TEST_F(SecondaryWindowsTest, EveryTextFitsItsWidgetInBothLanguages) {
   hide_info();
 }
 
+// ---- placement ----
+
+::testing::AssertionResult within_work_area(uint64_t window, const char* name) {
+  const HWND hwnd = ui_window_hwnd(window);
+  RECT r{};
+  if (!hwnd || !IsWindowVisible(hwnd) || !GetWindowRect(hwnd, &r))
+    return ::testing::AssertionFailure() << name << " is not shown";
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  GetMonitorInfoW(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &info);
+  const RECT& work = info.rcWork;
+  if (r.left >= work.left && r.top >= work.top && r.right <= work.right && r.bottom <= work.bottom)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << name << " at (" << r.left << ", " << r.top << ", " << r.right << ", "
+                                       << r.bottom << ") reaches past the work area (" << work.left << ", "
+                                       << work.top << ", " << work.right << ", " << work.bottom << ")";
+}
+
+// The information window opens at the main window's left edge, the settings window centred over
+// it: with the main window in a corner, partly off the screen, both still open whole on the
+// screen, and so do the debug and licences windows.
+TEST_F(SecondaryWindowsTest, EveryWindowOpensWithinTheWorkAreaWhereverTheMainWindowLies) {
+  hide_info();
+  hide_settings_window();
+  RECT before{};
+  GetWindowRect(g_main.hwnd, &before);
+  const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  struct Corner {
+    const char* name;
+    int x, y;
+  };
+  const Corner corners[] = {
+      {"bottom right", screen.right - 300, screen.bottom - 120},
+      {"top left", -700, -20},
+  };
+  for (const Corner& corner : corners) {
+    SCOPED_TRACE(corner.name);
+    // As the user can drag it; the toolkit keeps only what it places itself on the screen.
+    ASSERT_TRUE(SetWindowPos(g_main.hwnd, nullptr, corner.x, corner.y, 900, 640, SWP_NOZORDER | SWP_NOACTIVATE));
+    show_info_window();
+    settings_window_show();
+    show_debug_window();
+    show_licenses_window();
+    // Where the open animations' slides end.
+    PumpUntil([] {
+      return within_work_area(info_window(), "") && within_work_area(settings_window(), "") &&
+             within_work_area(debug_window(), "") && within_work_area(licenses_window(), "");
+    });
+    EXPECT_TRUE(within_work_area(info_window(), "the information window"));
+    EXPECT_TRUE(within_work_area(settings_window(), "the settings window"));
+    EXPECT_TRUE(within_work_area(debug_window(), "the debug window"));
+    EXPECT_TRUE(within_work_area(licenses_window(), "the licences window"));
+    screenshot(settings_window(), L"placement_settings_" + std::wstring(corner.x < 0 ? L"top_left" : L"bottom_right") +
+                                      L".png");
+    SendMessageW(ui_window_hwnd(licenses_window()), WM_KEYDOWN, VK_ESCAPE, 0);
+    SendMessageW(ui_window_hwnd(debug_window()), WM_KEYDOWN, VK_ESCAPE, 0);
+    hide_settings_window();
+    hide_info();
+  }
+  SetWindowPos(g_main.hwnd, nullptr, before.left, before.top, before.right - before.left, before.bottom - before.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // ---- the keyboard among the windows ----
 
 // Whether `upper` lies above `lower` in the z-order.
