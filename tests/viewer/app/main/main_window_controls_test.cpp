@@ -69,6 +69,14 @@ void press(int vk, bool ctrl = false, bool shift = false) {
   set_modifiers(false, false);
 }
 
+// The same, pumping for a moment only: ui_debug_pump would also run a toast through to its end.
+void press_briefly(int vk, bool ctrl = false) {
+  set_modifiers(ctrl, false);
+  ui_debug_post_key(g_main.window, vk);
+  PumpFor(100);
+  set_modifiers(false, false);
+}
+
 void show_pixels(const std::vector<uint8_t>& pixels, int width, int height) {
   ui_image_set_pixels(g_main.image_view, g_main.window, pixels.data(), width, height, 0);
   show_image_view(true);
@@ -133,6 +141,19 @@ std::wstring desktop_wallpaper() {
   SystemParametersInfoW(SPI_GETDESKWALLPAPER, MAX_PATH, now, 0);
   return now;
 }
+
+// The desktop's wallpaper is put back as it was when the test ends, and the converted BMP
+// removed; meanwhile none is set, so a test sees its own wallpaper arrive.
+struct WallpaperKept {
+  WallpaperKept() : before(desktop_wallpaper()) {
+    SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, const_cast<wchar_t*>(L""), SPIF_UPDATEINIFILE);
+  }
+  ~WallpaperKept() {
+    SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, const_cast<wchar_t*>(before.c_str()), SPIF_UPDATEINIFILE);
+    DeleteFileW(wallpaper_bmp_path().c_str());
+  }
+  std::wstring before;
+};
 
 class MainWindowControls : public testing::Test {
  protected:
@@ -758,8 +779,7 @@ TEST_F(WholePictureTest, APictureTooLargeForTheClipboardGoesAsItsFile) {
 TEST_F(WholePictureTest, PrintAndWallpaperWriteTheWholePictureTurnedAsShown) {
   ASSERT_NO_FATAL_FAILURE(OpenBig(L"big.png", false, 1));
   ASSERT_NO_FATAL_FAILURE(WaitForTheSourceCache());
-  wchar_t before[MAX_PATH] = L"";
-  SystemParametersInfoW(SPI_GETDESKWALLPAPER, MAX_PATH, before, 0);
+  const WallpaperKept kept;
   const Raster want = file_pixels_turned(path_, 90);
   ASSERT_FALSE(want.bytes.empty());
 
@@ -775,8 +795,6 @@ TEST_F(WholePictureTest, PrintAndWallpaperWriteTheWholePictureTurnedAsShown) {
                                   size_t(want.height - 1 - y) * bgr_row_bytes(want.width) + size_t(x) * 3;
                          }),
             0);
-  SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, before, SPIF_UPDATEINIFILE);
-  DeleteFileW(bmp_path.c_str());
 
   // The print, read from the file this time.
   source_cache().clear();
@@ -823,10 +841,10 @@ TEST_F(WholePictureTest, CtrlCWhileACopyRunsAddsNoToastOfItsOwn) {
   empty_clipboard();
   ReadGate gate;
   ui_toast_ex(g_main.window, L"-", 600000, 0, 0);  // outlasts the test: an answer replaces it
-  press('C', true);
+  press_briefly('C', true);
   ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 10000));  // the worker waits
-  press('C', true);
-  press('C', true);
+  press_briefly('C', true);
+  press_briefly('C', true);
   EXPECT_EQ(toast_text(), L"-");
   EXPECT_EQ(count_logged(log_, "copy_image: already in flight"), 2);
   gate.Open();
@@ -893,7 +911,7 @@ TEST_F(WholePictureTest, CtrlPWhileAPrintRunsStartsNoSecondPrint) {
 // The wallpaper the user asked for last stays: a picture still being read when a newer request
 // is set at once, or when a newer one waits for it, is dropped without a toast.
 TEST_F(WholePictureTest, TheWallpaperAskedForLastIsTheOneThatStays) {
-  const std::wstring before = desktop_wallpaper();
+  const WallpaperKept kept;
   const std::wstring bmp = wallpaper_bmp_path();
   DeleteFileW(bmp.c_str());
   const std::wstring small = dir_.Write(L"small.png", testsupport::EncodePngWic(testsupport::GradientBgra(40, 24), 40, 24));
@@ -918,7 +936,7 @@ TEST_F(WholePictureTest, TheWallpaperAskedForLastIsTheOneThatStays) {
     mark();
     ASSERT_NO_FATAL_FAILURE(ask());
     ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 10000));
-    press('R', true);
+    press_briefly('R', true);
     ASSERT_EQ(ui_image_get_rotation(g_main.image_view), 180);
     ASSERT_NO_FATAL_FAILURE(ask());
     PumpFor(100);
@@ -941,7 +959,7 @@ TEST_F(WholePictureTest, TheWallpaperAskedForLastIsTheOneThatStays) {
   // the picture read meanwhile is put nowhere.
   {
     ReadGate gate;
-    press('R', true);
+    press_briefly('R', true);
     mark();
     ASSERT_NO_FATAL_FAILURE(ask());
     ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 10000));
@@ -966,8 +984,6 @@ TEST_F(WholePictureTest, TheWallpaperAskedForLastIsTheOneThatStays) {
   EXPECT_EQ(find, INVALID_HANDLE_VALUE) << std::wstring(found.cFileName);
   if (find != INVALID_HANDLE_VALUE) FindClose(find);
   ui_toast_ex(g_main.window, L"", 1, 0, 0);
-  SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, const_cast<wchar_t*>(before.c_str()), SPIF_UPDATEINIFILE);
-  DeleteFileW(bmp.c_str());
 }
 
 }  // namespace
