@@ -105,6 +105,17 @@ std::vector<uint8_t> MakeLosslessDng(bool damaged, int w, int h) {
   return out;
 }
 
+std::vector<uint8_t> SolidBgra(int w, int h, uint8_t b, uint8_t g, uint8_t r) {
+  std::vector<uint8_t> px(size_t(w) * h * 4);
+  for (size_t i = 0; i < px.size(); i += 4) {
+    px[i] = b;
+    px[i + 1] = g;
+    px[i + 2] = r;
+    px[i + 3] = 255;
+  }
+  return px;
+}
+
 std::vector<uint8_t> GradientBgra(int w, int h) {
   std::vector<uint8_t> px(size_t(w) * h * 4);
   for (int y = 0; y < h; ++y)

@@ -21,6 +21,9 @@ std::vector<uint8_t> MakeLosslessDng(bool damaged, int width = 256, int height =
 // Top-down BGRA pixels of a smooth gradient, so lossy codecs have something regular to keep.
 std::vector<uint8_t> GradientBgra(int width, int height);
 
+// Opaque top-down BGRA pixels of one colour.
+std::vector<uint8_t> SolidBgra(int width, int height, uint8_t b, uint8_t g, uint8_t r);
+
 // Encodes top-down BGRA pixels as a baseline JPEG through WIC; empty on failure.
 std::vector<uint8_t> EncodeJpegWic(const std::vector<uint8_t>& bgra, int width, int height);
 

@@ -22,17 +22,6 @@ using apitest::Png;
 
 constexpr int kViewW = 400, kViewH = 300;
 
-std::vector<uint8_t> Solid(int width, int height, uint8_t b, uint8_t g, uint8_t r) {
-  std::vector<uint8_t> px(size_t(width) * height * 4);
-  for (size_t i = 0; i < px.size(); i += 4) {
-    px[i] = b;
-    px[i + 1] = g;
-    px[i + 2] = r;
-    px[i + 3] = 255;
-  }
-  return px;
-}
-
 struct Shape {
   const char* name;
   int width, height, rotation;
@@ -118,7 +107,7 @@ TEST_F(ThinImageTest, FittedThinBitmapsShowALineOfOnePixelInTheDirect2DView) {
   Place(view);
   for (const Shape& s : kShapes) {
     SCOPED_TRACE(s.name);
-    const std::vector<uint8_t> red = Solid(s.width, s.height, 0, 0, 255);
+    const std::vector<uint8_t> red = testsupport::SolidBgra(s.width, s.height, 0, 0, 255);
     ui_image_set_pixels(view, window, red.data(), s.width, s.height, 0);
     ui_image_set_rotation(view, s.rotation);
     ui_image_fit(view);
@@ -135,7 +124,7 @@ TEST_F(ThinImageTest, FittedThinBitmapsShowALineOfOnePixelInTheViewOverImageSour
   Place(view);
   for (const Shape& s : kShapes) {
     SCOPED_TRACE(s.name);
-    const std::vector<uint8_t> blue = Solid(s.width, s.height, 255, 0, 0);
+    const std::vector<uint8_t> blue = testsupport::SolidBgra(s.width, s.height, 255, 0, 0);
     ui_image_view_plus_set_pixels(view, window, blue.data(), s.width, s.height, 0);
     ui_image_view_plus_set_rotation(view, s.rotation);
     ui_image_view_plus_fit(view);
@@ -153,7 +142,8 @@ TEST_F(ThinImageTest, FittedThinTiledImagesShowTheirPreviewAndTheirTilesAsALine)
   constexpr int kW = 2, kH = 6000, kTile = 512;
   const uint64_t view = ui_image_view();
   Place(view);
-  const std::vector<uint8_t> green = Solid(1, 1024, 0, 255, 0), red = Solid(kW, kTile, 0, 0, 255);
+  const std::vector<uint8_t> green = testsupport::SolidBgra(1, 1024, 0, 255, 0);
+  const std::vector<uint8_t> red = testsupport::SolidBgra(kW, kTile, 0, 0, 255);
   for (int rotation : {0, 90}) {
     SCOPED_TRACE(rotation);
     ui_image_set_tiled(view, window, kW, kH, kTile);
