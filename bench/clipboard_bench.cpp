@@ -5,7 +5,7 @@
 //     block from that copy, against the block made straight from the held pixels; unturned and
 //     turned a quarter
 //   - the system's part: opening the clipboard, SetClipboardData with the block, closing it
-// Each stage runs several times (the two roads alternating); medians with the lowest and highest.
+// Each stage runs several times; medians with the lowest and highest.
 // Run under Wine from build/bin: `wine bench_clipboard.exe` (scripts/bench sets up Wine the same way).
 #include <windows.h>
 #include <objbase.h>
@@ -79,33 +79,38 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("clipboard copy of a %d x %d noise JPEG (%.1f MB), %d runs a stage\n", w, h,
                 double(jpeg.size()) / 1048576.0, runs);
   }
-  const WholePictureSource source{path, w, h, 0};
+  WholePictureSource source;
+  source.path = path;
+  source.width = w;
+  source.height = h;
   SourceCache cache;
 
   std::vector<double> decode;
   for (int i = 0; i < runs; ++i) {
     decode.push_back(time_of([&] {
-      if (!read_whole_picture(source, cache)) std::printf("  (the file could not be read)\n");
+      if (!use_whole_picture(source, [](const uint8_t*, int, int) {}, cache))
+        std::printf("  (the file could not be read)\n");
     }));
   }
   print("whole picture decoded from the file", decode);
 
   {
-    PictureBlock picture = read_whole_picture(source, cache);
     void* handle = nullptr;
     uint8_t* held = alloc_pixel_buffer(uint64_t(w) * h * 4, &handle);
-    if (!picture || !held) return 1;
-    std::copy_n(picture.pixels(), size_t(w) * h * 4, held);
+    if (!held) return 1;
+    bool read = use_whole_picture(source, [&](const uint8_t* pixels, int, int) {
+      std::copy_n(pixels, size_t(w) * h * 4, held);
+    }, cache);
+    if (!read) return 1;
     cache.store(path.c_str(), held, handle, w, h);
+    source.held = cache.hold(path.c_str());
+    if (!source.held) return 1;
   }
   for (int rotation : {0, 90}) {
-    std::vector<double> copied, straight;
+    std::vector<double> hold, block;
     for (int i = 0; i < runs; ++i) {
-      copied.push_back(time_of([&] {
-        PictureBlock picture = read_whole_picture(source, cache);
-        win::UniqueGlobal dib = make_dib_block(picture.pixels(), size_t(w) * 4, w, h, rotation);
-      }));
-      straight.push_back(time_of([&] {
+      hold.push_back(time_of([&] { PixelHold again = cache.hold(path.c_str()); }));
+      block.push_back(time_of([&] {
         win::UniqueGlobal dib;
         use_whole_picture(source, [&](const uint8_t* pixels, int pw, int ph) {
           dib = make_dib_block(pixels, size_t(pw) * 4, pw, ph, rotation);
@@ -113,8 +118,8 @@ int wmain(int argc, wchar_t** argv) {
       }));
     }
     std::printf(" turned %d:\n", rotation);
-    print("block from a copy of the source cache's pixels", copied);
-    print("block straight from the source cache's pixels", straight);
+    print("a hold of the source cache's pixels (the lock's time)", hold);
+    print("block straight from the held pixels", block);
   }
 
   // The system's part. The clipboard needs an owner window for SetClipboardData to be taken.

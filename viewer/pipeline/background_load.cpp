@@ -549,6 +549,12 @@ void on_bg_load_done() {
   record_result(r, preview && shown);
   const bool rawPreviewShown = shown && r.rawPreview;
   const int fullWidth = r.fullWidth, fullHeight = r.fullHeight;
+  if (shown && !preview && r.pixels) {
+    // The view's bitmap is this image whole: its pixels stay for whoever hands the picture on.
+    source_cache_keep_shown(r.path, static_cast<uint8_t*>(r.pixels), r.allocation, r.width, r.height);
+    r.pixels = nullptr;
+    r.allocation = nullptr;
+  }
   tv_decode_result_free(&r);
   windows.update_title();
   windows.update_zoom_label();

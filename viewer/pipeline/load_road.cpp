@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 #include <utility>
 
 #include "decoder/talvo_decoder.h"
@@ -27,6 +28,8 @@
 namespace {
 
 UINT_PTR g_repaint_timer = 0;
+// The file whose image cache entry the view shows whole; empty otherwise.
+std::wstring g_shown_from_image_cache;
 
 void CALLBACK repaint_once(HWND, UINT, UINT_PTR, DWORD) {
   stop_repaint_timer();
@@ -132,6 +135,7 @@ bool road_cache(const wchar_t* path, CacheLookup& cache) {
   } else {
     ui_image_set_pixels(image_target().image_view, image_target().window, hit.pixels, hit.width, hit.height, 0);
     shown = view_width() > 0;
+    if (shown) g_shown_from_image_cache = path;
   }
   if (shown) window_link().update_minimap_thumbnail(hit.pixels, hit.width, hit.height, hit.rowBytes, nullptr, 0, 0);
   const int width = hit.width, height = hit.height, fullWidth = hit.fullWidth, fullHeight = hit.fullHeight;
@@ -209,7 +213,10 @@ bool road_region(const wchar_t* path, bool webp) {
         ok = view_width() > 0;
         // WebP files are quick enough to decode again.
         if (ok && !webp) image_cache().writeAsync(path, block, w, h, w * 4, w, h);
-        free(block);
+        if (ok)
+          source_cache_keep_shown_heap(path, block, w, h);
+        else
+          free(block);
       }
     }
   }
@@ -242,6 +249,11 @@ bool road_sync(const wchar_t* path) {
     if (shown && is_cacheable(path))
       image_cache().writeAsync(path, r.pixels, r.width, r.height, r.width * 4, r.width, r.height);
     if (shown) window_link().update_minimap_thumbnail(r.pixels, r.width, r.height, r.width * 4, nullptr, 0, 0);
+    if (shown) {
+      source_cache_keep_shown(path, static_cast<uint8_t*>(r.pixels), r.allocation, r.width, r.height);
+      r.pixels = nullptr;
+      r.allocation = nullptr;
+    }
     DecodePathRecord& rec = decode_path_record();
     rec.origWidth = r.fullWidth;
     rec.origHeight = r.fullHeight;
@@ -283,6 +295,7 @@ void stop_repaint_timer() {
 void load_current() {
   if (g_file_list.index() < 0 || g_file_list.index() >= g_file_list.count()) return;
   memlog_write("load_current: BEGIN");
+  g_shown_from_image_cache.clear();
   cancel_bg_load();
   psd_cancel();
   memlog_write("load_current: after cancel_bg_load");
@@ -350,7 +363,12 @@ void open_path(const wchar_t* path) {
 
 void cancel_loads_for_exit() { cancel_bg_load(); }
 
+bool shown_from_image_cache(const wchar_t* path) {
+  return path && !g_shown_from_image_cache.empty() && g_shown_from_image_cache == path;
+}
+
 void close_current_image() {
+  g_shown_from_image_cache.clear();
   cancel_bg_load();  // stops the repaint timer too
   psd_cancel();
   if (g_large_image) g_large_image->close();

@@ -14,6 +14,7 @@
 #include "viewer/app/files/file_list.h"
 #include "viewer/app/log/memlog.h"
 #include "viewer/pipeline/image_cache.h"
+#include "viewer/pipeline/source_cache.h"
 #include "viewer/pipeline/pixel_buffer.h"
 #include "viewer/pipeline/window_link.h"
 
@@ -105,9 +106,14 @@ void CALLBACK raw_enhance_poll(HWND, UINT, UINT_PTR, DWORD) {
   ui_image_set_rotation(image_target().image_view, 0);
   ui_image_set_pixels(image_target().image_view, image_target().window, g_raw.pixels, g_raw.width, g_raw.height, 0);
   wchar_t path[260];
-  if (g_file_list.currentPath(path, 260) && is_cacheable(path)) {
-    image_cache().writeAsync(path, g_raw.pixels, g_raw.width, g_raw.height, g_raw.width * 4, g_raw.width,
-                             g_raw.height);
+  if (g_file_list.currentPath(path, 260)) {
+    if (is_cacheable(path)) {
+      image_cache().writeAsync(path, g_raw.pixels, g_raw.width, g_raw.height, g_raw.width * 4, g_raw.width,
+                               g_raw.height);
+    }
+    source_cache_keep_shown(path, g_raw.pixels, g_raw.handle, g_raw.width, g_raw.height);
+    g_raw.pixels = nullptr;
+    g_raw.handle = nullptr;
   }
   g_raw.freeImageLocked();
   window_link().fit_image();

@@ -13,13 +13,59 @@
 #include "viewer/pipeline/source_region.h"
 #include "viewer/pipeline/tile_region_reader.h"
 
-void SourceCache::freeLocked() {
-  free_pixel_buffer(pixels_, handle_);
-  pixels_ = nullptr;
-  handle_ = nullptr;
-  width_ = height_ = 0;
-  byteSize_ = 0;
-  path_.clear();
+namespace {
+
+void free_buffer(uint8_t* pixels, void* handle, HeldPixels::Kind kind) {
+  if (kind == HeldPixels::Kind::Heap)
+    std::free(pixels);
+  else
+    free_pixel_buffer(pixels, handle);
+}
+
+// The buffer owned from here on; null (the buffer freed) when it is not worth holding or no
+// owner can be had.
+std::shared_ptr<HeldPixels> adopt(uint8_t* pixels, void* handle, HeldPixels::Kind kind, int width, int height) {
+  if (!pixels) return nullptr;
+  const uint64_t bytes = width < 1 || height < 1 ? 0 : uint64_t(width) * uint64_t(height) * 4;
+  if (bytes == 0 || bytes > kSourceCacheLimit) {
+    free_buffer(pixels, handle, kind);
+    return nullptr;
+  }
+  try {
+    return std::make_shared<HeldPixels>(pixels, handle, kind, width, height);
+  } catch (...) {
+    free_buffer(pixels, handle, kind);
+    return nullptr;
+  }
+}
+
+// Lets the last owner's pixels go on a thread of its own (here when none can be had).
+void let_go_in_background(std::shared_ptr<HeldPixels> pixels) {
+  if (!pixels) return;
+  try {
+    std::thread([p = std::move(pixels)]() mutable { p.reset(); }).detach();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+HeldPixels::~HeldPixels() { free_buffer(pixels_, handle_, kind_); }
+
+bool SourceCache::keep(uint64_t epoch, const wchar_t* path, std::shared_ptr<HeldPixels> pixels) {
+  if (!pixels) return false;
+  bool kept = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (epoch == epoch_) {
+      held_.swap(pixels);
+      path_ = path ? path : L"";
+      kept = true;
+    }
+  }
+  // What is let go (the image held before, or the one not kept) is freed outside the lock.
+  pixels.reset();
+  return kept;
 }
 
 void SourceCache::store(const wchar_t* path, uint8_t* pixels, void* handle, int width, int height) {
@@ -27,25 +73,14 @@ void SourceCache::store(const wchar_t* path, uint8_t* pixels, void* handle, int 
   storeSince(epoch(), path, pixels, handle, width, height);
 }
 
+void SourceCache::storeHeap(const wchar_t* path, uint8_t* pixels, int width, int height) {
+  if (!pixels || width < 1 || height < 1) return;
+  keep(epoch(), path, adopt(pixels, nullptr, HeldPixels::Kind::Heap, width, height));
+}
+
 bool SourceCache::storeSince(uint64_t epoch, const wchar_t* path, uint8_t* pixels, void* handle, int width,
                              int height) {
-  if (!pixels) return false;
-  const uint64_t bytes = width < 1 || height < 1 ? 0 : uint64_t(width) * uint64_t(height) * 4;
-  if (bytes > 0 && bytes <= kSourceCacheLimit) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (epoch == epoch_) {
-      freeLocked();
-      pixels_ = pixels;
-      handle_ = handle;
-      width_ = width;
-      height_ = height;
-      byteSize_ = bytes;
-      path_ = path ? path : L"";
-      return true;
-    }
-  }
-  free_pixel_buffer(pixels, handle);
-  return false;
+  return keep(epoch, path, adopt(pixels, handle, HeldPixels::Kind::Mapped, width, height));
 }
 
 uint64_t SourceCache::epoch() {
@@ -53,53 +88,43 @@ uint64_t SourceCache::epoch() {
   return epoch_;
 }
 
-bool SourceCache::has(const wchar_t* path) {
+PixelHold SourceCache::current(const wchar_t* path) {
   std::lock_guard<std::mutex> lock(mutex_);
-  return pixels_ && path && path_ == path;
+  if (!held_ || (path && path_ != path)) return nullptr;
+  return held_;
 }
+
+bool SourceCache::has(const wchar_t* path) { return path && current(path) != nullptr; }
 
 int SourceCache::width() {
   std::lock_guard<std::mutex> lock(mutex_);
-  return width_;
+  return held_ ? held_->width() : 0;
 }
 
 int SourceCache::height() {
   std::lock_guard<std::mutex> lock(mutex_);
-  return height_;
+  return held_ ? held_->height() : 0;
 }
 
+// The tile readers cut from their own hold, so a reader and a load never wait on each other.
 uint8_t* SourceCache::extractRegion(int x, int y, int w, int h, int outW, int outH) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return extract_region_bgra(pixels_, width_, height_, x, y, w, h, outW, outH);
+  const PixelHold held = current(nullptr);
+  if (!held) return nullptr;
+  return extract_region_bgra(held->pixels(), held->width(), held->height(), x, y, w, h, outW, outH);
 }
 
 bool SourceCache::extractRegionInto(int x, int y, int w, int h, int outW, int outH, uint8_t* out) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return extract_region_bgra_into(pixels_, width_, height_, x, y, w, h, outW, outH, out);
+  const PixelHold held = current(nullptr);
+  if (!held) return false;
+  return extract_region_bgra_into(held->pixels(), held->width(), held->height(), x, y, w, h, outW, outH, out);
 }
 
-uint8_t* SourceCache::copyOf(const wchar_t* path, int* width, int* height) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!pixels_ || !path || path_ != path) return nullptr;
-  auto* copy = static_cast<uint8_t*>(std::malloc(size_t(byteSize_)));
-  if (!copy) return nullptr;
-  std::memcpy(copy, pixels_, size_t(byteSize_));
-  *width = width_;
-  *height = height_;
-  return copy;
-}
-
-bool SourceCache::withHeld(const wchar_t* path, const std::function<void(const uint8_t*, int, int)>& use) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!pixels_ || !path || path_ != path) return false;
-  use(pixels_, width_, height_);
-  return true;
-}
+PixelHold SourceCache::hold(const wchar_t* path) { return path ? current(path) : nullptr; }
 
 bool SourceCache::writeToImageCache(const wchar_t* path, int fullWidth, int fullHeight, ImageCache& cache) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!pixels_ || !path || path_ != path) return false;
-  cache.writeAsync(path, pixels_, width_, height_, width_ * 4, fullWidth, fullHeight);
+  const PixelHold held = hold(path);
+  if (!held) return false;
+  cache.writeAsync(path, held->pixels(), held->width(), held->height(), held->width() * 4, fullWidth, fullHeight);
   return true;
 }
 
@@ -108,34 +133,33 @@ bool SourceCache::writeToImageCache(const wchar_t* path, int fullWidth, int full
 }
 
 void SourceCache::clear() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  freeLocked();
-  ++epoch_;
+  std::shared_ptr<HeldPixels> old;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    old.swap(held_);
+    path_.clear();
+    ++epoch_;
+  }
 }
 
 void SourceCache::clearInBackground() {
-  uint8_t* pixels = nullptr;
-  void* handle = nullptr;
+  std::shared_ptr<HeldPixels> old;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    pixels = pixels_;
-    handle = handle_;
-    pixels_ = nullptr;
-    handle_ = nullptr;
-    freeLocked();
+    old.swap(held_);
+    path_.clear();
     ++epoch_;
   }
-  if (!pixels && !handle) return;
-  try {
-    std::thread([pixels, handle] { free_pixel_buffer(pixels, handle); }).detach();
-  } catch (...) {
-    free_pixel_buffer(pixels, handle);
-  }
+  let_go_in_background(std::move(old));
 }
 
 void SourceCache::forget(const wchar_t* path) {
+  std::shared_ptr<HeldPixels> old;
   std::lock_guard<std::mutex> lock(mutex_);
-  if (pixels_ && path && path_ == path) freeLocked();
+  if (held_ && path && path_ == path) {
+    old.swap(held_);
+    path_.clear();
+  }
 }
 
 SourceCache& source_cache() {
@@ -187,6 +211,19 @@ uint64_t source_cache_epoch() { return source_cache().epoch(); }
 
 void source_cache_store(const wchar_t* path, uint8_t* pixels, void* handle, int width, int height) {
   source_cache().store(path, pixels, handle, width, height);
+}
+
+void source_cache_keep_shown(const wchar_t* path, uint8_t* pixels, void* handle, int width, int height) {
+  SourceCache& cache = source_cache();
+  cache.storeSince(cache.epoch(), path, pixels, handle, width, height);
+}
+
+void source_cache_keep_shown_heap(const wchar_t* path, uint8_t* pixels, int width, int height) {
+  if (width < 1 || height < 1) {
+    std::free(pixels);
+    return;
+  }
+  source_cache().storeHeap(path, pixels, width, height);
 }
 
 void source_cache_clear() { source_cache().clearInBackground(); }

@@ -3,14 +3,21 @@
 // tiles and small preview from them instead of decoding the file again. Filled by the background
 // worker when it turns a large result into a preview or, once a preview is shown, with the whole
 // image it decodes after it; otherwise afterwards by source_cache_fill on a thread of its own;
-// emptied at the start of every load.
+// emptied at the start of every load. A road that shows an image whole as the view's bitmap keeps
+// its decoded pixels here too, so whatever hands the shown picture to others (copy, print,
+// wallpaper) reads it from memory on a thread of its own.
 //
-// Threads: any. One mutex guards everything and the held pixels are never used outside it.
-// Lock order: this lock before the ImageCache's (writeToImageCache takes both).
+// The pixels are shared: a reader takes a hold (hold) under the lock, which is only held that
+// long, and works on the pixels outside it; the pixels go when the cache and every hold have let
+// them go, on the thread that lets go last. So a long read never keeps a load waiting for the lock,
+// and a clear while it runs frees nothing under it.
+//
+// Threads: any. One mutex guards which image is held. Lock order: this lock before the
+// ImageCache's.
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -18,6 +25,33 @@ class ImageCache;
 
 // Width x height x 4 above this is never held.
 inline constexpr uint64_t kSourceCacheLimit = 1ull << 30;
+
+// Width x height packed BGRA pixels, premultiplied, rows top-down; owns its buffer: a page-file
+// backed one (its mapping handle), or a malloc block, freed when the last owner lets go.
+class HeldPixels {
+ public:
+  enum class Kind { Mapped, Heap };
+  HeldPixels(uint8_t* pixels, void* handle, Kind kind, int width, int height)
+      : pixels_(pixels), handle_(handle), kind_(kind), width_(width), height_(height) {}
+  ~HeldPixels();
+  HeldPixels(const HeldPixels&) = delete;
+  HeldPixels& operator=(const HeldPixels&) = delete;
+
+  const uint8_t* pixels() const { return pixels_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  uint64_t byteSize() const { return uint64_t(width_) * uint64_t(height_) * 4; }
+
+ private:
+  uint8_t* pixels_;
+  void* handle_;
+  Kind kind_;
+  int width_;
+  int height_;
+};
+
+// A reader's hold of the held pixels; empty when the cache held nothing for the path.
+using PixelHold = std::shared_ptr<const HeldPixels>;
 
 class SourceCache {
  public:
@@ -30,6 +64,8 @@ class SourceCache {
   // over the limit is freed at once and the held one kept; no pixels or a size below 1 does
   // nothing.
   void store(const wchar_t* path, uint8_t* pixels, void* handle, int width, int height);
+  // The same for a malloc block.
+  void storeHeap(const wchar_t* path, uint8_t* pixels, int width, int height);
   // The same, unless the cache was emptied after `epoch` was read: then, as for any buffer it
   // does not keep, the buffer is freed and false returned, so a fill that outlived its image
   // holds no memory for it.
@@ -44,33 +80,28 @@ class SourceCache {
   uint8_t* extractRegion(int x, int y, int w, int h, int outW, int outH);
   // The same into `out` (room for outW x outH x 4 bytes); false where that gives null.
   bool extractRegionInto(int x, int y, int w, int h, int outW, int outH, uint8_t* out);
-  // A malloc copy of the whole held image when it belongs to path, with its size; null otherwise
-  // or when the copy cannot be had.
-  uint8_t* copyOf(const wchar_t* path, int* width, int* height);
-  // Calls `use` with the held image's pixels (width x height, packed) and size, under the lock,
-  // when they belong to path, and answers whether it did. For a reader that makes its own copy
-  // anyway: it saves the copy copyOf would make. `use` must not call the cache.
-  bool withHeld(const wchar_t* path, const std::function<void(const uint8_t* pixels, int width, int height)>& use);
+  // A hold of the held image when it belongs to path; empty otherwise. The pixels stay as they
+  // are for as long as the hold lives, whatever the cache does meanwhile.
+  PixelHold hold(const wchar_t* path);
   // Queues the held image's cache write when it belongs to path; false otherwise.
   bool writeToImageCache(const wchar_t* path, int fullWidth, int fullHeight, ImageCache& cache);
   bool writeToImageCache(const wchar_t* path, int fullWidth, int fullHeight);
   void clear();
   // The same, but the memory is given back on a thread of its own (here when none can be had):
-  // unmapping an image-sized view takes milliseconds the next load should not wait for.
+  // unmapping an image-sized view takes milliseconds the next load should not wait for. A reader's
+  // hold keeps it until the reader lets go.
   void clearInBackground();
   // Lets the held image go when it belongs to path (a worker whose load was superseded while it
   // stored).
   void forget(const wchar_t* path);
 
  private:
-  void freeLocked();
+  bool keep(uint64_t epoch, const wchar_t* path, std::shared_ptr<HeldPixels> pixels);
+  // The held image, when it belongs to path (any path when null).
+  PixelHold current(const wchar_t* path);
 
   std::mutex mutex_;
-  uint8_t* pixels_ = nullptr;  // view of the mapping; owned
-  void* handle_ = nullptr;     // the mapping; owned
-  int width_ = 0;
-  int height_ = 0;
-  uint64_t byteSize_ = 0;
+  std::shared_ptr<HeldPixels> held_;  // shares the pixels with the readers' holds
   std::wstring path_;
   uint64_t epoch_ = 0;
 };
@@ -92,5 +123,9 @@ void source_cache_serve_tiles();
 
 // The calls the background worker makes on the viewer's cache.
 void source_cache_store(const wchar_t* path, uint8_t* pixels, void* handle, int width, int height);
+// A road that shows a decoded image whole keeps it: the buffer, a mapped view (a DecodeResult's or
+// alloc_pixel_buffer's, with its mapping handle or none) or a malloc block, is the cache's now.
+void source_cache_keep_shown(const wchar_t* path, uint8_t* pixels, void* handle, int width, int height);
+void source_cache_keep_shown_heap(const wchar_t* path, uint8_t* pixels, int width, int height);
 // Empties the viewer's cache at the start of a load (clearInBackground).
 void source_cache_clear();

@@ -163,6 +163,54 @@ TEST(SourceCache, ClearInBackgroundEmptiesAtOnceAndGivesTheMemoryBack) {
   EXPECT_EQ(info.State, static_cast<DWORD>(MEM_FREE));
 }
 
+// A reader's hold keeps the pixels as they were while the cache empties and takes another image;
+// the last owner to let go gives the memory back.
+TEST(SourceCache, AHoldOutlivesTheCachesImageAndTheLastOwnerFreesIt) {
+  SourceCache cache;
+  void* handle = nullptr;
+  uint8_t* px = filled_buffer(64, 32, 7, &handle);
+  ASSERT_NE(px, nullptr);
+  cache.store(L"a", px, handle, 64, 32);
+  EXPECT_FALSE(cache.hold(L"b"));
+  EXPECT_FALSE(cache.hold(nullptr));
+  PixelHold hold = cache.hold(L"a");
+  ASSERT_TRUE(hold);
+  EXPECT_EQ(hold->pixels(), px);  // shared, not copied
+
+  cache.clearInBackground();
+  EXPECT_FALSE(cache.has(L"a"));
+  void* other = nullptr;
+  cache.store(L"b", filled_buffer(16, 16, 3, &other), other, 16, 16);
+  EXPECT_TRUE(cache.has(L"b"));
+  Sleep(50);  // the clear's thread has had its chance to free what it could
+  MEMORY_BASIC_INFORMATION info{};
+  ASSERT_NE(VirtualQuery(px, &info, sizeof info), 0u);
+  EXPECT_EQ(info.State, static_cast<DWORD>(MEM_COMMIT));
+  EXPECT_EQ(hold->width(), 64);
+  EXPECT_EQ(hold->height(), 32);
+  EXPECT_EQ(hold->pixels()[0], 7);
+  EXPECT_EQ(hold->pixels()[64 * 32 * 4 - 1], 7);
+
+  hold.reset();
+  ASSERT_NE(VirtualQuery(px, &info, sizeof info), 0u);
+  EXPECT_EQ(info.State, static_cast<DWORD>(MEM_FREE));
+}
+
+// A malloc block is held and cut like a mapped one.
+TEST(SourceCache, HoldsAHeapBlock) {
+  SourceCache cache;
+  auto* block = static_cast<uint8_t*>(std::malloc(8 * 4 * 4));
+  ASSERT_NE(block, nullptr);
+  for (int i = 0; i < 8 * 4 * 4; ++i) block[i] = uint8_t(i);
+  cache.storeHeap(L"h", block, 8, 4);
+  const PixelHold hold = cache.hold(L"h");
+  ASSERT_TRUE(hold);
+  EXPECT_EQ(hold->pixels(), block);
+  Block region(cache.extractRegion(2, 1, 1, 1, 1, 1));
+  ASSERT_TRUE(region);
+  EXPECT_EQ(region.get()[0], uint8_t((1 * 8 + 2) * 4));
+}
+
 TEST(SourceCache, WritesTheHeldImageToTheImageCacheOnlyForItsPath) {
   testsupport::TempDir dir;
   const std::wstring folder = dir.Path() + L"\\cache";

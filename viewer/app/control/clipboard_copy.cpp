@@ -132,9 +132,8 @@ bool put_on_clipboard(CopyJob& job, double& setclip_ms, double& close_ms) {
   return true;
 }
 
-// The whole picture into the job's DIB block, straight from the source cache's pixels when it
-// holds them; false (with its log line) when it cannot be read. The map time is the read's, the
-// row-copy time the block's.
+// The whole picture into the job's DIB block, straight from wherever its pixels are; false (with
+// its log line) when it cannot be read. The map time is the read's, the row-copy time the block's.
 bool read_whole(CopyJob& job) {
   const double t0 = now_ms();
   double t1 = t0;
@@ -149,26 +148,41 @@ bool read_whole(CopyJob& job) {
   return true;
 }
 
-bool fill_clipboard(CopyJob& job) {
+CopyResult fill_clipboard(CopyJob& job) {
   if (!job.dib && job.path.empty()) {
     memlog_write("copy_image: no DIB and no file path, skip");
-    return false;
+    return CopyResult::Failed;
   }
   double setclip = 0, close = 0;
-  if (!put_on_clipboard(job, setclip, close)) return false;
+  if (!put_on_clipboard(job, setclip, close)) return CopyResult::Failed;
   if (job.tooLarge) memlog_write("copy_image: too large -> CF_HDROP only");
   char line[192];
   snprintf(line, sizeof(line), "copy_image: timing map=%.1f memcpy=%.1f setclip=%.1f close=%.1f total=%.1f",
            job.mapMs, job.rowCopyMs, setclip, close, job.mapMs + job.rowCopyMs + setclip + close);
   memlog_write(line);
-  return true;
+  return job.tooLarge ? CopyResult::FileOnly : CopyResult::Image;
 }
 
 void copy_image_worker(CopyJob job) {
   SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
   // A picture that cannot be read fails as a failed read-back does: nothing reaches the clipboard.
-  const bool ok = (!job.fromFile || job.tooLarge || read_whole(job)) && fill_clipboard(job);
-  PostMessageW(job.window, WM_COPY_DONE, ok ? 1 : 0, 0);
+  const bool read = !job.fromFile || job.tooLarge || read_whole(job);
+  const CopyResult result = read ? fill_clipboard(job) : CopyResult::Failed;
+  // The hold on the picture goes before the answer: the window may quit on it.
+  job.source = WholePictureSource{};
+  PostMessageW(job.window, WM_COPY_DONE, WPARAM(result), 0);
+}
+
+// Starts the worker; false, the flag cleared, when no thread can be had.
+bool start_worker(CopyJob job) {
+  try {
+    std::thread(copy_image_worker, std::move(job)).detach();
+    return true;
+  } catch (...) {
+    g_in_flight.store(false);
+    memlog_write("copy_image: no thread for the worker");
+    return false;
+  }
 }
 
 ID2D1Bitmap* shown_bitmap(bool* animated) {
@@ -232,14 +246,14 @@ bool copy_image() {
   job.window = g_main.hwnd;
   wchar_t path[FileList::kDirUnits];
   if (g_file_list.currentPath(path, FileList::kDirUnits)) job.path = path;
-  if (whole_picture_from_file(&job.source)) {
-    // No bitmap holds this picture whole: the worker reads it.
+  if (whole_picture_source(&job.source)) {
+    // Read on the worker: from memory, the image cache or the file.
     memlog_write("copy_image: whole picture (worker read)");
     job.fromFile = true;
     job.pixelBytes = job.source.pixelBytes();
     job.tooLarge = job.pixelBytes > kCopyPixelLimit;
-    std::thread(copy_image_worker, std::move(job)).detach();
-    return true;
+    if (job.tooLarge) job.source.held.reset();  // only the file goes
+    return start_worker(std::move(job));
   }
   bool animated = false;
   ID2D1Bitmap* bitmap = shown_bitmap(&animated);
@@ -251,11 +265,10 @@ bool copy_image() {
   job.animated = animated;
   const int rotation = g_main.image_view ? ui_image_get_rotation(g_main.image_view) : 0;
   if (!read_back(bitmap, rotation, job)) {
-    PostMessageW(g_main.hwnd, WM_COPY_DONE, 0, 0);
+    PostMessageW(g_main.hwnd, WM_COPY_DONE, WPARAM(CopyResult::Failed), 0);
     return true;
   }
-  std::thread(copy_image_worker, std::move(job)).detach();
-  return true;
+  return start_worker(std::move(job));
 }
 
 void clear_copy_in_flight() { g_in_flight.store(false); }

@@ -1,12 +1,13 @@
 // Copying to the clipboard from the main window:
-// - copy_image puts the shown picture there as a CF_DIB, turned as the view shows it. An ordinary
-//   image's bitmap is read back from the graphics card on the UI thread (a staging texture on the
-//   toolkit's Direct3D 11 device, mapped without blocking, rows turned bottom-up into the block);
-//   an image the large-image controller shows is read whole from memory or the file on the worker
-//   (whole_picture.h). The worker, of below-normal priority, fills the clipboard and also puts the
-//   file (CF_HDROP) there for an animated picture or one above 100 MiB of pixels (then only the
-//   file). It reports with WM_COPY_DONE; at most one copy runs at a time, and a request while one
-//   runs adds nothing.
+// - copy_image puts the shown picture there as a CF_DIB, turned as the view shows it. The picture
+//   is read whole on the worker from memory, the image cache or the file (whole_picture.h); only a
+//   picture that the view's bitmap alone holds (an animated GIF's frame) is read back from the
+//   graphics card on the UI thread (a staging texture on the toolkit's Direct3D 11 device, mapped
+//   without blocking, rows turned bottom-up into the block). The worker, of below-normal
+//   priority, fills the clipboard and also puts the file (CF_HDROP) there for an animated picture
+//   or one above 100 MiB of pixels (then only the file). It reports with WM_COPY_DONE, whose
+//   wParam is a CopyResult; at most one copy runs at a time, and a request while one runs adds
+//   nothing.
 // - copy_file_to_clipboard puts the current file there as CF_HDROP, on the UI thread.
 // A block that the clipboard did not take is always freed.
 #pragma once
@@ -20,8 +21,12 @@
 // 100 MiB of 4-byte pixels: above it the picture is not copied as pixels.
 inline constexpr uint64_t kCopyPixelLimit = 104857600;
 
+// What a copy put on the clipboard: WM_COPY_DONE's wParam.
+enum class CopyResult : WPARAM { Failed = 0, Image = 1, FileOnly = 2 };
+
 // True when the copy started or one already runs (either way WM_COPY_DONE follows, once for the
-// running copy); false when nothing is shown (the caller shows "copy_failed").
+// running copy); false when nothing is shown or no worker can be had (the caller shows
+// "copy_failed").
 bool copy_image();
 // Clears the copy-in-flight flag (the WM_COPY_DONE handler).
 void clear_copy_in_flight();

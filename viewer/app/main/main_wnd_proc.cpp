@@ -56,9 +56,11 @@ void on_load_end(uint32_t generation) {
   if (was_shown) hide_loading_overlay();
 }
 
-void on_copy_done(bool copied) {
+void on_copy_done(CopyResult result) {
   clear_copy_in_flight();
-  ui_toast_ex(g_main.window, copied ? tr("copied") : tr("copy_failed"), 2000, 0, copied ? 1 : 2);
+  // A picture too large to copy as pixels went to the clipboard as its file only: the toast says so.
+  const char* text = result == CopyResult::Image ? "copied" : result == CopyResult::FileOnly ? "file_copied" : "copy_failed";
+  ui_toast_ex(g_main.window, tr(text), 2000, 0, result == CopyResult::Failed ? 2 : 1);
 }
 
 void on_deferred_info() {
@@ -172,7 +174,7 @@ LRESULT CALLBACK ipc_wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
     case WM_BG_DECODE_DONE: on_bg_decode_message(); return 0;
     case WM_BG_FULL_READY: on_bg_full_image(uint32_t(wparam)); return 0;
     case WM_SOURCE_FILLED: on_source_cache_filled(uint32_t(wparam)); return 0;
-    case WM_COPY_DONE: on_copy_done(wparam != 0); return 0;
+    case WM_COPY_DONE: on_copy_done(CopyResult(wparam)); return 0;
     case WM_SAVE_DONE: on_save_done(wparam, lparam); return 0;
     case WM_WALLPAPER_DONE: on_wallpaper_done(wparam != 0, uint32_t(lparam)); return 0;
     case WM_PSD_CONVERTED: on_psd_converted(uint32_t(wparam)); return 0;

@@ -29,6 +29,7 @@
 #include "viewer/app/main/version_check.h"
 #include "viewer/app/main/view_actions.h"
 #include "viewer/app/shell/file_assoc.h"
+#include "viewer/app/shell/print_wallpaper.h"
 #include "viewer/app/shell/thumb_register.h"
 #include "viewer/app/text/language_scan.h"
 #include "viewer/app/text/language_table.h"
@@ -113,6 +114,8 @@ void select_configured_language() {
 void shutdown_process(int code, bool ole_ok) {
   command_pipe_stop();
   command_pipe_join();
+  // A wallpaper being converted is abandoned with its side file.
+  end_wallpaper_writes(3000);
   g_file_list.clear();
   ui_shutdown();
   clear_languages();

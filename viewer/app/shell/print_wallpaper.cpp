@@ -8,7 +8,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -25,21 +30,56 @@ using Microsoft::WRL::ComPtr;
 
 namespace {
 
-// Set while a print runs, on the UI thread or on a thread of its own.
+// Set while a print runs; its thread clears it.
 std::atomic<bool> g_printing{false};
 
-// The wallpaper requests (UI thread). `latest` numbers them; a conversion thread compares its own
-// number with g_latest_wallpaper to stop early once a newer request came.
-struct WallpaperRequests {
-  uint32_t latest = 0;
-  bool converting = false;  // a conversion thread runs
-  bool waiting = false;     // a request waits for that thread
-  WholePictureSource waitingSource;
-};
-WallpaperRequests g_wallpaper;
-std::atomic<uint32_t> g_latest_wallpaper{0};
-
 int view_rotation() { return g_main.image_view ? ui_image_get_rotation(g_main.image_view) : 0; }
+
+// The shown picture a print or wallpaper thread works on: where to read it whole, or, for a
+// picture only the view's bitmap holds, that bitmap read back already. Move-only.
+struct ShownPicture {
+  WholePictureSource source;
+  bool fromSource = false;
+  PictureBlock bitmap;
+  int rotation = 0;
+
+  // Any thread: hands the unturned pixels to `use`; false when they cannot be had.
+  bool use(const std::function<void(const uint8_t*, int, int)>& fn) const {
+    if (bitmap) {
+      fn(bitmap.pixels(), bitmap.width(), bitmap.height());
+      return true;
+    }
+    return fromSource && use_whole_picture(source, fn);
+  }
+};
+
+// UI thread: the shown picture; false when nothing is shown or it is too large to read whole.
+bool take_shown_picture(ShownPicture* picture) {
+  if (whole_picture_source(&picture->source)) {
+    picture->fromSource = true;
+    picture->rotation = picture->source.rotation;
+    return !picture->source.tooLarge();
+  }
+  picture->bitmap = shown_bitmap_pixels();
+  picture->rotation = view_rotation();
+  return bool(picture->bitmap);
+}
+
+// Runs `finish` on a thread of its own, in an apartment of its own for the imaging component and
+// the shell. False when no thread could be had.
+template <class Finish>
+bool run_aside(Finish finish) {
+  try {
+    std::thread([finish = std::move(finish)]() mutable {
+      const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+      finish();
+      if (SUCCEEDED(com)) CoUninitialize();
+    }).detach();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
 
 bool apply_wallpaper(const wchar_t* path) {
   return SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, const_cast<wchar_t*>(path),
@@ -82,10 +122,68 @@ bool print_page(const Raster& page, HWND owner) {
   return ShellExecuteExW(&info) != 0;
 }
 
-// Where request n's BMP is written before it is put in place; one file per request, so a
-// conversion thread and a conversion on the UI thread never write the same file.
+// The wallpaper's side files and the viewer's end meet here: a conversion thread writes its side
+// file only while the viewer runs, and the viewer's end waits for a write under way to stop and
+// take its file away, so none outlives the viewer.
+struct SideFileWrites {
+  std::mutex mutex;
+  std::condition_variable idle;
+  bool ending = false;
+  int writing = 0;
+  std::atomic<bool> abandon{false};  // read between the bands of a write
+};
+SideFileWrites& side_writes() {
+  static SideFileWrites* writes = new SideFileWrites;  // threads may still use it at exit
+  return *writes;
+}
+
+bool begin_side_write() {
+  SideFileWrites& w = side_writes();
+  std::lock_guard<std::mutex> lock(w.mutex);
+  if (w.ending) return false;
+  ++w.writing;
+  return true;
+}
+
+void end_side_write() {
+  SideFileWrites& w = side_writes();
+  std::lock_guard<std::mutex> lock(w.mutex);
+  --w.writing;
+  w.idle.notify_all();
+}
+
+// Where request n's BMP is written before it is put in place.
 std::wstring wallpaper_side_path(const std::wstring& bmp, uint32_t request) {
-  return bmp + L"." + std::to_wstring(request) + L".new";
+  return wallpaper_side_name(bmp, GetCurrentProcessId(), request);
+}
+
+bool process_runs(uint32_t id) {
+  win::UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+  DWORD code = 0;
+  return process && GetExitCodeProcess(process.get(), &code) && code == STILL_ACTIVE;
+}
+
+// Deletes the side files beside `bmp` that nobody will put in place: this viewer's (`own`, all of
+// them, or none) and those of viewers that no longer run. One being written is open without
+// sharing and stays.
+void remove_side_files(const std::wstring& bmp, bool own) {
+  const size_t slash = bmp.find_last_of(L'\\');
+  if (slash == std::wstring::npos) return;
+  const std::wstring folder = bmp.substr(0, slash + 1);
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW((bmp + L".*.new").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return;
+  const uint32_t self = GetCurrentProcessId();
+  do {
+    uint32_t writer = 0;
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !wallpaper_side_file_process(found.cFileName, &writer))
+      continue;
+    const bool ours = writer == self;
+    if ((ours && own) || (!ours && (writer == 0 || !process_runs(writer)))) {
+      DeleteFileW((folder + found.cFileName).c_str());
+    }
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
 }
 
 // The written side file becomes the wallpaper BMP and the wallpaper. UI thread.
@@ -97,37 +195,33 @@ bool install_wallpaper_bmp(const std::wstring& side, const std::wstring& bmp) {
   return apply_wallpaper(bmp.c_str());
 }
 
-// Runs `finish` on a thread of its own, in an apartment of its own for the imaging component and
-// the shell. False when no thread could be had.
-template <class Finish>
-bool run_aside(Finish finish) {
-  try {
-    std::thread([finish] {
-      const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-      finish();
-      if (SUCCEEDED(com)) CoUninitialize();
-    }).detach();
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
+// The wallpaper requests (UI thread). `latest` numbers them; a conversion thread compares its own
+// number with g_latest_wallpaper to stop early once a newer request came.
+struct WallpaperRequests {
+  uint32_t latest = 0;
+  bool converting = false;  // a conversion thread runs
+  std::unique_ptr<ShownPicture> waiting;  // a request that waits for that thread
+};
+WallpaperRequests g_wallpaper;
+std::atomic<uint32_t> g_latest_wallpaper{0};
 
 // Starts the conversion thread of request n: it reads the whole picture and writes its BMP aside,
-// unless a newer request came first, and posts WM_WALLPAPER_DONE.
-bool start_wallpaper_thread(const WholePictureSource& source, uint32_t request) {
+// unless a newer request came first or the viewer ends, and posts WM_WALLPAPER_DONE.
+bool start_wallpaper_thread(std::unique_ptr<ShownPicture> picture, uint32_t request) {
   const HWND window = g_main.hwnd;
-  const bool started = run_aside([source, request, window] {
+  const bool started = run_aside([picture = std::move(picture), request, window]() mutable {
     auto current = [request] { return g_latest_wallpaper.load() == request; };
+    const std::wstring bmp = wallpaper_bmp_path();
     bool written = false;
-    if (current()) {
-      PictureBlock picture = read_whole_picture(source);
-      const std::wstring bmp = wallpaper_bmp_path();
-      if (picture && current() && !bmp.empty()) {
-        written = write_bmp(wallpaper_side_path(bmp, request).c_str(), picture.pixels(), picture.width(),
-                            picture.height(), source.rotation);
-      }
+    if (current() && !bmp.empty()) {
+      const std::wstring side = wallpaper_side_path(bmp, request);
+      picture->use([&](const uint8_t* pixels, int width, int height) {
+        if (!current() || !begin_side_write()) return;
+        written = write_bmp(side.c_str(), pixels, width, height, picture->rotation, &side_writes().abandon);
+        end_side_write();
+      });
     }
+    picture.reset();  // the picture goes before the answer
     memlog_write(written ? "set_wallpaper: whole picture written" : "set_wallpaper: whole picture not written");
     PostMessageW(window, WM_WALLPAPER_DONE, written ? 1 : 0, LPARAM(request));
   });
@@ -171,29 +265,18 @@ bool print_image() {
     return false;
   }
   const HWND owner = ui_window_hwnd(g_main.window);
-  WholePictureSource source;
-  if (whole_picture_from_file(&source)) {
-    const bool started = !source.tooLarge() && run_aside([source, owner] {
-      Raster page;
-      use_whole_picture(source, [&](const uint8_t* pixels, int width, int height) {
-        page = flatten_on_white(pixels, width, height, source.rotation);
-      });
-      const bool printed = print_page(page, owner);
-      memlog_write(printed ? "print_image: whole picture printed" : "print_image: whole picture not printed");
-      g_printing.store(false);
+  auto picture = std::make_unique<ShownPicture>();
+  const bool started = take_shown_picture(picture.get()) && run_aside([picture = std::move(picture), owner] {
+    Raster page;
+    picture->use([&](const uint8_t* pixels, int width, int height) {
+      page = flatten_on_white(pixels, width, height, picture->rotation);
     });
-    if (!started) g_printing.store(false);
-    return started;
-  }
-  Raster page;
-  {
-    // Only the page is held while it is encoded.
-    const PictureBlock picture = shown_bitmap_pixels();
-    if (picture) page = flatten_on_white(picture.pixels(), picture.width(), picture.height(), view_rotation());
-  }
-  const bool printed = print_page(page, owner);
-  g_printing.store(false);
-  return printed;
+    const bool printed = print_page(page, owner);
+    memlog_write(printed ? "print_image: whole picture printed" : "print_image: whole picture not printed");
+    g_printing.store(false);
+  });
+  if (!started) g_printing.store(false);
+  return started;
 }
 
 std::wstring wallpaper_bmp_path() {
@@ -204,7 +287,8 @@ std::wstring wallpaper_bmp_path() {
   return path + L"\\wallpaper.bmp";
 }
 
-bool write_bmp(const wchar_t* path, const uint8_t* bgra, int width, int height, int rotation) {
+bool write_bmp(const wchar_t* path, const uint8_t* bgra, int width, int height, int rotation,
+               const std::atomic<bool>* abandon) {
   uint8_t header[54];
   if (!path || !*path || !bgra || !bmp_header(width, height, rotation, header)) return false;
   const bool swap = rotation == 90 || rotation == 270;
@@ -218,6 +302,7 @@ bool write_bmp(const wchar_t* path, const uint8_t* bgra, int width, int height, 
   } catch (const std::bad_alloc&) {
     return false;
   }
+  if (abandon && abandon->load()) return false;
   win::UniqueHandle file(CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
   auto put = [&](const uint8_t* bytes, size_t size) {
@@ -226,9 +311,10 @@ bool write_bmp(const wchar_t* path, const uint8_t* bgra, int width, int height, 
   };
   bool ok = put(header, sizeof header);
   for (int first = 0; ok && first < rows; first += band) {
+    if (abandon && abandon->load()) ok = false;
     const int count = std::min(band, rows - first);
     bmp_rows(bgra, width, height, rotation, first, count, buffer.data());
-    ok = put(buffer.data(), row_bytes * size_t(count));
+    ok = ok && put(buffer.data(), row_bytes * size_t(count));
   }
   ok = file.close() && ok;
   if (!ok) DeleteFileW(path);
@@ -239,32 +325,24 @@ WallpaperAnswer set_wallpaper() {
   // Every request, whatever becomes of it, outdates the ones before it.
   const uint32_t request = ++g_wallpaper.latest;
   g_latest_wallpaper.store(request);
-  g_wallpaper.waiting = false;
+  g_wallpaper.waiting.reset();
   wchar_t path[FileList::kDirUnits];
   if (!g_file_list.currentPath(path, FileList::kDirUnits)) return WallpaperAnswer::Failed;
   const int rotation = view_rotation();
   if (wallpaper_takes_file_as_is(path, rotation)) {
     return apply_wallpaper(path) ? WallpaperAnswer::Set : WallpaperAnswer::Failed;
   }
-  WholePictureSource source;
-  if (!whole_picture_from_file(&source)) {
-    PictureBlock picture = shown_bitmap_pixels();
-    const std::wstring bmp = wallpaper_bmp_path();
-    if (!picture || bmp.empty()) return WallpaperAnswer::Failed;
-    const std::wstring side = wallpaper_side_path(bmp, request);
-    if (!write_bmp(side.c_str(), picture.pixels(), picture.width(), picture.height(), rotation)) {
-      return WallpaperAnswer::Failed;
-    }
-    picture.reset();
-    return install_wallpaper_bmp(side, bmp) ? WallpaperAnswer::Set : WallpaperAnswer::Failed;
-  }
-  if (source.tooLarge()) return WallpaperAnswer::Failed;
+  const std::wstring bmp = wallpaper_bmp_path();
+  if (bmp.empty()) return WallpaperAnswer::Failed;
+  // What earlier requests or a viewer that ended without its cleanup left behind.
+  remove_side_files(bmp, !g_wallpaper.converting);
+  auto picture = std::make_unique<ShownPicture>();
+  if (!take_shown_picture(picture.get())) return WallpaperAnswer::Failed;
   if (g_wallpaper.converting) {
-    g_wallpaper.waiting = true;
-    g_wallpaper.waitingSource = source;
+    g_wallpaper.waiting = std::move(picture);
     return WallpaperAnswer::Pending;
   }
-  return start_wallpaper_thread(source, request) ? WallpaperAnswer::Pending : WallpaperAnswer::Failed;
+  return start_wallpaper_thread(std::move(picture), request) ? WallpaperAnswer::Pending : WallpaperAnswer::Failed;
 }
 
 void show_wallpaper_answer(bool set) {
@@ -283,7 +361,25 @@ void on_wallpaper_done(bool written, uint32_t request) {
     if (!side.empty()) DeleteFileW(side.c_str());
   }
   if (g_wallpaper.waiting) {
-    g_wallpaper.waiting = false;
-    if (!start_wallpaper_thread(g_wallpaper.waitingSource, g_wallpaper.latest)) show_wallpaper_answer(false);
+    if (!start_wallpaper_thread(std::move(g_wallpaper.waiting), g_wallpaper.latest)) show_wallpaper_answer(false);
   }
+}
+
+void end_wallpaper_writes(unsigned timeoutMs) {
+  SideFileWrites& w = side_writes();
+  {
+    std::unique_lock<std::mutex> lock(w.mutex);
+    w.ending = true;
+    w.abandon.store(true);
+    w.idle.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&w] { return w.writing == 0; });
+  }
+  const std::wstring bmp = wallpaper_bmp_path();
+  if (!bmp.empty()) remove_side_files(bmp, true);
+}
+
+void resume_wallpaper_writes() {
+  SideFileWrites& w = side_writes();
+  std::lock_guard<std::mutex> lock(w.mutex);
+  w.ending = false;
+  w.abandon.store(false);
 }

@@ -4,18 +4,20 @@
 // verb). One print runs at a time; a request while one runs does nothing.
 // set_wallpaper makes the current file the desktop wallpaper: an unturned JPEG, PNG or BMP as it
 // is, anything else as a 24-bit BMP of the shown picture in the application-data folder, written
-// completely beside the old one and then put in its place before the system is told about it.
-// The picture of an ordinary image is the view's bitmap, and the action runs to its end in the
-// call. An image the large-image controller shows has no such bitmap: its whole picture is read
-// on a thread of its own (whole_picture.h), which then finishes the action. For the wallpaper the
-// thread only writes the BMP aside and posts WM_WALLPAPER_DONE; the UI thread puts it in place.
+// completely to a side file of its own and then put in the BMP's place before the system is told.
+// Everything that grows with the picture runs on a thread of the action's own: the UI thread only
+// says where the picture is (whole_picture.h; it takes a hold of pixels in memory, or reads back
+// a bitmap that alone holds the picture) and, for the wallpaper, puts the written BMP in place when
+// the thread posts WM_WALLPAPER_DONE.
 // Every wallpaper request takes the next number and only the latest one may become the wallpaper:
 // a thread that finishes after a newer request changes nothing and shows nothing. One such thread
-// runs at a time; a request that needs one while it runs waits for it, replacing any earlier
-// waiting one.
-// print_image, set_wallpaper and on_wallpaper_done: UI thread.
+// runs at a time; a request while it runs waits for it, replacing any earlier waiting one. No side
+// file outlives the viewer: its end stops a write under way and deletes what is left
+// (end_wallpaper_writes), and a request deletes what a viewer that ended without it left.
+// print_image, set_wallpaper, on_wallpaper_done and end_wallpaper_writes: UI thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -23,10 +25,11 @@
 
 enum class WallpaperAnswer { Failed, Set, Pending };
 
-// True when the shell accepted the print request, or for a picture read on a thread when that
-// thread started (nobody reports a print's answer). False, doing nothing, while a print runs.
+// True when the print's thread started (nobody reports a print's answer). False, doing nothing,
+// while a print runs or when nothing is shown.
 bool print_image();
-// Pending: a thread reads the picture and posts WM_WALLPAPER_DONE with its request's number.
+// Set: a file taken as it is became the wallpaper. Pending: a thread converts the picture and
+// posts WM_WALLPAPER_DONE with its request's number.
 WallpaperAnswer set_wallpaper();
 // The toast "wallpaper_set_ok" or "wallpaper_set_failed".
 void show_wallpaper_answer(bool set);
@@ -34,12 +37,19 @@ void show_wallpaper_answer(bool set);
 // puts the BMP in place and shows the answer when the request is still the latest, then starts
 // the request that waited, if any.
 void on_wallpaper_done(bool written, uint32_t request);
+// The viewer's end: no side file is written from now on; a write under way stops (waiting at most
+// timeoutMs for it) and every side file of this viewer is deleted.
+void end_wallpaper_writes(unsigned timeoutMs);
+// Tests: side files may be written again after end_wallpaper_writes.
+void resume_wallpaper_writes();
 
 // The pieces, for the actions and their tests: the PNG of a 24-bit raster through Windows
 // Imaging Component, and the BMP of width x height BGRA pixels turned by `rotation`, written to
-// `path` a band of rows at a time (false, with nothing left at `path`, on any failed write).
+// `path` a band of rows at a time (false, with nothing left at `path`, on any failed write or when
+// `abandon` is set between two bands).
 bool write_print_png(const wchar_t* path, const Raster& raster);
-bool write_bmp(const wchar_t* path, const uint8_t* bgra, int width, int height, int rotation);
+bool write_bmp(const wchar_t* path, const uint8_t* bgra, int width, int height, int rotation,
+               const std::atomic<bool>* abandon = nullptr);
 // "<roaming application data>\TalvoView\wallpaper.bmp" (the folder made when missing); empty
 // when the folder cannot be found.
 std::wstring wallpaper_bmp_path();

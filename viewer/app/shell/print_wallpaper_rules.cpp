@@ -170,3 +170,48 @@ bool wallpaper_takes_file_as_is(const std::wstring& path, int rotation) {
   for (wchar_t& c : ext) c = wchar_t(std::towlower(wint_t(c)));
   return ext == L".jpg" || ext == L".jpeg" || ext == L".png" || ext == L".bmp";
 }
+
+std::wstring wallpaper_side_name(const std::wstring& bmp, uint32_t process, uint32_t request) {
+  return bmp + L"." + std::to_wstring(process) + L"." + std::to_wstring(request) + L".new";
+}
+
+namespace {
+
+// A run of 1 to 10 decimal digits at `at` that fits 32 bits; its end in *end.
+bool read_number(const std::wstring& s, size_t at, uint32_t* value, size_t* end) {
+  uint64_t v = 0;
+  size_t i = at;
+  while (i < s.size() && i - at < 10 && s[i] >= L'0' && s[i] <= L'9') v = v * 10 + uint64_t(s[i++] - L'0');
+  if (i == at || v > 0xFFFFFFFFu || (i < s.size() && s[i] >= L'0' && s[i] <= L'9')) return false;
+  *value = uint32_t(v);
+  *end = i;
+  return true;
+}
+
+bool same_lower(const std::wstring& s, size_t at, const wchar_t* text) {
+  for (size_t i = 0; text[i]; ++i) {
+    if (at + i >= s.size() || std::towlower(wint_t(s[at + i])) != wint_t(text[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool wallpaper_side_file_process(const std::wstring& name, uint32_t* process) {
+  static const wchar_t kHead[] = L"wallpaper.bmp.";
+  static const wchar_t kTail[] = L".new";
+  const size_t head = sizeof kHead / sizeof kHead[0] - 1, tail = sizeof kTail / sizeof kTail[0] - 1;
+  if (name.size() <= head + tail || !same_lower(name, 0, kHead) || !same_lower(name, name.size() - tail, kTail))
+    return false;
+  const std::wstring middle = name.substr(head, name.size() - head - tail);
+  uint32_t first = 0, second = 0;
+  size_t end = 0;
+  if (!read_number(middle, 0, &first, &end)) return false;
+  if (end == middle.size()) {
+    if (process) *process = 0;
+    return true;
+  }
+  if (middle[end] != L'.' || !read_number(middle, end + 1, &second, &end) || end != middle.size()) return false;
+  if (process) *process = first;
+  return true;
+}

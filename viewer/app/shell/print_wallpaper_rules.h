@@ -47,3 +47,11 @@ std::vector<uint8_t> bmp_file(const uint8_t* bgra, int width, int height, int ro
 
 // A JPEG, PNG or BMP file shown unturned becomes the wallpaper as it is.
 bool wallpaper_takes_file_as_is(const std::wstring& path, int rotation);
+
+// The side file a converted wallpaper is written to before it takes the BMP's place: the BMP's
+// name, the writing process's id and the request's number, "wallpaper.bmp.<pid>.<n>.new", so no
+// two viewers or requests ever write the same file.
+std::wstring wallpaper_side_name(const std::wstring& bmp, uint32_t process, uint32_t request);
+// Whether `name` (a file name without its folder) is such a side file of "wallpaper.bmp", and the
+// process that wrote it: 0 for the older "wallpaper.bmp.<n>.new", which named no process.
+bool wallpaper_side_file_process(const std::wstring& name, uint32_t* process);

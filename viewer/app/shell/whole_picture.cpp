@@ -6,9 +6,12 @@
 
 #include "decoder/image_decoder.h"
 #include "toolkit/api/ui_api.h"
+#include "viewer/app/files/file_list.h"
 #include "viewer/app/log/memlog.h"
 #include "viewer/app/main/main_window.h"
+#include "viewer/pipeline/image_cache.h"
 #include "viewer/pipeline/large_image_controller.h"
+#include "viewer/pipeline/load_road.h"
 
 namespace {
 
@@ -40,24 +43,68 @@ PictureBlock decode_whole_picture(const WholePictureSource& source) {
   }
   if (gotW >= 1) width = gotW;
   if (gotH >= 1) height = gotH;
-  log_size("decoded from the file", width, height);
   return PictureBlock(block, width, height, &std::free);
 }
 
 bool readable(const WholePictureSource& source) {
-  if (void (*hook)() = g_read_hook.load()) hook();
   return !source.path.empty() && source.width >= 1 && source.height >= 1 && !source.tooLarge();
 }
 
+using UseFn = std::function<void(const uint8_t*, int, int)>;
+
+// Every road ends here, with the pixels in hand.
+void hand_over(const char* from, const uint8_t* pixels, int width, int height, const UseFn& use) {
+  log_size(from, width, height);
+  if (void (*hook)() = g_read_hook.load()) hook();
+  use(pixels, width, height);
+}
+
+// The image cache's entry of the file, when it holds the whole picture.
+bool use_image_cache_entry(const WholePictureSource& source, const UseFn& use) {
+  ImageCache::Hit hit = image_cache().lookup(source.path.c_str());
+  const bool whole = hit.found && hit.width == hit.fullWidth && hit.height == hit.fullHeight &&
+                     uint64_t(hit.rowBytes) == uint64_t(hit.width) * 4;
+  if (whole) hand_over("from the image cache", hit.pixels, hit.width, hit.height, use);
+  image_cache().release(hit);
+  return whole;
+}
+
+int view_rotation() { return g_main.image_view ? ui_image_get_rotation(g_main.image_view) : 0; }
+
 }  // namespace
 
-bool whole_picture_from_file(WholePictureSource* out) {
-  if (!out || !g_large_image || !g_large_image->isActive() || g_large_image->path().empty()) return false;
-  out->path = g_large_image->path();
-  out->width = g_large_image->imageWidth();
-  out->height = g_large_image->imageHeight();
-  out->rotation = g_main.image_view ? ui_image_get_rotation(g_main.image_view) : 0;
-  return true;
+bool whole_picture_source(WholePictureSource* out) {
+  if (!out) return false;
+  *out = WholePictureSource{};
+  out->rotation = view_rotation();
+  if (g_large_image && g_large_image->isActive() && !g_large_image->path().empty()) {
+    // Shown from a preview or in tiles: no bitmap holds the picture whole.
+    out->path = g_large_image->path();
+    out->width = g_large_image->imageWidth();
+    out->height = g_large_image->imageHeight();
+    PixelHold held = source_cache().hold(out->path.c_str());
+    if (held && held->width() == out->width && held->height() == out->height) out->held = std::move(held);
+    return true;
+  }
+  wchar_t path[FileList::kDirUnits];
+  if (!g_main.image_view || !g_file_list.currentPath(path, FileList::kDirUnits)) return false;
+  // The view names its size as shown, turned.
+  const bool sideways = out->rotation == 90 || out->rotation == 270;
+  const int width = sideways ? ui_image_height(g_main.image_view) : ui_image_width(g_main.image_view);
+  const int height = sideways ? ui_image_width(g_main.image_view) : ui_image_height(g_main.image_view);
+  if (width < 1 || height < 1) return false;
+  out->path = path;
+  out->width = width;
+  out->height = height;
+  // The pixels a road kept are the bitmap's when they have its size: anything that replaces the
+  // bitmap for the same file (the RAW upgrade) keeps its own in their place.
+  PixelHold held = source_cache().hold(path);
+  if (held && held->width() == width && held->height() == height) {
+    out->held = std::move(held);
+    return true;
+  }
+  out->inImageCache = shown_from_image_cache(path);
+  return out->inImageCache;
 }
 
 PictureBlock shown_bitmap_pixels() {
@@ -70,31 +117,21 @@ PictureBlock shown_bitmap_pixels() {
   return PictureBlock(static_cast<uint8_t*>(pixels), width, height, &ui_image_free_pixels);
 }
 
-PictureBlock read_whole_picture(const WholePictureSource& source, SourceCache& cache) {
-  if (!readable(source)) return {};
-  int width = 0, height = 0;
-  if (uint8_t* held = cache.copyOf(source.path.c_str(), &width, &height)) {
-    log_size("from the source cache", width, height);
-    return PictureBlock(held, width, height, &std::free);
-  }
-  return decode_whole_picture(source);
-}
-
-bool use_whole_picture(const WholePictureSource& source,
-                       const std::function<void(const uint8_t*, int, int)>& use, SourceCache& cache) {
+bool use_whole_picture(const WholePictureSource& source, const UseFn& use, SourceCache& cache) {
   if (!readable(source)) return false;
-  int width = 0, height = 0;
-  if (cache.withHeld(source.path.c_str(), [&](const uint8_t* pixels, int w, int h) {
-        width = w;
-        height = h;
-        use(pixels, w, h);
-      })) {
-    log_size("from the source cache", width, height);
+  if (const PixelHold& held = source.held) {
+    hand_over("from the source cache", held->pixels(), held->width(), held->height(), use);
+    return true;
+  }
+  if (source.inImageCache && use_image_cache_entry(source, use)) return true;
+  // The decode behind a preview may have reached the source cache since the action was asked for.
+  if (const PixelHold held = cache.hold(source.path.c_str())) {
+    hand_over("from the source cache", held->pixels(), held->width(), held->height(), use);
     return true;
   }
   PictureBlock picture = decode_whole_picture(source);
   if (!picture) return false;
-  use(picture.pixels(), picture.width(), picture.height());
+  hand_over("decoded from the file", picture.pixels(), picture.width(), picture.height(), use);
   return true;
 }
 

@@ -1,13 +1,18 @@
 // The whole picture behind the main image view, for the actions that hand it to others (copy
-// image, print, wallpaper). An ordinary image is the view's own bitmap, which those actions read
-// back themselves on the UI thread. An image the large-image controller shows, from a preview or
-// in tiles, has no bitmap of its whole picture: its pixels come from the source cache when that
-// holds the file (the whole decode behind the preview), else from a decode of the file; either
-// read takes a while, so it runs on the caller's worker thread.
+// image, print, wallpaper), read on the action's own thread so that the window keeps answering
+// and the next image does not wait, whatever the picture's size.
+// Where the pixels come from is decided on the UI thread when the action is asked for:
+// - the source cache, when it holds the shown picture (a bitmap road keeps its decoded pixels
+//   there, and so does the decode behind a preview): the action takes a hold of them at once, so
+//   they stay while it runs, without a copy, even after the user has moved on;
+// - the image cache's entry of the file, when the view shows the entry itself (the cache road);
+// - the file decoded whole, for an image the large-image controller shows whose whole decode is
+//   not in memory (yet); the source cache is asked once more on the action's thread;
+// - otherwise (an animated GIF's frame) only the view's bitmap holds the picture: it is read back
+//   on the UI thread (shown_bitmap_pixels).
 //
-// whole_picture_from_file and shown_bitmap_pixels: UI thread. read_whole_picture and
-// use_whole_picture: any thread; they touch only the source cache (under its lock) and the
-// decoder, never the toolkit.
+// whole_picture_source and shown_bitmap_pixels: UI thread. use_whole_picture: any thread; it
+// touches only the caches and the decoder, never the toolkit, and holds no lock while `use` runs.
 #pragma once
 
 #include <cstdint>
@@ -22,13 +27,14 @@
 // whole (the most the source cache holds).
 inline constexpr uint64_t kWholePictureLimit = kSourceCacheLimit;
 
-// The picture of a shown image that the controller holds: its file, its whole (unturned) size and
-// the view's turn.
+// The shown picture: its file, its whole (unturned) size, the view's turn and where its pixels are.
 struct WholePictureSource {
   std::wstring path;
   int width = 0;
   int height = 0;
-  int rotation = 0;  // degrees clockwise: 0, 90, 180 or 270
+  int rotation = 0;     // degrees clockwise: 0, 90, 180 or 270
+  PixelHold held;       // the pixels themselves, when the source cache held them
+  bool inImageCache = false;  // the image cache's entry of the file is the picture
 
   uint64_t pixelBytes() const { return uint64_t(width) * 4 * uint64_t(height); }
   bool tooLarge() const { return pixelBytes() > kWholePictureLimit; }
@@ -76,23 +82,18 @@ class PictureBlock {
   Deleter deleter_ = &std::free;
 };
 
-// True when the controller shows the current image (from a preview or in tiles): `out` then names
-// its file, size and turn. False for an ordinary image (or none), whose bitmap is the picture.
-bool whole_picture_from_file(WholePictureSource* out);
+// True when the shown picture can be read off the UI thread: `out` then says where. False for a
+// picture only the view's bitmap holds, or none.
+bool whole_picture_source(WholePictureSource* out);
 // The toolkit's copy of the view's bitmap (ui_image_get_pixels); empty without one.
 PictureBlock shown_bitmap_pixels();
-// The whole picture's pixels, unturned: a copy of what the source cache holds for the file, else
-// the file decoded at full size. Empty when the picture is too large or cannot be read.
-PictureBlock read_whole_picture(const WholePictureSource& source, SourceCache& cache = source_cache());
-
-// The same pixels handed to `use` once (width x height, packed) for a caller that makes its own
-// copy of them: the source cache's own under its lock (no copy of the picture is made, and the
-// tiles wait while `use` runs), else the decoded file, freed after. False when it cannot be read
-// (then `use` is not called).
+// Hands the whole picture's pixels, unturned (width x height, packed), to `use` once, and answers
+// whether it could: from the hold, the image cache's entry, the source cache or the decoded file,
+// in that order. Nothing is read for a picture over the limit.
 bool use_whole_picture(const WholePictureSource& source,
                        const std::function<void(const uint8_t* pixels, int width, int height)>& use,
                        SourceCache& cache = source_cache());
 
-// Tests: a function every read_whole_picture and use_whole_picture calls first, on its thread (to hold a read open);
-// null for none.
+// Tests: a function every use_whole_picture calls on its thread with the pixels in hand, just
+// before `use` (to hold a read open); null for none.
 void set_whole_picture_read_hook(void (*hook)());

@@ -7,6 +7,7 @@
 #include <vips/vips.h>
 #include <windows.h>
 #include <shlobj.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <atomic>
@@ -44,6 +45,7 @@
 #include "viewer/app/text/language_scan.h"
 #include "viewer/app/text/language_table.h"
 #include "viewer/app/windows/debug_window.h"
+#include "viewer/pipeline/image_cache.h"
 #include "viewer/pipeline/large_image_controller.h"
 #include "viewer/pipeline/load_road.h"
 #include "viewer/pipeline/source_cache.h"
@@ -690,6 +692,25 @@ class WholePictureTest : public MainWindowControls {
     for (int i = 0; i < turns; ++i) press('R', true);
     ASSERT_EQ(ui_image_get_rotation(g_main.image_view), turns * 90 % 360);
   }
+  // Opens a written file and waits for its load to end; its road is decode_path_record().method.
+  void OpenAndWait(const std::wstring& path) {
+    path_ = path;
+    open_path(path.c_str());
+    ASSERT_TRUE(PumpUntil([] { return std::strcmp(decode_path_record().method, "bg-pending") != 0; }, 30000));
+  }
+  // The print files in the temporary folder.
+  static std::vector<std::wstring> PrintFiles() {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileW((std::wstring(temp) + L"TalvoView_print_*.png").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do names.push_back(std::wstring(temp) + found.cFileName);
+    while (FindNextFileW(find, &found));
+    FindClose(find);
+    return names;
+  }
   // The whole decode behind the preview has reached the source cache.
   void WaitForTheSourceCache() {
     ASSERT_TRUE(PumpUntil([this] { return source_cache().has(path_.c_str()); }, 30000));
@@ -766,6 +787,7 @@ TEST_F(WholePictureTest, APictureTooLargeForTheClipboardGoesAsItsFile) {
   ASSERT_TRUE(copy_image());
   ASSERT_TRUE(PumpUntil([] { return !copy_in_flight(); }, 30000));
   EXPECT_TRUE(logged(log_, "copy_image: too large -> CF_HDROP only"));
+  EXPECT_EQ(toast_text(), tr("file_copied"));  // not "Image copied": no pixels went
   EXPECT_FALSE(clipboard_has(CF_DIB));
   const std::vector<std::wstring> files = clipboard_files();
   ASSERT_EQ(files.size(), 1u);
@@ -983,6 +1005,235 @@ TEST_F(WholePictureTest, TheWallpaperAskedForLastIsTheOneThatStays) {
   HANDLE find = FindFirstFileW((bmp + L".*.new").c_str(), &found);
   EXPECT_EQ(find, INVALID_HANDLE_VALUE) << std::wstring(found.cFileName);
   if (find != INVALID_HANDLE_VALUE) FindClose(find);
+  ui_toast_ex(g_main.window, L"", 1, 0, 0);
+}
+
+// Copy and print read the shown picture on a thread of their own on every road that shows a
+// picture whole (kept in memory by the synchronous and background roads, the image cache's entry
+// on the cache road): the gate holds each read with the pixels in hand while the window answers,
+// and further Ctrl + P presses meanwhile print nothing.
+TEST_F(WholePictureTest, EveryRoadReadsTheShownPictureOffTheWindowsThread) {
+  const std::wstring cache = dir_.Path() + L"\\cache";
+  ASSERT_TRUE(CreateDirectoryW(cache.c_str(), nullptr));
+  image_cache().setFolder(cache);
+  image_cache().scan();
+  // Noise over 5 MiB (so the image cache keeps it) and under 10 MiB: decoded on the window's
+  // thread, then shown again from the image cache.
+  const std::wstring small = dir_.Write(L"n1.png", testsupport::EncodePngWic(noise_bgra(1600, 1200, 3), 1600, 1200));
+  // Over 10 MiB but no larger than a preview: the background road shows it whole.
+  std::vector<uint8_t> padded = testsupport::EncodePngWic(noise_bgra(2000, 1500, 5), 2000, 1500);
+  padded.resize(std::max<size_t>(padded.size(), 10485760 + 16), 0);
+  const std::wstring big = dir_.Write(L"n2.png", padded);
+  struct Case {
+    const std::wstring* path;
+    const char* method;
+    const char* read;
+  };
+  const Case cases[] = {
+      {&small, "sync", "whole_picture: from the source cache 1600x1200"},
+      {&small, "cache", "whole_picture: from the image cache 1600x1200"},
+      {&big, "vips:pngload", "whole_picture: from the source cache 2000x1500"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    ASSERT_NO_FATAL_FAILURE(OpenAndWait(*c.path));
+    ASSERT_STREQ(decode_path_record().method, c.method);
+    ASSERT_FALSE(g_large_image->isActive());
+    const Raster want = file_pixels_turned(*c.path, 0);
+    ASSERT_FALSE(want.bytes.empty());
+
+    empty_clipboard();
+    {
+      ReadGate gate;
+      press_briefly('C', true);
+      ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 10000)) << "not read on a thread of its own";
+      EXPECT_TRUE(copy_in_flight());
+      gate.Open();
+      ASSERT_TRUE(PumpUntil([] { return !copy_in_flight(); }, 30000));
+    }
+    EXPECT_TRUE(logged(log_, c.read));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE dib = GetClipboardData(CF_DIB);
+    ASSERT_NE(dib, nullptr);
+    const auto* header = static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->biWidth, want.width);
+    EXPECT_EQ(header->biHeight, want.height);
+    if (header->biWidth == want.width && header->biHeight == want.height) {
+      const uint8_t* rows = reinterpret_cast<const uint8_t*>(header + 1);
+      EXPECT_EQ(wrong_pixels(want, 4,
+                             [&](int x, int y) { return rows + (size_t(want.height - 1 - y) * want.width + x) * 4; }),
+                0);
+    }
+    GlobalUnlock(dib);
+    CloseClipboard();
+
+    const std::vector<std::wstring> earlier = PrintFiles();
+    const int refused = count_logged(log_, "print_image: already printing");
+    auto prints_ended = [this] {
+      return count_logged(log_, "print_image: whole picture printed") +
+             count_logged(log_, "print_image: whole picture not printed");
+    };
+    const int ended = prints_ended();
+    {
+      ReadGate gate;
+      press_briefly('P', true);
+      ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 10000)) << "not read on a thread of its own";
+      press_briefly('P', true);
+      press_briefly('P', true);
+      EXPECT_EQ(count_logged(log_, "print_image: already printing"), refused + 2);
+      gate.Open();
+      ASSERT_TRUE(PumpUntil([&] { return prints_ended() == ended + 1; }, 30000));
+      PumpFor(200);
+      EXPECT_EQ(prints_ended(), ended + 1);
+      EXPECT_EQ(ReadGate::Reads(), 1);
+    }
+    std::vector<std::wstring> written;
+    for (const std::wstring& name : PrintFiles())
+      if (std::find(earlier.begin(), earlier.end(), name) == earlier.end()) written.push_back(name);
+    ASSERT_EQ(written.size(), 1u);
+    int w = 0, h = 0;
+    const std::vector<uint8_t> png = testsupport::ReadPngBgra(written[0], &w, &h);
+    EXPECT_EQ(w, want.width);
+    EXPECT_EQ(h, want.height);
+    if (w == want.width && h == want.height)
+      EXPECT_EQ(wrong_pixels(want, 3, [&](int x, int y) { return &png[(size_t(y) * w + x) * 4]; }), 0);
+    DeleteFileW(written[0].c_str());
+    // The next case's cache road finds the entry written.
+    ASSERT_TRUE(image_cache().waitForWrites(20000));
+  }
+}
+
+// A copy or print that holds the picture keeps nothing else waiting: Right shows the next image
+// while the read is held open, and the job still ends with the picture it was asked for.
+TEST_F(WholePictureTest, TheNextImageShowsWhileACopyOrPrintHoldsThePicture) {
+  ASSERT_NO_FATAL_FAILURE(OpenBig(L"big.png", false, 0));
+  ASSERT_NO_FATAL_FAILURE(WaitForTheSourceCache());
+  const Raster want = file_pixels_turned(path_, 0);
+  ASSERT_FALSE(want.bytes.empty());
+  const std::wstring big = path_;
+  const std::wstring next = dir_.Path() + L"\\c.png";  // after big.png in the folder's order
+  auto shown = [&next] {
+    return std::wstring(decode_path_record().path) == next && std::strcmp(decode_path_record().method, "bg-pending") != 0;
+  };
+  empty_clipboard();
+  {
+    ReadGate gate;
+    press_briefly('C', true);
+    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 10000));
+    press_briefly(VK_RIGHT);
+    EXPECT_TRUE(PumpUntil(shown, 10000)) << "the next image waited for the copy";
+    EXPECT_FALSE(source_cache().has(big.c_str()));
+    gate.Open();
+    ASSERT_TRUE(PumpUntil([] { return !copy_in_flight(); }, 30000));
+  }
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  HANDLE dib = GetClipboardData(CF_DIB);
+  ASSERT_NE(dib, nullptr);
+  const auto* header = static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib));
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header->biWidth, want.width);
+  if (header->biWidth == want.width && header->biHeight == want.height) {
+    const uint8_t* rows = reinterpret_cast<const uint8_t*>(header + 1);
+    EXPECT_EQ(wrong_pixels(want, 4, [&](int x, int y) { return rows + (size_t(want.height - 1 - y) * want.width + x) * 4; }),
+              0);
+  }
+  GlobalUnlock(dib);
+  CloseClipboard();
+
+  // The same with a print, back on the big picture.
+  press_briefly(VK_LEFT);
+  ASSERT_TRUE(PumpUntil([&big] { return std::wstring(decode_path_record().path) == big &&
+                                        std::strcmp(decode_path_record().method, "bg-pending") != 0; },
+                        30000));
+  ASSERT_NO_FATAL_FAILURE(WaitForTheSourceCache());
+  const std::vector<std::wstring> earlier = PrintFiles();
+  {
+    ReadGate gate;
+    press_briefly('P', true);
+    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 10000));
+    press_briefly(VK_RIGHT);
+    EXPECT_TRUE(PumpUntil(shown, 10000)) << "the next image waited for the print";
+    gate.Open();
+    ASSERT_TRUE(PumpUntil(
+        [this] {
+          return logged(log_, "print_image: whole picture printed") || logged(log_, "print_image: whole picture not printed");
+        },
+        30000));
+  }
+  for (const std::wstring& name : PrintFiles()) {
+    if (std::find(earlier.begin(), earlier.end(), name) != earlier.end()) continue;
+    int w = 0, h = 0;
+    EXPECT_NE(tv_probe(name.c_str(), &w, &h), 0);
+    EXPECT_EQ(w, want.width);
+    DeleteFileW(name.c_str());
+  }
+}
+
+// No wallpaper side file outlives the viewer: a request sweeps away what this viewer, an older
+// one or one that no longer runs left (but not what a running viewer writes), and the viewer's end
+// abandons a conversion under way with its file.
+TEST_F(WholePictureTest, NoWallpaperSideFileOutlivesTheViewer) {
+  const WallpaperKept kept;
+  const std::wstring bmp = wallpaper_bmp_path();
+  ASSERT_FALSE(bmp.empty());
+  auto side_files = [&bmp] {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileW((bmp + L".*.new").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do names.push_back(found.cFileName);
+    while (FindNextFileW(find, &found));
+    FindClose(find);
+    return names;
+  };
+  // Another process that runs: the test's parent or any other.
+  DWORD running = 0;
+  {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    ASSERT_NE(snapshot, INVALID_HANDLE_VALUE);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && !running; more = Process32NextW(snapshot, &entry))
+      if (entry.th32ProcessID != GetCurrentProcessId() && entry.th32ProcessID != 0) running = entry.th32ProcessID;
+    CloseHandle(snapshot);
+  }
+  ASSERT_NE(running, 0u);
+  const std::wstring self = std::to_wstring(GetCurrentProcessId());
+  const std::wstring gone = L"4000000";  // no such process
+  const std::wstring folder = bmp.substr(0, bmp.find_last_of(L'\\') + 1);
+  const std::wstring left[] = {bmp + L".3.new", bmp + L"." + gone + L".1.new", bmp + L"." + self + L".77.new"};
+  const std::wstring others = bmp + L"." + std::to_wstring(running) + L".1.new";
+  auto write = [](const std::wstring& path) {
+    FILE* f = _wfopen(path.c_str(), L"wb");
+    return f && fputs("partial", f) >= 0 && fclose(f) == 0;
+  };
+  for (const std::wstring& f : left) ASSERT_TRUE(write(f));
+  ASSERT_TRUE(write(others));
+
+  const std::wstring picture = dir_.Write(L"w.png", testsupport::EncodePngWic(testsupport::GradientBgra(40, 24), 40, 24));
+  open_path(picture.c_str());
+  press('R', true);  // turned: converted, not taken as it is
+  ASSERT_EQ(set_wallpaper(), WallpaperAnswer::Pending);
+  ASSERT_TRUE(PumpUntil([&] { return desktop_wallpaper() == bmp; }, 30000));
+  EXPECT_EQ(side_files(), std::vector<std::wstring>{others.substr(folder.size())});
+
+  // The viewer ends while a conversion waits with the picture in hand: nothing is written.
+  {
+    ReadGate gate;
+    ASSERT_EQ(set_wallpaper(), WallpaperAnswer::Pending);
+    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 10000));
+    ASSERT_TRUE(write(bmp + L"." + self + L".78.new"));
+    end_wallpaper_writes(5000);
+    EXPECT_EQ(side_files(), std::vector<std::wstring>{others.substr(folder.size())});
+    gate.Open();
+    Arrivals seen;
+    ASSERT_TRUE(pump_noting(WM_WALLPAPER_DONE, seen, [&] { return seen.count == 1; }));
+    EXPECT_TRUE(logged(log_, "set_wallpaper: whole picture not written"));
+  }
+  EXPECT_EQ(side_files(), std::vector<std::wstring>{others.substr(folder.size())});
+  resume_wallpaper_writes();
+  DeleteFileW(others.c_str());
   ui_toast_ex(g_main.window, L"", 1, 0, 0);
 }
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
+#include <string>
 
 #include "viewer/app/shell/print_wallpaper_rules.h"
 
@@ -178,6 +180,42 @@ TEST(PrintWallpaperRulesTest, WhichFilesBecomeTheWallpaperAsTheyAre) {
   EXPECT_FALSE(wallpaper_takes_file_as_is(L"C:\\p\\a.jpg", 90));
   EXPECT_FALSE(wallpaper_takes_file_as_is(L"C:\\p\\a.heic", 0));
   EXPECT_FALSE(wallpaper_takes_file_as_is(L"C:\\p\\a", 0));
+}
+
+// Side files carry their writer's process and request; only such names are taken for them, so a
+// sweep of the folder never deletes anything else.
+TEST(PrintWallpaperRulesTest, SideFileNamesNameTheirWriter) {
+  EXPECT_EQ(wallpaper_side_name(L"C:\\a\\wallpaper.bmp", 1234, 7), L"C:\\a\\wallpaper.bmp.1234.7.new");
+  struct Case {
+    const wchar_t* name;
+    bool side;
+    uint32_t process;
+  };
+  const Case cases[] = {
+      {L"wallpaper.bmp.1234.7.new", true, 1234},
+      {L"WALLPAPER.BMP.1234.7.NEW", true, 1234},  // the file system ignores case
+      {L"wallpaper.bmp.4294967295.1.new", true, 4294967295u},
+      {L"wallpaper.bmp.3.new", true, 0},  // the older form, with no process
+      {L"wallpaper.bmp", false, 0},
+      {L"wallpaper.bmp.new", false, 0},
+      {L"wallpaper.bmp..new", false, 0},
+      {L"wallpaper.bmp.1234..new", false, 0},
+      {L"wallpaper.bmp.1234.7.8.new", false, 0},
+      {L"wallpaper.bmp.12a.7.new", false, 0},
+      {L"wallpaper.bmp.4294967296.1.new", false, 0},  // past 32 bits
+      {L"wallpaper.bmp.99999999999999999999.new", false, 0},
+      {L"wallpaper.bmp.1234.7.new.txt", false, 0},
+      {L"other.bmp.1234.7.new", false, 0},
+      {L"xwallpaper.bmp.1234.7.new", false, 0},
+  };
+  for (const Case& c : cases) {
+    uint32_t process = 99;
+    EXPECT_EQ(wallpaper_side_file_process(c.name, &process), c.side) << std::string(c.name, c.name + wcslen(c.name));
+    if (c.side) EXPECT_EQ(process, c.process);
+  }
+  uint32_t process = 0;
+  EXPECT_TRUE(wallpaper_side_file_process(wallpaper_side_name(L"wallpaper.bmp", 42, 3), &process));
+  EXPECT_EQ(process, 42u);
 }
 
 }  // namespace

@@ -79,7 +79,12 @@ TEST(PrintWallpaperTest, TheBmpIsWrittenWholeOrNotAtAll) {
   const std::wstring none = dir.Path() + L"\\none.bmp";
   EXPECT_FALSE(write_bmp(none.c_str(), nullptr, 5, 3, 0));
   EXPECT_FALSE(write_bmp(none.c_str(), p.data(), 0, 3, 0));
+  // An abandoned write (the viewer ends) leaves nothing either.
+  const std::atomic<bool> abandoned{true};
+  EXPECT_FALSE(write_bmp(none.c_str(), p.data(), 5, 3, 0, &abandoned));
   EXPECT_EQ(GetFileAttributesW(none.c_str()), INVALID_FILE_ATTRIBUTES);
+  const std::atomic<bool> kept{false};
+  EXPECT_TRUE(write_bmp(none.c_str(), p.data(), 5, 3, 0, &kept));
 }
 
 }  // namespace
