@@ -65,12 +65,14 @@ bool take_shown_picture(ShownPicture* picture) {
   return bool(picture->bitmap);
 }
 
-// Runs `finish` on a thread of its own, in an apartment of its own for the imaging component and
-// the shell. False when no thread could be had.
+// Runs `finish` on a thread of its own, below normal priority so that the next image's decode
+// goes first, in an apartment of its own for the imaging component and the shell. False when no
+// thread could be had.
 template <class Finish>
 bool run_aside(Finish finish) {
   try {
     std::thread([finish = std::move(finish)]() mutable {
+      SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
       const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
       finish();
       if (SUCCEEDED(com)) CoUninitialize();
