@@ -42,6 +42,15 @@ int64_t EdgeAt(const std::vector<ScreenRect>& areas, size_t i, int64_t first, in
   return i % 2 ? a.*nearSide : a.*farSide;
 }
 
+// The offsets tried along one axis: index 0 none, then for each area the one that puts the
+// window's near side on the area's near side and the one that puts its far side on the far side.
+int64_t OffsetAt(const std::vector<ScreenRect>& areas, size_t i, const ScreenRect& window, int ScreenRect::*nearSide,
+                 int ScreenRect::*farSide) {
+  if (i == 0) return 0;
+  const ScreenRect& a = areas[(i - 1) / 2];
+  return i % 2 ? int64_t(a.*nearSide) - window.*nearSide : int64_t(a.*farSide) - window.*farSide;
+}
+
 // True when every pixel of `box` lies in one of `areas`. The areas' edges that cross the box cut
 // it into cells that each lie wholly inside or wholly outside every area, so the top-left pixel
 // of each cell tells.
@@ -70,12 +79,9 @@ bool MoveOntoAreas(ScreenRect& window, const std::vector<ScreenRect>& areas) {
   double nearest = 0;
   int64_t bestDx = 0, bestDy = 0;
   for (size_t i = 0; i < edges; ++i) {
-    // Unmoved, or the window's left side on an area's left, or its right side on an area's right.
-    const int64_t dx = EdgeAt(areas, i, 0, &ScreenRect::left, &ScreenRect::right) -
-                       (i == 0 ? 0 : i % 2 ? window.left : window.right);
+    const int64_t dx = OffsetAt(areas, i, window, &ScreenRect::left, &ScreenRect::right);
     for (size_t j = 0; j < edges; ++j) {
-      const int64_t dy = EdgeAt(areas, j, 0, &ScreenRect::top, &ScreenRect::bottom) -
-                         (j == 0 ? 0 : j % 2 ? window.top : window.bottom);
+      const int64_t dy = OffsetAt(areas, j, window, &ScreenRect::top, &ScreenRect::bottom);
       const double distance = double(dx) * double(dx) + double(dy) * double(dy);
       if (found && distance >= nearest) continue;
       if (!Covered(Box{window.left + dx, window.top + dy, window.right + dx, window.bottom + dy}, areas)) continue;

@@ -1,7 +1,9 @@
 // Where a window lies and how large, without a window: screens, DPIs, taskbars on each side,
-// windows off every edge and larger than the screen, and placements saved at one DPI and restored
-// at another. Built into the Wine tests (where the rounding is also held to the system's MulDiv)
-// and natively under the sanitizers.
+// windows off every edge and larger than the screen, placements saved at one DPI and restored at
+// another, and two or three monitors (side by side, of different heights, left of the main one at
+// negative x, apart) with windows on one, across several, partly off all and larger than all.
+// Built into the Wine tests (where the rounding is also held to the system's MulDiv) and natively
+// under the sanitizers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
