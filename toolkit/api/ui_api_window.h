@@ -54,6 +54,12 @@ BEXA_FLAT void ui_window_set_min_size(uint64_t window, int width, int height);
 // Top-left corner at screen pixels (x, y), outer size width by height DIPs; no activation.
 BEXA_FLAT void ui_window_set_rect(uint64_t window, int x, int y, int width, int height);
 BEXA_FLAT void ui_window_set_size(uint64_t window, int width, int height);
+// Top-left corner at screen pixels (x, y), size unchanged, no activation. A window that is neither
+// maximised nor minimised is then kept on the screens: one that lies wholly within the work areas
+// of the monitors taken together (also spread over several) stays there; one that reaches off
+// them is moved the least distance that brings it whole onto them, and only when no place can
+// hold it is it put on the monitor it overlaps most and cut where it is larger than that
+// monitor's work area.
 BEXA_FLAT void ui_window_set_position(uint64_t window, int x, int y);
 // Position in screen pixels, size in DIPs; null pointers skipped; nothing written for an
 // unknown window.

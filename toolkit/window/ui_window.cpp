@@ -98,16 +98,12 @@ bool UiWindowImpl::Create(const wchar_t* titleText, int width, int height, const
     style = resizable ? WS_OVERLAPPEDWINDOW : (WS_OVERLAPPEDWINDOW & ~(WS_THICKFRAME | WS_MAXIMIZEBOX));
 
   const int systemDpi = int(SystemDpi());
-  ScreenRect place;
-  if (options.x == INT_MIN || options.y == INT_MIN) {
-    place = CentredWindowRect(width, height, systemDpi, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-                              WorkAreaOf(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY)));
-  } else {
-    const int x = MulDiv(options.x, systemDpi, 96), y = MulDiv(options.y, systemDpi, 96);
-    const RECT wanted{x, y, x + MulDiv(width, systemDpi, 96), y + MulDiv(height, systemDpi, 96)};
-    place = PlacedWindowRect(options.x, options.y, width, height, systemDpi,
-                             WorkAreaOf(MonitorFromRect(&wanted, MONITOR_DEFAULTTONEAREST)));
-  }
+  const std::vector<ScreenRect> workAreas = MonitorWorkAreas();
+  const ScreenRect place =
+      options.x == INT_MIN || options.y == INT_MIN
+          ? CentredWindowRect(width, height, systemDpi, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                              workAreas)
+          : PlacedWindowRect(options.x, options.y, width, height, systemDpi, workAreas);
   const int px = place.left, py = place.top, pw = place.Width(), ph = place.Height();
   openClose.SetRest(RECT{px, py, px + pw, py + ph});
 

@@ -85,14 +85,15 @@ class BEXA_API UiWindowImpl {
   // Positions are screen pixels, sizes DIPs.
   void SetWindowRect(int x, int y, int width, int height);
   void SetWindowSize(int width, int height);
-  // Moves the window to (x, y) and on into its monitor's work area where it would reach past it.
+  // Moves the window to (x, y), then on onto the screens where part of it would lie off them.
   void SetWindowPosition(int x, int y);
   void GetWindowRectScreen(int* x, int* y, int* width, int* height) const;
   void ResizeWithAnchor(int width, int height, float anchorX, float anchorY, int screenX, int screenY);
-  // Puts the window within its monitor's work area (window_placement.h): moved in first, cut
-  // only on a side longer than the work area; nothing when it lies within already, or while it
-  // is maximised or minimised. Show, PrepareRT and ShowImmediate apply it first, so every window
-  // is shown on the screen wherever the program put it.
+  // Puts the window on the screens, the work areas of all monitors together (window_placement.h):
+  // moved the least distance in, and cut to one monitor only when no place holds it whole;
+  // nothing when it lies on them already, or while it is maximised or minimised. Show, PrepareRT
+  // and ShowImmediate apply it first, so every window is shown on the screen wherever the program
+  // put it.
   void KeepInWorkArea();
   void SetMinSize(int width, int height) {
     minWindowWidth = width;
@@ -203,8 +204,8 @@ class BEXA_API UiWindowImpl {
   // While this window is active: puts back above it any window it owns that sank below it.
   void KeepOwnedAbove();
   void ExtendFrame();
-  // Moves the window to `wanted` (screen pixels, its size unchanged or cut) kept within the work
-  // area of the monitor nearest to it.
+  // Moves the window to `wanted` (screen pixels, its size unchanged or cut) kept on the work
+  // areas of the monitors.
   void MoveWithinWorkArea(const RECT& wanted);
 
   // Timer ticks.

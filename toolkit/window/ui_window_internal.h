@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "toolkit/widgets/widget.h"
 #include "toolkit/window/window_placement.h"
 
@@ -48,9 +50,9 @@ void ForEachWidget(Widget* start, Fn&& fn) {
 // maximise glyph (icon font).
 void UpdateMaxButtonIcon(Widget* w, bool maximized);
 
-// The monitor's work area (the monitor less its taskbar) in screen pixels; empty when the system
-// cannot tell, which leaves a window's size and place as asked.
-ScreenRect WorkAreaOf(HMONITOR monitor);
+// The work areas (each monitor less its taskbar) of every monitor in screen pixels, the primary's
+// first; empty when the system cannot tell, which leaves a window's size and place as asked.
+std::vector<ScreenRect> MonitorWorkAreas();
 
 // True when `inner` is `outer` or lies in its subtree (by parent links).
 inline bool IsInSubtree(const Widget* inner, const Widget* outer) {

@@ -1,5 +1,6 @@
-// ui::UiWindowImpl kept within its monitor's work area: the system's side of the rule in
-// window_placement.h.
+// ui::UiWindowImpl kept on the screens: the system's side of the rule in window_placement.h.
+#include <utility>
+
 #include "toolkit/window/ui_window.h"
 #include "toolkit/window/ui_window_internal.h"
 #include "toolkit/window/window_placement.h"
@@ -10,16 +11,22 @@ namespace {
 
 ScreenRect ToScreenRect(const RECT& r) { return ScreenRect{r.left, r.top, r.right, r.bottom}; }
 
-// The work area of the monitor that holds most of `r`, or is nearest to it.
-ScreenRect WorkAreaNearest(const RECT& r) { return WorkAreaOf(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST)); }
+BOOL CALLBACK AddWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
+  auto& areas = *reinterpret_cast<std::vector<ScreenRect>*>(list);
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+  areas.push_back(ToScreenRect(info.rcWork));
+  if (info.dwFlags & MONITORINFOF_PRIMARY) std::swap(areas.front(), areas.back());
+  return TRUE;
+}
 
 }  // namespace
 
-ScreenRect WorkAreaOf(HMONITOR monitor) {
-  MONITORINFO info{};
-  info.cbSize = sizeof(info);
-  if (!monitor || !GetMonitorInfoW(monitor, &info)) return {};
-  return ToScreenRect(info.rcWork);
+std::vector<ScreenRect> MonitorWorkAreas() {
+  std::vector<ScreenRect> areas;
+  EnumDisplayMonitors(nullptr, nullptr, AddWorkArea, reinterpret_cast<LPARAM>(&areas));
+  return areas;
 }
 
 void UiWindowImpl::KeepInWorkArea() {
@@ -40,7 +47,7 @@ void UiWindowImpl::MoveWithinWorkArea(const RECT& wanted) {
   GetWindowRect(hwnd, &now);
   // A maximised or minimised window has its place from the system; its normal one is not this.
   const bool free = !IsIconic(hwnd) && !IsZoomed(hwnd);
-  const ScreenRect kept = free ? KeptInWorkArea(ToScreenRect(wanted), WorkAreaNearest(wanted)) : ToScreenRect(wanted);
+  const ScreenRect kept = free ? KeptInWorkAreas(ToScreenRect(wanted), MonitorWorkAreas()) : ToScreenRect(wanted);
   if (kept.left == now.left && kept.top == now.top && kept.right == now.right && kept.bottom == now.bottom) return;
   const bool sameSize = kept.Width() == now.right - now.left && kept.Height() == now.bottom - now.top;
   SetWindowPos(hwnd, nullptr, kept.left, kept.top, kept.Width(), kept.Height(),
