@@ -20,7 +20,7 @@ bool restore_window_position(uint64_t window) {
     clamp_restored_position(x, y, rc.right - rc.left, rc.bottom - rc.top, GetSystemMetrics(SM_XVIRTUALSCREEN),
                             GetSystemMetrics(SM_YVIRTUALSCREEN), GetSystemMetrics(SM_CXVIRTUALSCREEN),
                             GetSystemMetrics(SM_CYVIRTUALSCREEN));
-    // The toolkit moves the window on into its monitor's work area: the size is saved in 96-DPI
+    // The toolkit moves the window on onto the monitors' work areas: the size is saved in 96-DPI
     // units and the place in pixels, so a placement saved at a smaller DPI, or a taskbar, would
     // otherwise leave part of it off the screen. Done before any maximising, so that restoring
     // the window later brings it back on the screen too.
