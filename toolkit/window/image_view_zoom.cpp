@@ -1,9 +1,7 @@
-// ui::ZoomPan: fit, zoom about a point, the two pan limits, the pan drag and the mappings. The
-// expressions keep the order of evaluation the views' results were checked with: the same inputs
-// give the same floats in every view.
+// ui::ZoomPan: fit, zoom about a point, the wheel notch, the two pan limits, the pan drag and the
+// mappings. The expressions keep the order of evaluation the views' results were checked with: the
+// same inputs give the same floats in every view.
 #include "toolkit/window/image_view_zoom.h"
-
-#include <cmath>
 
 namespace ui {
 

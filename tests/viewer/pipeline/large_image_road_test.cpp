@@ -215,14 +215,15 @@ TEST_F(PanoramaWheelTest, TheWheelKeepsThePanoramaInTheViewAndReachesItsFitAtAny
   g_large_image->close();
   Open(path);
   ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
-  const float before = ui_image_get_zoom(view);
+  // Zooms count pixels of the level shown, which the shrink may change: compared as shown widths.
+  const float before = ui_image_get_zoom(view) * float(ui_image_width(view));
   RECT outer{};
   GetWindowRect(g_main.hwnd, &outer);
   SetWindowPos(g_main.hwnd, nullptr, 0, 0, (outer.right - outer.left) * 2 / 3, (outer.bottom - outer.top) * 2 / 3,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
   b = Box();
-  ASSERT_LT(g_large_image->fitZoom(), before * 0.8f);
+  ASSERT_LT(g_large_image->fitZoom() * float(ui_image_width(view)), before * 0.8f);
   for (int i = 0; i < 12; ++i) {
     SCOPED_TRACE(testing::Message() << "out after the shrink " << i);
     Notch(b.left + 20, b.top + 20, -120);
@@ -243,6 +244,38 @@ TEST_F(PanoramaWheelTest, TheWheelKeepsThePanoramaInTheViewAndReachesItsFitAtAny
   EXPECT_TRUE(StripPainted()) << "an empty view";
   g_large_image->close();
   DeleteFileW(path.c_str());
+}
+
+// A picture shown whole (not tiled) far wider than the view has its fit, below 5 %, as its least
+// zoom. After the window shrinks the least is the smaller window's fit: the wheel alone brings the
+// whole picture back, and stops there.
+TEST_F(PanoramaWheelTest, AWholePictureReachesTheFitOfAShrunkWindowByTheWheel) {
+  const int w = 16000, h = 8;
+  const std::vector<uint8_t> pixels(size_t(w) * h * 4, 0xC0);
+  ui_image_set_pixels(view, window, pixels.data(), w, h, 0);
+  fit_image();
+  ASSERT_FALSE(g_large_image->isActive());
+  const float fit = g_large_image->fitZoom();
+  ASSERT_LT(fit, 0.05f);
+  EXPECT_FLOAT_EQ(ui_image_get_zoom(view), fit);
+
+  RECT outer{};
+  GetWindowRect(g_main.hwnd, &outer);
+  SetWindowPos(g_main.hwnd, nullptr, 0, 0, (outer.right - outer.left) * 2 / 3, outer.bottom - outer.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  testsupport::PumpFor(50);
+  const float smaller = g_large_image->fitZoom();
+  ASSERT_LT(smaller, fit * 0.8f);
+  EXPECT_FLOAT_EQ(ui_image_get_zoom(view), fit) << "a shrink alone changes no zoom";
+  const UiRect b = Box();
+  for (int i = 0; i < 6; ++i) testsupport::SendWheel(g_main.hwnd, int(b.left + 30), int(b.top + 30), -120);
+  EXPECT_NEAR(ui_image_get_zoom(view), smaller, smaller * 1e-4f);
+  EXPECT_LE(float(w) * ui_image_get_zoom(view), b.right - b.left);
+  float panX = 1, panY = 1;
+  ui_image_get_pan(view, &panX, &panY);
+  const float shownW = float(w) * ui_image_get_zoom(view), shownH = float(h) * ui_image_get_zoom(view);
+  EXPECT_LE(std::fabs(panX), (b.right - b.left - shownW) / 2 + 1e-3f);
+  EXPECT_LE(std::fabs(panY), (b.bottom - b.top - shownH) / 2 + 1e-3f);
 }
 
 // The tile workers read a tiled image's file for as long as it is shown. Before a delete the
