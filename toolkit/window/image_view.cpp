@@ -117,7 +117,7 @@ void ImageViewWidget::SetLoading(bool on) {
 }
 
 // Neither a larger nor a smaller image is forced to the centre.
-void ImageViewWidget::ConstrainPan() { LimitPan(Frame()); }
+void ImageViewWidget::ConstrainPan() { KeepPan(Frame(), kPanRule); }
 
 // A picture panned to its corner and then a larger view (a maximised window) would leave the
 // picture's edge inside the view and an empty band beside it until the next press.
@@ -186,8 +186,7 @@ D2D1::Matrix3x2F ImageViewWidget::ImageRotation() const {
 
 bool ImageViewWidget::OnMouseWheel(const MouseEvent& e) {
   if (!Contains(e.x, e.y) || !HasImage()) return false;
-  // Not limited: the pan may lie outside ConstrainPan's range until the next press.
-  WheelStepAbout(Frame(), e.x, e.y, e.wheelDelta > 0);
+  WheelStepAbout(Frame(), e.x, e.y, e.wheelDelta > 0, kPanRule);
   NotifyViewport();
   return true;
 }

@@ -197,6 +197,8 @@ class BEXA_API ImageViewWidget : public Widget, public ZoomPan, public CropBox {
   uint64_t gifFrameDueMs = 0;  // on ui::AnimationTickCount's clock: when the shown frame's delay ends
 
  private:
+  // Presses, drags and wheel notches keep the pan within LimitPan's bounds.
+  static constexpr PanRule kPanRule = PanRule::Limit;
   // The view rectangle and the displayed image size, for ZoomPan's arithmetic.
   ViewFrame Frame() const;
   // Rotation by `rotation` degrees about the image centre, in DIPs; quarter turns are exact.

@@ -296,6 +296,13 @@ void ImageViewGDIWidget::OnChildWheel(short delta, int x, int y) {
   zoom = next;
   panX = mx - vw / 2 - next * ix;
   panY = my - vh / 2 - next * iy;
+  // Zooming in beside the picture would carry it off the view: a notch leaves a picture larger
+  // than the view covering it and a smaller one wholly inside, as the Direct2D view does. Drags
+  // stay free.
+  if (imageWidth > 0 && imageHeight > 0 && vw > 0 && vh > 0) {
+    panX = LimitedPan(panX, next * float(imageWidth), vw);
+    panY = LimitedPan(panY, next * float(imageHeight), vh);
+  }
   Repaint(false);
   NotifyViewport();
 }

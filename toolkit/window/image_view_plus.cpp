@@ -140,10 +140,9 @@ void ImageViewPlusWidget::SetFreePan(bool on) {
 }
 
 // Unlike the Direct2D view, an image that fits is centred on that axis.
-void ImageViewPlusWidget::ConstrainPan() {
-  if (freePan) return;
-  CentreOrLimitPan(Frame());
-}
+void ImageViewPlusWidget::ConstrainPan() { KeepPan(Frame(), PanRuleNow()); }
+
+PanRule ImageViewPlusWidget::PanRuleNow() const { return freePan ? PanRule::Free : PanRule::CentreOrLimit; }
 
 void ImageViewPlusWidget::NotifyViewport() {
   if (onViewport) onViewport(zoom, panX, panY);
@@ -231,7 +230,7 @@ void ImageViewPlusWidget::InvalidateAllWindows() {
 
 bool ImageViewPlusWidget::OnMouseWheel(const MouseEvent& e) {
   if (!Contains(e.x, e.y) || !source) return false;
-  WheelStepAbout(Frame(), e.x, e.y, e.wheelDelta > 0);
+  WheelStepAbout(Frame(), e.x, e.y, e.wheelDelta > 0, PanRuleNow());
   NotifyViewport();
   return true;
 }

@@ -147,6 +147,8 @@ class BEXA_API ImageViewPlusWidget : public Widget, public ZoomPan, public CropB
  private:
   // The view rectangle and the displayed image size, for ZoomPan's arithmetic.
   ViewFrame Frame() const;
+  // Presses, drags and wheel notches keep the pan by this rule: none while `freePan` is on.
+  PanRule PanRuleNow() const;
   void StepCropDrag(const MouseEvent& e);
 };
 

@@ -1,9 +1,7 @@
-// ui::ZoomPan: fit, zoom about a point, the two pan limits, the pan drag and the mappings. The
-// expressions keep the order of evaluation the views' results were checked with: the same inputs
-// give the same floats in every view.
+// ui::ZoomPan: fit, zoom about a point, the wheel notch, the two pan limits, the pan drag and the
+// mappings. The expressions keep the order of evaluation the views' results were checked with: the
+// same inputs give the same floats in every view.
 #include "toolkit/window/image_view_zoom.h"
-
-#include <cmath>
 
 namespace ui {
 
@@ -42,11 +40,14 @@ void ZoomPan::ZoomAbout(const ViewFrame& f, float x, float y, float next) {
   zoom = next;
 }
 
+void ZoomPan::WheelStepAbout(const ViewFrame& f, float x, float y, bool up, PanRule rule) {
+  ZoomAbout(f, x, y, WheelZoom(zoom, up, zoomMin, zoomMax));
+  KeepPan(f, rule);
+}
+
 void ZoomPan::LimitPan(const ViewFrame& f) {
-  const float sw = zoom * f.imageWidth, sh = zoom * f.imageHeight;
-  const float mx = std::fabs(sw - f.Width()) / 2, my = std::fabs(sh - f.Height()) / 2;
-  panX = Clamp(panX, -mx, mx);
-  panY = Clamp(panY, -my, my);
+  panX = LimitedPan(panX, zoom * f.imageWidth, f.Width());
+  panY = LimitedPan(panY, zoom * f.imageHeight, f.Height());
 }
 
 void ZoomPan::CentreOrLimitPan(const ViewFrame& f) {
@@ -54,6 +55,11 @@ void ZoomPan::CentreOrLimitPan(const ViewFrame& f) {
   const float vw = f.Width(), vh = f.Height();
   panX = vw >= sw ? 0 : Clamp(panX, -(sw - vw) / 2, (sw - vw) / 2);
   panY = vh >= sh ? 0 : Clamp(panY, -(sh - vh) / 2, (sh - vh) / 2);
+}
+
+void ZoomPan::KeepPan(const ViewFrame& f, PanRule rule) {
+  if (rule == PanRule::Limit) LimitPan(f);
+  else if (rule == PanRule::CentreOrLimit) CentreOrLimitPan(f);
 }
 
 void ZoomPan::BeginPanDrag(float x, float y) {

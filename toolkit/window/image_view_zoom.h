@@ -11,7 +11,7 @@
 // a fit of a view without size is caught by ClampZoom, where every zoom change ends.
 //
 // Where the views' rules differ, both are here under their own names (LimitPan, CentreOrLimitPan)
-// and each view calls its own; a view decides for itself when a fit has nothing to do.
+// and each view names its own (PanRule); a view decides for itself when a fit has nothing to do.
 #pragma once
 
 #include <algorithm>
@@ -33,11 +33,21 @@ inline float ClampZoom(float value, float lo, float hi) {
 
 // The zoom after one wheel notch from `old` (up: larger), within [lo, hi]. A step that crosses one
 // DIP per pixel stops there, so the true size is always one notch away; a step from exactly 1 does
-// not stop.
+// not stop. A notch never turns the zoom the other way: a zoom left below a range that has since
+// risen (a view grown larger) stays where it is at a notch out, one above it at a notch in.
 inline float WheelZoom(float old, bool up, float lo, float hi) {
   float next = ClampZoom(old * (up ? kWheelStep : 1.0f / kWheelStep), lo, hi);
   if ((old < 1 && next > 1) || (old > 1 && next < 1)) next = 1;
+  if (up ? next < old : next > old) next = old;
   return next;
+}
+
+// Where a picture of `shown` DIPs may lie on one axis of a view of `view` DIPs: its centre's
+// offset from the view's centre within +-|shown - view| / 2. A picture larger than the view keeps
+// it covered; a smaller one stays wholly inside it.
+inline float LimitedPan(float pan, float shown, float view) {
+  const float m = (shown > view ? shown - view : view - shown) / 2;
+  return std::max(-m, std::min(pan, m));
 }
 
 // The zoom that shows the whole of an image of iw x ih pixels in a view of vw x vh DIPs, within
@@ -75,6 +85,10 @@ struct ViewFrame {
   float CentreY() const { return top + (bottom - top) / 2; }
 };
 
+// How a view keeps its pan after a press, a drag step or a wheel notch: LimitPan, CentreOrLimitPan,
+// or not at all.
+enum class PanRule { Limit, CentreOrLimit, Free };
+
 struct ZoomPan {
   float zoom = 1;
   float panX = 0, panY = 0;
@@ -94,15 +108,17 @@ struct ZoomPan {
   // Zooms to `next` about the view point (x, y): the image point under it stays under it. The pan
   // is not limited here.
   void ZoomAbout(const ViewFrame& f, float x, float y, float next);
-  void WheelStepAbout(const ViewFrame& f, float x, float y, bool up) {
-    ZoomAbout(f, x, y, WheelZoom(zoom, up, zoomMin, zoomMax));
-  }
+  // One wheel notch about the view point (x, y), then the pan kept by `rule` as a press keeps it:
+  // zooming out beside a picture, or in beside a small one, would otherwise carry it off the view.
+  // A notch that leaves the zoom as it was (at a limit) moves nothing but a pan out of bounds.
+  void WheelStepAbout(const ViewFrame& f, float x, float y, bool up, PanRule rule);
 
   // An image larger than the view stops where its edge meets the view's edge; a smaller one may
   // move about inside the view until its edge meets the view's edge.
   void LimitPan(const ViewFrame& f);
   // As LimitPan for an image larger than the view on an axis; on an axis where it fits, centred.
   void CentreOrLimitPan(const ViewFrame& f);
+  void KeepPan(const ViewFrame& f, PanRule rule);
 
   void BeginPanDrag(float x, float y);
   // The pan at the press moved by the pointer's travel since; the caller limits it.

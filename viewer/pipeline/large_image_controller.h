@@ -196,6 +196,8 @@ class LargeImageController {
   // Tiles of `pixels` (the level's size) to the view when `upload`, to the cache when `cache`.
   void cutIntoTiles(const uint8_t* pixels, int level, bool upload, bool cache);
   TileViewGeometry geometry() const;
+  // Has the window link set the view's zoom range anew when the view's size changed.
+  void followViewSize();
   // Device pixels per DIP of the main window (1 when unknown), and the view's size in them.
   double pixelsPerDip() const;
   void viewPixels(int* width, int* height) const;
@@ -245,6 +247,7 @@ class LargeImageController {
   float zoom_ = 1.0f;
   float panX_ = 0;
   float panY_ = 0;
+  float rangeViewWidth_ = 0, rangeViewHeight_ = 0;  // the view's size (DIPs) its zoom range was set for
   int targetLevel_ = -1;
   std::set<TileKey> pendingTiles_;
   std::set<TileKey> inflightTiles_;

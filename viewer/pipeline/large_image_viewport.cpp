@@ -94,6 +94,7 @@ void LargeImageController::viewPixels(int* width, int* height) const {
 }
 
 void LargeImageController::onViewportChanged(float zoom, float panX, float panY) {
+  if (!selfChange_) followViewSize();
   if (selfChange_ || currentLevel_ < 0) {
     window_link().update_zoom_label();
     return;
@@ -104,6 +105,8 @@ void LargeImageController::onViewportChanged(float zoom, float panX, float panY)
       panX *= c / zoom;
       panY *= c / zoom;
     }
+    // Scaled about the view's centre, the pan could leave the picture beside the view.
+    clampPan(c, &panX, &panY);
     selfChange_ = true;
     ui_image_set_zoom(view_, c);
     ui_image_set_pan(view_, panX, panY);
@@ -115,6 +118,18 @@ void LargeImageController::onViewportChanged(float zoom, float panX, float panY)
   panY_ = panY;
   window_link().update_zoom_label();
   restartDebounce(desiredLevel(zoom) == currentLevel_ ? kDebounceSameLevel : kDebounceLevelChange);
+}
+
+// A view of a new size (the window resized, maximised, restored, made borderless) has a new fit
+// and with it a new least zoom: the view's range follows, so that the wheel reaches the whole
+// picture again and stops there.
+void LargeImageController::followViewSize() {
+  const UiRect r = ui_widget_get_rect(view_);
+  const float w = r.right - r.left, h = r.bottom - r.top;
+  if (w == rangeViewWidth_ && h == rangeViewHeight_) return;
+  rangeViewWidth_ = w;
+  rangeViewHeight_ = h;
+  window_link().follow_zoom_range();
 }
 
 float LargeImageController::minZoom() const {
@@ -315,6 +330,10 @@ void LargeImageController::applyLevelSwitch() {
     tile_switch_pan(levels_[old], n, fullWidth_, fullHeight_, ui_image_get_rotation(view_), z, p0x, p0y, nz, &px,
                     &py);
   }
+  // The levels' sizes round differently, so the same picture's bounds move by a fraction.
+  clampPan(nz, &px, &py);
+  // The view's zoom range counts pixels of the level shown: the new level's range, before its zoom.
+  window_link().follow_zoom_range();
 
   TileRange range = tile_widen_range(tile_visible_range(n, geometry(), nz, px, py), n);
   if (layerServes(currentLevel_, nz)) range = TileRange{};

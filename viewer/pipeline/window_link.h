@@ -36,6 +36,9 @@ struct WindowLink {
   void (*borderless_fit_zoom)() = [] {};
   // The zoom bounded as the view actions bound it.
   float (*clamp_zoom)(float zoom) = [](float zoom) { return zoom; };
+  // The image view's zoom range set to those bounds for what it shows now (a new size or level);
+  // its zoom stays.
+  void (*follow_zoom_range)() = [] {};
   // The zoom commands given while the first frame of the load `generation` was on its way, run on
   // the frame now shown and fitted.
   void (*replay_held_zoom)(uint32_t generation) = [](uint32_t) {};

@@ -484,6 +484,25 @@ TEST_F(ImageViewGdiTest, WheelZoomsAtTheCursorSnappingAtOneAndStoppingAtTheLimit
   EXPECT_EQ(reports, (std::vector<float>{view->Zoom(), view->PanX(), view->PanY()}));
 }
 
+// Zooming in far beside a small picture would carry it off the view to the other side: every notch
+// keeps it inside while it is smaller than the view, and the view covered once it is larger.
+TEST_F(ImageViewGdiTest, WheelKeepsThePictureInTheView) {
+  Show();
+  HWND child = view->ChildHwnd();
+  view->SetPixels(Solid(20, 20, 0, 255, 0).data(), 20, 20, 0);
+  view->SetZoom(1);
+  view->SetPan(-130, 0);  // at the left edge of the 298-pixel view
+  const float vw = 298, vh = 198;
+  for (int i = 0; i < 24; ++i) {
+    SCOPED_TRACE(i);
+    testsupport::SendWheel(child, 290, 20, 120);
+    const float shown = 20 * view->Zoom();
+    EXPECT_LE(std::fabs(view->PanX()), std::fabs(shown - vw) / 2 + 1e-3f);
+    EXPECT_LE(std::fabs(view->PanY()), std::fabs(shown - vh) / 2 + 1e-3f);
+  }
+  EXPECT_GT(view->Zoom(), 16.0f);  // larger than the view by now
+}
+
 TEST_F(ImageViewGdiTest, DragPansWithoutLimitOnlyWithAPicture) {
   Show();
   HWND child = view->ChildHwnd();

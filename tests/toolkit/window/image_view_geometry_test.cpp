@@ -1,5 +1,5 @@
 // The image views' shared arithmetic without a window: ui::ZoomPan (wheel and fit zoom, zoom about
-// a point, the two pan limits, the mappings both ways) and ui::CropBox (clamps, hit test, handle
+// a point, the two pan limits and the wheel notch that keeps them, the mappings both ways) and ui::CropBox (clamps, hit test, handle
 // drag). Built into the Wine tests and natively under the sanitizers.
 #include <gtest/gtest.h>
 
@@ -107,6 +107,11 @@ TEST(ZoomPan, ZoomStaysWithinItsLimits) {
       {"down at the minimum stays", 0.01f, false, 0.01f, 64, 0.01f},
       {"a range below 0 still leaves the floor", 0.0001f, false, -1, 64, ui::kZoomFloor},
       {"crossed range gives its lower bound", 3, true, 5, 2, 5},
+      // A range that rose above the zoom (a view grown larger): a notch out does not zoom in.
+      {"down from below the minimum stays", 0.005f, false, 0.01f, 64, 0.005f},
+      {"up from below the minimum reaches it", 0.005f, true, 0.01f, 64, 0.01f},
+      {"up from above the maximum stays", 80, true, 0.01f, 64, 80},
+      {"down from above the maximum comes to it", 80, false, 0.01f, 64, 64},
   };
   for (const Case& c : wheel) {
     SCOPED_TRACE(c.name);
@@ -165,6 +170,103 @@ TEST(ZoomPan, PanLimitsLetALargeImageReachTheEdgeAndDifferForASmallOne) {
     centred.CentreOrLimitPan(f);
     EXPECT_FLOAT_EQ(limited.panX, c.limited);
     EXPECT_FLOAT_EQ(centred.panX, c.centred);
+  }
+}
+
+// A wheel notch keeps the pan as a press keeps it, by the view's rule: a picture larger than the
+// view keeps it covered, a smaller one stays inside (or, by the centring rule, centred on an axis
+// where it fits); a notch at the least zoom moves nothing but a pan left out of bounds.
+TEST(ZoomPan, AWheelNotchKeepsThePanByTheViewsRule) {
+  struct Case {
+    const char* name;
+    ViewFrame frame;
+    float zoom, zoomMin, panX, panY;
+    float x, y;
+    bool up;
+    float wantZoom;
+    ViewPoint limited, centred, free;
+  };
+  const ViewFrame view = ViewFrame::Of(0, 0, 800, 600, 2000, 1500, 0);
+  const ViewFrame small = ViewFrame::Of(0, 0, 800, 600, 100, 100, 0);
+  // A strip 1600 x 31 in the main window's view, 800 x 528 below a 36-DIP title bar: fitted at 0.5.
+  const ViewFrame strip = ViewFrame::Of(0, 36, 800, 564, 1600, 31, 0);
+  const Case cases[] = {
+      {"larger, out at the far corner: the view stays covered", view, 1, 0.01f, 600, 450, 790, 590, false,
+       0.86956525f, {469.5652f, 352.1739f}, {469.5652f, 352.1739f}, {572.6087f, 429.1304f}},
+      {"smaller, in beside it: it stays inside", small, 1, 0.01f, 300, 0, 10, 300, true, 1.15f, {342.5f, 0},
+       {0, 0}, {403.5f, 0}},
+      {"strip at its least zoom, out: nothing moves", strip, 0.5f, 0.5f, 0, -100, 200, 100, false, 0.5f,
+       {0, -100}, {0, 0}, {0, -100}},
+      {"strip left above the view, out at the least zoom: back at the top", strip, 0.5f, 0.5f, -119, -318, 200,
+       100, false, 0.5f, {0, -256.25f}, {0, 0}, {-119, -318}},
+      {"strip at the top, in above it: it stays at the top", strip, 0.5f, 0.5f, 0, -256.25f, 200, 100, true,
+       0.575f, {30, -255.0875f}, {30, 0}, {30, -264.6875f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const struct {
+      ui::PanRule rule;
+      ViewPoint want;
+    } rules[] = {{ui::PanRule::Limit, c.limited}, {ui::PanRule::CentreOrLimit, c.centred}, {ui::PanRule::Free, c.free}};
+    for (const auto& r : rules) {
+      SCOPED_TRACE(int(r.rule));
+      ZoomPan z = At(c.zoom, c.panX, c.panY);
+      z.zoomMin = c.zoomMin;
+      z.WheelStepAbout(c.frame, c.x, c.y, c.up, r.rule);
+      EXPECT_FLOAT_EQ(z.zoom, c.wantZoom);
+      EXPECT_NEAR(z.panX, r.want.x, kDip);
+      EXPECT_NEAR(z.panY, r.want.y, kDip);
+    }
+  }
+}
+
+// The panorama's path through the wheel: in eight notches at one point, out fourteen and more at
+// another. After every notch the strip lies in the view; at the least zoom it stays where it is.
+TEST(ZoomPan, TheWheelNeverCarriesAStripOffTheView) {
+  const ViewFrame f = ViewFrame::Of(0, 36, 800, 564, 1562, 31, 0);
+  for (ui::PanRule rule : {ui::PanRule::Limit, ui::PanRule::CentreOrLimit}) {
+    SCOPED_TRACE(int(rule));
+    ZoomPan z;
+    z.zoomMin = 800.0f / 1562;
+    ASSERT_TRUE(z.FitInto(f));
+    ASSERT_FLOAT_EQ(z.zoom, z.zoomMin);
+    auto expectInView = [&](int notch) {
+      SCOPED_TRACE(notch);
+      const ViewRect b = z.ImageBoxIn(f);
+      const float sw = b.right - b.left, sh = b.bottom - b.top;
+      // Larger than the view: covering it. Smaller: inside it.
+      if (sw >= f.Width()) {
+        EXPECT_LE(b.left, f.left + kDip);
+        EXPECT_GE(b.right, f.right - kDip);
+      } else {
+        EXPECT_GE(b.left, f.left - kDip);
+        EXPECT_LE(b.right, f.right + kDip);
+      }
+      if (sh >= f.Height()) {
+        EXPECT_LE(b.top, f.top + kDip);
+        EXPECT_GE(b.bottom, f.bottom - kDip);
+      } else {
+        EXPECT_GE(b.top, f.top - kDip);
+        EXPECT_LE(b.bottom, f.bottom + kDip);
+      }
+    };
+    int notch = 0;
+    for (int i = 0; i < 8; ++i, ++notch) {
+      z.WheelStepAbout(f, 100, 300, true, rule);
+      expectInView(notch);
+    }
+    for (int i = 0; i < 14; ++i, ++notch) {
+      z.WheelStepAbout(f, 200, 100, false, rule);
+      expectInView(notch);
+    }
+    EXPECT_FLOAT_EQ(z.zoom, z.zoomMin);
+    const float panX = z.panX, panY = z.panY;
+    for (int i = 0; i < 5; ++i, ++notch) {
+      z.WheelStepAbout(f, 200, 100, false, rule);
+      EXPECT_EQ(z.zoom, z.zoomMin);
+      EXPECT_EQ(z.panX, panX);
+      EXPECT_EQ(z.panY, panY);
+    }
   }
 }
 

@@ -148,6 +148,36 @@ TEST_F(ImageViewPlusTest, PanIsCentredOrBoundedUnlessFree) {
   EXPECT_FLOAT_EQ(view->PanY(), 0);
 }
 
+// A wheel notch keeps the pan as a press does: a picture that fits is centred on that axis, a
+// larger one keeps the view covered; with free pan the notch zooms about the cursor alone.
+TEST_F(ImageViewPlusTest, WheelKeepsThePanAsAPressDoesUnlessFree) {
+  const struct {
+    const char* name;
+    int width, height;
+    bool freePan;
+    float x, y, delta;
+    float panX, panY;
+  } cases[] = {
+      // 100 x 10 zoomed in at the corner: 115 x 11.5, centred.
+      {"fits, in at the corner", 100, 10, false, 790, 590, 120, 0, 0},
+      // 2000 x 10, its left edge at the view's, zoomed out at the right: 1739 wide, left edge kept.
+      {"wider, out at the right edge", 2000, 10, false, 790, 300, -120, 469.5652f, 0},
+      {"fits, free", 100, 10, true, 790, 590, 120, -58.5f, -43.5f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShowPixels(c.width, c.height, {255, 0, 0, 255});
+    view->SetFreePan(c.freePan);
+    view->SetPan(c.width > 800 ? float(c.width - 800) / 2 : 0, 0);
+    viewportCalls = 0;
+    EXPECT_TRUE(view->OnMouseWheel(At(c.x, c.y, c.delta)));
+    EXPECT_NEAR(view->PanX(), c.panX, 1e-3f);
+    EXPECT_NEAR(view->PanY(), c.panY, 1e-3f);
+    EXPECT_EQ(viewportCalls, 1);
+  }
+  view->SetFreePan(false);
+}
+
 TEST_F(ImageViewPlusTest, SetPanIsStoredAsGivenAndToldToNobody) {
   ShowPixels(100, 10, {255, 0, 0, 255});
   viewportCalls = 0;

@@ -178,12 +178,13 @@ D2D1_POINT_2F ImagePointUnder(const ImageViewWidget& v, float x, float y) {
   return D2D1::Point2F((x - c.x - v.PanX()) / v.Zoom(), (y - c.y - v.PanY()) / v.Zoom());
 }
 
+// A picture well larger than the view, whose pan never meets its bounds on the way.
 TEST(ImageViewModel, WheelZoomKeepsTheImagePointUnderTheCursor) {
   const D2D1_POINT_2F cursors[] = {{400, 300}, {10, 10}, {790, 590}, {123.5f, 456.25f}};
   const float deltas[] = {120, 120, 120, -120, -120, -120, -120, -120, 120, -120};
   for (const D2D1_POINT_2F& cur : cursors) {
     SCOPED_TRACE(testing::Message() << cur.x << "," << cur.y);
-    auto view = GeometryView(800, 600, 640, 480);
+    auto view = GeometryView(800, 600, 3200, 2400);
     view->rect = D2D1::RectF(100, 50, 900, 650);
     view->SetZoom(0.93f);
     view->SetPan(-37, 12);
@@ -198,14 +199,54 @@ TEST(ImageViewModel, WheelZoomKeepsTheImagePointUnderTheCursor) {
   }
 }
 
-TEST(ImageViewModel, WheelLeavesThePanUnconstrainedUntilTheNextPress) {
-  auto view = GeometryView(800, 600, 100, 100);
-  for (int i = 0; i < 10; ++i) ASSERT_TRUE(view->OnMouseWheel(At(790, 590, 120)));
-  // Zooming in at the corner drags the image centre far from the view: beyond the pan range.
-  const float range = std::fabs(view->Zoom() * 100 - 800) / 2;
-  EXPECT_GT(std::fabs(view->PanX()), range);
-  ASSERT_TRUE(view->OnMouseDown(At(400, 300)));
-  EXPECT_LE(std::fabs(view->PanX()), range + 1e-3f);
+// A wheel notch keeps the pan within the bounds a press keeps it in, and tells the kept pan: a
+// small picture zoomed in from beside it, or a large one zoomed out at its corner, would otherwise
+// be carried off the view. At the least zoom a notch moves nothing.
+TEST(ImageViewModel, WheelKeepsThePanWithinThePressBounds) {
+  struct Case {
+    const char* name;
+    int w, h;
+    float zoom, panX, panY, x, y, delta;
+  };
+  const Case cases[] = {
+      {"small picture, in at the far corner", 100, 100, 1, 0, 0, 790, 590, 120},
+      {"small picture at the left, in at the right", 100, 100, 1, -350, 0, 790, 300, 120},
+      {"large picture at its corner, out at the other", 2000, 1500, 1, 600, 450, 790, 590, -120},
+      {"strip at its least zoom, out above it", 1600, 31, 0.5f, 0, -200, 200, 10, -120},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto view = GeometryView(800, 600, c.w, c.h);
+    view->SetZoomRange(0.5f, 64);
+    view->SetZoom(c.zoom);
+    view->SetPan(c.panX, c.panY);
+    std::array<float, 3> told{};
+    view->onViewport = [&](float z, float x, float y) { told = {z, x, y}; };
+    for (int i = 0; i < 10; ++i) {
+      SCOPED_TRACE(i);
+      ASSERT_TRUE(view->OnMouseWheel(At(c.x, c.y, c.delta)));
+      const float rangeX = std::fabs(view->Zoom() * float(c.w) - 800) / 2;
+      const float rangeY = std::fabs(view->Zoom() * float(c.h) - 600) / 2;
+      EXPECT_LE(std::fabs(view->PanX()), rangeX + 1e-3f);
+      EXPECT_LE(std::fabs(view->PanY()), rangeY + 1e-3f);
+      EXPECT_EQ(told, (std::array<float, 3>{view->Zoom(), view->PanX(), view->PanY()}));
+      // Nothing is left for a press to correct.
+      const float panX = view->PanX(), panY = view->PanY();
+      view->ConstrainPan();
+      EXPECT_EQ(view->PanX(), panX);
+      EXPECT_EQ(view->PanY(), panY);
+    }
+  }
+
+  // At the least zoom the strip stays where it lies, notch after notch.
+  auto view = GeometryView(800, 600, 1600, 31);
+  view->SetZoomRange(0.5f, 64);
+  view->SetZoom(0.5f);
+  view->SetPan(0, -120);
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(view->OnMouseWheel(At(200, 10, -120)));
+  EXPECT_EQ(view->Zoom(), 0.5f);
+  EXPECT_EQ(view->PanX(), 0);
+  EXPECT_EQ(view->PanY(), -120);
 }
 
 TEST(ImageViewModel, PanBounds) {

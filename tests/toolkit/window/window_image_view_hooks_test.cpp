@@ -161,7 +161,7 @@ TEST_F(WindowImageViewHooksTest, AViewThatGrowsKeepsThePictureOverTheWholeView) 
   EXPECT_FLOAT_EQ(reportedX, 500);
   EXPECT_FLOAT_EQ(reportedY, 400);
 
-  // A relayout at the same size leaves a pan outside the bounds (a wheel step's) alone.
+  // A relayout at the same size leaves a pan set outside the bounds alone.
   view->SetPan(900, 0);
   w->LayoutRoot();
   EXPECT_FLOAT_EQ(view->PanX(), 900);

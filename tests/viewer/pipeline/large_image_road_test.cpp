@@ -3,7 +3,7 @@
 // 5 %, a background result too large for the view shown as a preview whose sharp tiles are then
 // cut from the in-memory full image, big photos (real JPEG and PNG files, upright and turned, from
 // the background road and from a cached preview) zoomed to actual size and compared with the
-// file's own pixels on screen, and the minimap over a zoomed image.
+// file's own pixels on screen, the minimap over a zoomed image, and the wheel over a panorama.
 #include <vips/vips8>
 
 #include <cmath>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "shared/win/unique_handle.h"
+#include "tests/support/mouse_input.h"
 #include "tests/viewer/app/viewer_test_util.h"
 #include "tests/viewer/pipeline/pattern_tiff.h"
 #include "tests/viewer/pipeline/pipeline_test_util.h"
@@ -128,6 +129,153 @@ TEST_F(LargeImageRoadTest, APanoramaFromAPyramidOpensWholeAtItsFit) {
     g_large_image->close();
     DeleteFileW(path.c_str());
   }
+}
+
+// The wheel over the panorama, through the window's own input path, the tile flow resting between
+// notches as between a user's. Every notch leaves the strip in the view (a picture larger than the
+// view covers it, a smaller one lies wholly inside); at the least zoom, the fit, more notches change
+// nothing. After the window shrinks the least zoom is the new fit, so the wheel alone shows the
+// whole strip again; after it grows the strip is still in the view.
+class PanoramaWheelTest : public LargeImageRoadTest {
+ protected:
+  UiRect Box() const { return ui_widget_get_rect(view); }
+  void Notch(float x, float y, int delta) {
+    testsupport::SendWheel(g_main.hwnd, int(x), int(y), delta);
+    ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
+  }
+  // The strip as the view places it: within the pan bounds, so covering the view or inside it.
+  void ExpectInView() {
+    const float zoom = ui_image_get_zoom(view);
+    float panX = 0, panY = 0;
+    ui_image_get_pan(view, &panX, &panY);
+    float keptX = panX, keptY = panY;
+    g_large_image->clampPan(zoom, &keptX, &keptY);
+    EXPECT_NEAR(panX, keptX, 1e-3f) << "zoom " << zoom;
+    EXPECT_NEAR(panY, keptY, 1e-3f) << "zoom " << zoom;
+    EXPECT_GE(zoom, g_large_image->minZoom() * (1 - 1e-5f));
+  }
+  // Whole in the view at its fit, which the wheel cannot go below.
+  void ExpectWholeAtTheFit() {
+    const float fit = g_large_image->fitZoom();
+    EXPECT_NEAR(ui_image_get_zoom(view), fit, fit * 1e-4f);
+    const UiRect b = Box();
+    EXPECT_LE(float(ui_image_width(view)) * ui_image_get_zoom(view), b.right - b.left + 1e-2f);
+    ExpectInView();
+  }
+  // On the view's middle column, the strip's middle row is painted otherwise than the view's
+  // background beside the strip: the strip shows. False as well when nothing could be read.
+  bool StripPainted() {
+    int w = 0, h = 0;
+    const std::vector<uint32_t> painted = Painted(&w, &h);
+    const UiRect b = Box();
+    float panX = 0, panY = 0;
+    ui_image_get_pan(view, &panX, &panY);
+    const int x = int((b.left + b.right) / 2);
+    const int strip = int((b.top + b.bottom) / 2 + panY);
+    const int beside = strip - b.top > b.bottom - strip ? int(b.top) + 2 : int(b.bottom) - 3;
+    if (painted.empty() || x >= w || strip < 0 || strip >= h || beside < 0 || beside >= h) return false;
+    return painted[size_t(strip) * w + x] != painted[size_t(beside) * w + x];
+  }
+};
+
+TEST_F(PanoramaWheelTest, TheWheelKeepsThePanoramaInTheViewAndReachesItsFitAtAnyWindowSize) {
+  const std::wstring path = dir.Path() + L"\\wheel.tif";
+  ASSERT_EQ(vips_init("pipeline-test"), 0);
+  ASSERT_TRUE(testsupport::WritePatternTiff(path, 100000, 2000, true));
+  ui_image_set_zoom_range(view, 0.05f, 64.0f);  // as the main window's markup sets it
+  Open(path);
+  ASSERT_TRUE(g_large_image->isActive());
+  ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
+  UiRect b = Box();
+  for (int i = 0; i < 8; ++i) {
+    SCOPED_TRACE(testing::Message() << "in " << i);
+    Notch(b.left + 100, (b.top + b.bottom) / 2, 120);
+    ExpectInView();
+  }
+  EXPECT_LT(g_large_image->currentLevel(), int(g_large_image->levels().size()) - 1);
+  for (int i = 0; i < 14; ++i) {
+    SCOPED_TRACE(testing::Message() << "out " << i);
+    Notch(b.left + 200, b.top + 64, -120);
+    ExpectInView();
+  }
+  ExpectWholeAtTheFit();
+  const float zoom = ui_image_get_zoom(view);
+  float panX = 0, panY = 0;
+  ui_image_get_pan(view, &panX, &panY);
+  for (int i = 0; i < 4; ++i) Notch(b.left + 200, b.top + 64, -120);
+  EXPECT_EQ(ui_image_get_zoom(view), zoom);
+  float afterX = 1, afterY = 1;
+  ui_image_get_pan(view, &afterX, &afterY);
+  EXPECT_EQ(afterX, panX);
+  EXPECT_EQ(afterY, panY);
+  EXPECT_TRUE(StripPainted()) << "an empty view";
+  KeepScreenshot(L"wheel_panorama_least.png");
+
+  // Opened afresh, then the window shrinks: the wheel alone reaches the smaller window's fit.
+  g_large_image->close();
+  Open(path);
+  ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
+  // Zooms count pixels of the level shown, which the shrink may change: compared as shown widths.
+  const float before = ui_image_get_zoom(view) * float(ui_image_width(view));
+  RECT outer{};
+  GetWindowRect(g_main.hwnd, &outer);
+  SetWindowPos(g_main.hwnd, nullptr, 0, 0, (outer.right - outer.left) * 2 / 3, (outer.bottom - outer.top) * 2 / 3,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
+  b = Box();
+  ASSERT_LT(g_large_image->fitZoom() * float(ui_image_width(view)), before * 0.8f);
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE(testing::Message() << "out after the shrink " << i);
+    Notch(b.left + 20, b.top + 20, -120);
+    ExpectInView();
+  }
+  ExpectWholeAtTheFit();
+  EXPECT_TRUE(StripPainted()) << "an empty view";
+  KeepScreenshot(L"wheel_panorama_shrunk.png");
+
+  // Grown again, past where it started: the zoom rises to the new least, the strip in the view.
+  SetWindowPos(g_main.hwnd, nullptr, 0, 0, (outer.right - outer.left) * 4 / 3, (outer.bottom - outer.top) * 4 / 3,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
+  ExpectInView();
+  b = Box();
+  for (int i = 0; i < 3; ++i) Notch(b.right - 20, b.bottom - 20, -120);
+  ExpectWholeAtTheFit();
+  EXPECT_TRUE(StripPainted()) << "an empty view";
+  g_large_image->close();
+  DeleteFileW(path.c_str());
+}
+
+// A picture shown whole (not tiled) far wider than the view has its fit, below 5 %, as its least
+// zoom. After the window shrinks the least is the smaller window's fit: the wheel alone brings the
+// whole picture back, and stops there.
+TEST_F(PanoramaWheelTest, AWholePictureReachesTheFitOfAShrunkWindowByTheWheel) {
+  const int w = 16000, h = 8;
+  const std::vector<uint8_t> pixels(size_t(w) * h * 4, 0xC0);
+  ui_image_set_pixels(view, window, pixels.data(), w, h, 0);
+  fit_image();
+  ASSERT_FALSE(g_large_image->isActive());
+  const float fit = g_large_image->fitZoom();
+  ASSERT_LT(fit, 0.05f);
+  EXPECT_FLOAT_EQ(ui_image_get_zoom(view), fit);
+
+  RECT outer{};
+  GetWindowRect(g_main.hwnd, &outer);
+  SetWindowPos(g_main.hwnd, nullptr, 0, 0, (outer.right - outer.left) * 2 / 3, outer.bottom - outer.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  testsupport::PumpFor(50);
+  const float smaller = g_large_image->fitZoom();
+  ASSERT_LT(smaller, fit * 0.8f);
+  EXPECT_FLOAT_EQ(ui_image_get_zoom(view), fit) << "a shrink alone changes no zoom";
+  const UiRect b = Box();
+  for (int i = 0; i < 6; ++i) testsupport::SendWheel(g_main.hwnd, int(b.left + 30), int(b.top + 30), -120);
+  EXPECT_NEAR(ui_image_get_zoom(view), smaller, smaller * 1e-4f);
+  EXPECT_LE(float(w) * ui_image_get_zoom(view), b.right - b.left);
+  float panX = 1, panY = 1;
+  ui_image_get_pan(view, &panX, &panY);
+  const float shownW = float(w) * ui_image_get_zoom(view), shownH = float(h) * ui_image_get_zoom(view);
+  EXPECT_LE(std::fabs(panX), (b.right - b.left - shownW) / 2 + 1e-3f);
+  EXPECT_LE(std::fabs(panY), (b.bottom - b.top - shownH) / 2 + 1e-3f);
 }
 
 // The tile workers read a tiled image's file for as long as it is shown. Before a delete the

@@ -31,14 +31,33 @@ float least_zoom() {
   if (g_large_image) {
     const float fit = g_large_image->fitZoom();
     if (fit > 0) least = std::min(least, fit);
+    // A tiled picture's zoom counts pixels of the level shown, and the controller takes any zoom
+    // below its own least back up to it: a wheel notch below it would come back about the view's
+    // centre instead of the cursor, and carry the picture away.
+    if (g_large_image->isActive()) least = std::max(least, g_large_image->minZoom());
   }
   return least;
 }
 
+float most_zoom() {
+  if (g_large_image && g_large_image->isActive()) return std::min(kZoomMax, g_large_image->clampZoom(kZoomMax));
+  return kZoomMax;
+}
+
+namespace {
+
+void set_zoom_range(float least) {
+  if (g_main.image_view) ui_image_set_zoom_range(g_main.image_view, least, most_zoom());
+}
+
+}  // namespace
+
+void follow_zoom_range() { set_zoom_range(least_zoom()); }
+
 float clamp_zoom(float zoom) {
-  // The view's own range follows, or it would raise the zoom it is given.
   const float least = least_zoom();
-  ui_image_set_zoom_range(g_main.image_view, least, kZoomMax);
+  // The view's own range follows, or it would raise the zoom it is given.
+  set_zoom_range(least);
   zoom = std::clamp(zoom, least, kZoomMax);
   if (g_large_image) zoom = g_large_image->clampZoom(zoom);
   return zoom;

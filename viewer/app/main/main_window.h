@@ -45,10 +45,16 @@ extern MainWindowState g_main;
 // window, so the toolkit lays it out now.
 void relayout_main_window();
 // The least zoom of the shown picture: 0.05, or its fit where that lies below (a strip far longer
-// than the view still fits whole).
+// than the view still fits whole); for a picture the large-image controller shows tiled, the
+// controller's own least, which is never below that.
 float least_zoom();
+// The most: 64, or less where the large-image controller bounds a tiled picture.
+float most_zoom();
+// The image view's zoom range set to least_zoom ... most_zoom for the view's present size, picture
+// and level, so that the wheel stops where the zoom commands stop. The zoom itself is left alone.
+void follow_zoom_range();
 // least_zoom ... 64, then the large-image controller's own limits when it exists; the image view's
-// zoom range is set to the same bounds.
+// zoom range follows first (follow_zoom_range).
 float clamp_zoom(float zoom);
 
 // The handle of the main markup's widget with this id: the same handle for every call with the

@@ -16,6 +16,7 @@ void install_pipeline_windows() {
   link.fit_image = fit_image;
   link.borderless_fit_zoom = borderless_fit_zoom;
   link.clamp_zoom = clamp_zoom;
+  link.follow_zoom_range = follow_zoom_range;
   link.replay_held_zoom = replay_held_zoom;
   link.update_title = update_title;
   link.update_index_label = update_index_label;

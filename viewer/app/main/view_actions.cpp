@@ -302,12 +302,16 @@ void replay_held_zoom(uint32_t generation) {
 void rotate_cw() {
   if (!image_shown()) return;
   ui_image_set_rotation(g_main.image_view, (ui_image_get_rotation(g_main.image_view) + 90) % 360);
+  // A turned picture has another fit, and with it another least zoom for the wheel.
+  follow_zoom_range();
   repaint();
 }
 
 void rotate_ccw() {
   if (!image_shown()) return;
   ui_image_set_rotation(g_main.image_view, (ui_image_get_rotation(g_main.image_view) + 270) % 360);
+  // A turned picture has another fit, and with it another least zoom for the wheel.
+  follow_zoom_range();
   repaint();
 }
 
