@@ -252,12 +252,16 @@ bool write_print_png(const wchar_t* path, const Raster& raster) {
   }
   WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
   if (FAILED(frame->SetPixelFormat(&format)) || format != GUID_WICPixelFormat24bppBGR) return false;
-  if (FAILED(frame->WritePixels(UINT(raster.height), UINT(raster.row_bytes), UINT(raster.bytes.size()),
-                                const_cast<BYTE*>(raster.bytes.data()))) ||
-      FAILED(frame->Commit()) || FAILED(encoder->Commit())) {
-    return false;
+  // In bands, giving way between them to a load that decodes the next image: the encoding of a
+  // big picture takes seconds, and the user may have moved on meanwhile.
+  const int band = 256;
+  for (int first = 0; first < raster.height; first += band) {
+    const int rows = std::min(band, raster.height - first);
+    BYTE* at = const_cast<BYTE*>(raster.bytes.data()) + size_t(first) * raster.row_bytes;
+    if (FAILED(frame->WritePixels(UINT(rows), UINT(raster.row_bytes), UINT(size_t(rows) * raster.row_bytes), at))) return false;
+    yield_to_loads();
   }
-  return true;
+  return SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
 }
 
 bool print_image() {
@@ -271,7 +275,7 @@ bool print_image() {
   const bool started = take_shown_picture(picture.get()) && run_aside([picture = std::move(picture), owner] {
     Raster page;
     picture->use([&](const uint8_t* pixels, int width, int height) {
-      page = flatten_on_white(pixels, width, height, picture->rotation);
+      page = flatten_on_white(pixels, width, height, picture->rotation, [] { yield_to_loads(); });
     });
     const bool printed = print_page(page, owner);
     memlog_write(printed ? "print_image: whole picture printed" : "print_image: whole picture not printed");
@@ -317,6 +321,7 @@ bool write_bmp(const wchar_t* path, const uint8_t* bgra, int width, int height, 
     const int count = std::min(band, rows - first);
     bmp_rows(bgra, width, height, rotation, first, count, buffer.data());
     ok = ok && put(buffer.data(), row_bytes * size_t(count));
+    yield_to_loads();
   }
   ok = file.close() && ok;
   if (!ok) DeleteFileW(path);

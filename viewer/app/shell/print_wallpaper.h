@@ -46,7 +46,8 @@ void resume_wallpaper_writes();
 // The pieces, for the actions and their tests: the PNG of a 24-bit raster through Windows
 // Imaging Component, and the BMP of width x height BGRA pixels turned by `rotation`, written to
 // `path` a band of rows at a time (false, with nothing left at `path`, on any failed write or when
-// `abandon` is set between two bands).
+// `abandon` is set between two bands). Both give way between their bands to a load that decodes
+// the next image (yield_to_loads).
 bool write_print_png(const wchar_t* path, const Raster& raster);
 bool write_bmp(const wchar_t* path, const uint8_t* bgra, int width, int height, int rotation,
                const std::atomic<bool>* abandon = nullptr);

@@ -72,7 +72,7 @@ void put_le(uint8_t* out, uint32_t value, int bytes) {
 
 size_t bgr_row_bytes(int width) { return width < 1 ? 0 : (size_t(width) * 3 + 3) / 4 * 4; }
 
-Raster flatten_on_white(const uint8_t* bgra, int width, int height, int rotation) {
+Raster flatten_on_white(const uint8_t* bgra, int width, int height, int rotation, void (*between)()) {
   Raster r;
   if (!bgra || width < 1 || height < 1) return r;
   const TurnWalk walk = turn_walk(bgra, size_t(width) * 4, width, height, known_rotation(rotation));
@@ -85,13 +85,19 @@ Raster flatten_on_white(const uint8_t* bgra, int width, int height, int rotation
   } catch (const std::bad_alloc&) {
     return Raster();
   }
-  walk_rows(walk, 0, r.height, r.bytes.data(), r.row_bytes, 3, false, [](uint8_t* d, const uint8_t* s) {
-    const int white = 255 - s[3];
-    // Premultiplied colours never exceed alpha; a pixel that does saturates.
-    d[0] = uint8_t(std::min(255, s[0] + white));
-    d[1] = uint8_t(std::min(255, s[1] + white));
-    d[2] = uint8_t(std::min(255, s[2] + white));
-  });
+  constexpr int kBand = 256;
+  for (int row0 = 0; row0 < r.height; row0 += kBand) {
+    const int row1 = std::min(r.height, row0 + kBand);
+    walk_rows(walk, row0, row1, r.bytes.data() + size_t(row0) * r.row_bytes, r.row_bytes, 3, false,
+              [](uint8_t* d, const uint8_t* s) {
+                const int white = 255 - s[3];
+                // Premultiplied colours never exceed alpha; a pixel that does saturates.
+                d[0] = uint8_t(std::min(255, s[0] + white));
+                d[1] = uint8_t(std::min(255, s[1] + white));
+                d[2] = uint8_t(std::min(255, s[2] + white));
+              });
+    if (between && row1 < r.height) between();
+  }
   return r;
 }
 

@@ -23,9 +23,10 @@ struct Raster {
 };
 
 // Premultiplied top-down BGRA laid over white (out = channel + (255 - alpha), per B, G, R) and
-// turned clockwise by `rotation` (90, 180 or 270; other values unturned), in one pass. An empty
-// raster when the size is not positive or the buffer cannot be had.
-Raster flatten_on_white(const uint8_t* bgra, int width, int height, int rotation = 0);
+// turned clockwise by `rotation` (90, 180 or 270; other values unturned), in one pass, calling
+// `between` (when given) between its bands of rows. An empty raster when the size is not positive
+// or the buffer cannot be had.
+Raster flatten_on_white(const uint8_t* bgra, int width, int height, int rotation = 0, void (*between)() = nullptr);
 
 // Copies width x height 4-byte pixels (top-down rows `pitch` bytes apart) turned clockwise by
 // `rotation` (90, 180 or 270; other values unturned) into `out`: packed rows of the turned width,

@@ -1,5 +1,7 @@
 #include "viewer/app/shell/whole_picture.h"
 
+#include <windows.h>
+
 #include <atomic>
 #include <cstdio>
 #include <memory>
@@ -9,6 +11,7 @@
 #include "viewer/app/files/file_list.h"
 #include "viewer/app/log/memlog.h"
 #include "viewer/app/main/main_window.h"
+#include "viewer/pipeline/background_load.h"
 #include "viewer/pipeline/image_cache.h"
 #include "viewer/pipeline/large_image_controller.h"
 #include "viewer/pipeline/load_road.h"
@@ -56,6 +59,7 @@ using UseFn = std::function<void(const uint8_t*, int, int)>;
 void hand_over(const char* from, const uint8_t* pixels, int width, int height, const UseFn& use) {
   log_size(from, width, height);
   if (void (*hook)() = g_read_hook.load()) hook();
+  yield_to_loads();
   use(pixels, width, height);
 }
 
@@ -133,6 +137,11 @@ bool use_whole_picture(const WholePictureSource& source, const UseFn& use, Sourc
   if (!picture) return false;
   hand_over("decoded from the file", picture.pixels(), picture.width(), picture.height(), use);
   return true;
+}
+
+void yield_to_loads(unsigned limitMs) {
+  const DWORD start = GetTickCount();
+  while (bg_decodes_running() > 0 && GetTickCount() - start < limitMs) Sleep(5);
 }
 
 void set_whole_picture_read_hook(void (*hook)()) { g_read_hook.store(hook); }

@@ -94,6 +94,10 @@ bool use_whole_picture(const WholePictureSource& source,
                        const std::function<void(const uint8_t* pixels, int width, int height)>& use,
                        SourceCache& cache = source_cache());
 
+// Any thread: waits while a load decodes its first frame (at most limitMs), so that a job handing
+// the picture on lets the next image go first. Called between the bands of a job's long work.
+void yield_to_loads(unsigned limitMs = 2000);
+
 // Tests: a function every use_whole_picture calls on its thread with the pixels in hand, just
 // before `use` (to hold a read open); null for none.
 void set_whole_picture_read_hook(void (*hook)());

@@ -75,10 +75,25 @@ TEST(PrintWallpaperRulesTest, TurnsMovePixelsClockwise) {
   EXPECT_EQ(flatten_on_white(p.data(), 3, 2, 45).bytes, flatten_on_white(p.data(), 3, 2).bytes);
 }
 
+// The page is made in bands of rows, with a call between two bands (where a print gives way to
+// the next image's decode), and is the same page either way.
+TEST(PrintWallpaperRulesTest, FlatteningCallsBackBetweenItsBands) {
+  static int calls;
+  calls = 0;
+  const std::vector<uint8_t> p = numbered(3, 600);
+  const Raster banded = flatten_on_white(p.data(), 3, 600, 0, [] { ++calls; });
+  EXPECT_EQ(calls, 2);  // rows 0-255, 256-511, 512-599
+  EXPECT_EQ(banded.bytes, flatten_on_white(p.data(), 3, 600, 0).bytes);
+  calls = 0;
+  flatten_on_white(p.data(), 3, 600, 90, [] { ++calls; });  // 3 rows: one band
+  EXPECT_EQ(calls, 0);
+}
+
 // Every turned copy (the clipboard's DIB from rows with padding, the print page, the BMP) holds
 // the pixel the rule names, at sizes that leave a part strip of rows over and with odd padding.
 TEST(PrintWallpaperRulesTest, TurnedCopiesHoldThePixelTheRuleNames) {
-  for (const auto& size : {std::pair<int, int>{37, 21}, {5, 3}, {1, 17}, {16, 1}}) {
+  // 3 x 600 and 600 x 3 cross the print page's bands of rows, turned or not.
+  for (const auto& size : {std::pair<int, int>{37, 21}, {5, 3}, {1, 17}, {16, 1}, {3, 600}, {600, 3}}) {
     const int w = size.first, h = size.second;
     const std::vector<uint8_t> p = numbered(w, h);
     const size_t pitch = size_t(w) * 4 + 8;
