@@ -264,6 +264,8 @@ bool write_print_png(const wchar_t* path, const Raster& raster) {
   return SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
 }
 
+bool print_image_running() { return g_printing.load(); }
+
 bool print_image() {
   if (!g_main.image_view || !g_main.window) return false;
   if (g_printing.exchange(true)) {

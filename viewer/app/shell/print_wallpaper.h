@@ -28,6 +28,8 @@ enum class WallpaperAnswer { Failed, Set, Pending };
 // True when the print's thread started (nobody reports a print's answer). False, doing nothing,
 // while a print runs or when nothing is shown.
 bool print_image();
+// True while a print's thread runs.
+bool print_image_running();
 // Set: a file taken as it is became the wallpaper. Pending: a thread converts the picture and
 // posts WM_WALLPAPER_DONE with its request's number.
 WallpaperAnswer set_wallpaper();

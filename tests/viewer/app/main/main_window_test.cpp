@@ -876,11 +876,12 @@ TEST_F(MainWindowTest, TheWallpaperIsTheFileItselfOrABmpOfTheTurnedView) {
   const std::wstring before = desktop_wallpaper();
   ASSERT_EQ(set_wallpaper(), WallpaperAnswer::Set);
   EXPECT_EQ(desktop_wallpaper(), png);
-  // Turned: the shown bitmap as a BMP, turned too.
+  // Turned: the shown bitmap as a BMP, turned too, written on a thread of its own and put in
+  // place when its message comes.
   ui_image_set_rotation(g_main.image_view, 90);
-  ASSERT_EQ(set_wallpaper(), WallpaperAnswer::Set);
+  ASSERT_EQ(set_wallpaper(), WallpaperAnswer::Pending);
   const std::wstring bmp = wallpaper_bmp_path();
-  EXPECT_EQ(desktop_wallpaper(), bmp);
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return desktop_wallpaper() == bmp; }, 30000));
   int w = 0, h = 0;
   ASSERT_NE(tv_probe(bmp.c_str(), &w, &h), 0);
   EXPECT_EQ(w, 24);
@@ -914,6 +915,8 @@ TEST_F(MainWindowTest, PrintWritesTheTurnedViewAsAPngOfItsOwnInTheTemporaryFolde
     taken.push_back(name_at(t));
   }
   const bool printed = print_image();
+  // The page is written on the print's own thread; one print at a time, so the next waits for it.
+  EXPECT_TRUE(testsupport::PumpUntil([] { return !print_image_running(); }, 30000));
   std::wstring found;
   for (DWORD t = tick; t <= GetTickCount() + 1000 && found.empty(); ++t) {
     const std::wstring name = name_at(t);

@@ -343,6 +343,9 @@ TEST_F(ViewerProgram, AMaximisedStartRestoresAndMaximisesByTheCaptionAndSavesIts
     ASSERT_TRUE(viewertest::send_bytes("open:" + second_utf8));
     for (int i = 0; i < 400 && Title(hwnd) != L"second.png - Talvo View"; ++i) Sleep(25);
     ASSERT_EQ(Title(hwnd), L"second.png - Talvo View");
+    // The title changes in the middle of the load's relayout; a double-click on a loaded machine
+    // waits for it to end, or its two presses may reach the window as two clicks.
+    Sleep(500);
     double_click_title();
     ASSERT_TRUE(wait_zoomed(false)) << "a title-bar double-click after a load did not restore the window";
 
