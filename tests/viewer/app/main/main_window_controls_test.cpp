@@ -885,19 +885,7 @@ TEST_F(WholePictureTest, CtrlCWhileACopyRunsAddsNoToastOfItsOwn) {
 TEST_F(WholePictureTest, CtrlPWhileAPrintRunsStartsNoSecondPrint) {
   ASSERT_NO_FATAL_FAILURE(OpenBig(L"big.png", false, 1));
   ASSERT_NO_FATAL_FAILURE(WaitForTheSourceCache());
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  auto prints = [&] {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found{};
-    HANDLE find = FindFirstFileW((std::wstring(temp) + L"TalvoView_print_*.png").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do names.push_back(std::wstring(temp) + found.cFileName);
-    while (FindNextFileW(find, &found));
-    FindClose(find);
-    return names;
-  };
-  const std::vector<std::wstring> earlier = prints();
+  const std::vector<std::wstring> earlier = PrintFiles();
   auto ended = [this](int n) {
     return count_logged(log_, "print_image: whole picture printed") +
                count_logged(log_, "print_image: whole picture not printed") ==
@@ -918,7 +906,7 @@ TEST_F(WholePictureTest, CtrlPWhileAPrintRunsStartsNoSecondPrint) {
   press('P', true);
   ASSERT_TRUE(PumpUntil([&] { return ended(2); }, 30000));
   std::vector<std::wstring> written;
-  for (const std::wstring& name : prints())
+  for (const std::wstring& name : PrintFiles())
     if (std::find(earlier.begin(), earlier.end(), name) == earlier.end()) written.push_back(name);
   ASSERT_EQ(written.size(), 2u);
   for (const std::wstring& name : written) {
