@@ -231,19 +231,27 @@ int run_one(const wchar_t* path, bool perStep) {
   LargeImageController controller(view, window);
 
   double t0 = bench::now_ms();
-  bool small = false;
-  if (!controller.open(path, &small) || small) return 3;
+  bool opened = false, ended = false;
+  if (!controller.open(path, [&](LargeImageController::OpenOutcome o) {
+        opened = o == LargeImageController::OpenOutcome::Shown;
+        ended = true;
+      }))
+    return 3;
+  // The first read runs on a thread; the open ends when its frame is in the view.
+  if (!pump_until([&] { return ended; }, 600000) || !opened) return 3;
   const double openCall = bench::now_ms() - t0;
   const double firstPaint = paint(window);  // the first frame with the preview
   const double openMs = bench::now_ms() - t0;
   // What the open leaves for after its first frame (the whole level as the layer) is done before
   // the zoom, as when a user looks at the picture before zooming in.
-  if (!pump_until([&] { return !controller.previewTilesPending() && settled(controller); }, 600000)) return 6;
+  if (!pump_until([&] { return !controller.previewTilesPending() && !controller.opening() && settled(controller); },
+                  600000))
+    return 6;
   paint(window);
   const double openRestMs = bench::now_ms() - t0;
   const double peakOpen = watch.peak();
   if (perStep)
-    std::fprintf(stderr, "  open: %.1f ms = open() %.1f + paint %.1f; at rest after %.1f ms\n", openMs, openCall,
+    std::fprintf(stderr, "  open: %.1f ms = first read %.1f + paint %.1f; at rest after %.1f ms\n", openMs, openCall,
                  firstPaint, openRestMs);
 
   // Full resolution at the centre: the zoom that makes the shown level 1:1 of level 0.

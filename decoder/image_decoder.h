@@ -40,6 +40,14 @@ class TALVO_DECODER_API ImageDecoder {
   virtual bool decodeRegionInto(int x, int y, int w, int h, int outW, int outH, uint8_t* dst, uint64_t capacity,
                                 int* gotW, int* gotH);
 
+  // What a region read of a huge image costs. Pyramid: the file keeps reduced pages and a read
+  // decodes only around its rectangle (a pyramid TIFF). ShrinksOnLoad: a reduced read of the whole
+  // image costs a fraction of a full decode, but a full-resolution rectangle needs the whole image
+  // decoded first (JPEG). Whole: every read needs the whole image decoded first (a TIFF without
+  // reduced pages, PNG, ...), which the decoder does anew for each decoder object.
+  enum class Access { Pyramid, ShrinksOnLoad, Whole };
+  virtual Access access() const { return Access::Whole; }
+
   ImageDecoder() = default;
   ImageDecoder(const ImageDecoder&) = delete;
   ImageDecoder& operator=(const ImageDecoder&) = delete;
@@ -65,6 +73,7 @@ class TALVO_DECODER_API VipsDecoder : public ImageDecoder {
                         int flags) override;
   bool decodeRegionInto(int x, int y, int w, int h, int outW, int outH, uint8_t* dst, uint64_t capacity, int* gotW,
                         int* gotH) override;
+  Access access() const override;
 
   // Opens the file for one top-down pass (decodeFullByStrip); region reads then fail.
   bool openSequential(const wchar_t* path);

@@ -267,6 +267,13 @@ bool VipsDecoder::decodeRegionInto(int x, int y, int w, int h, int outW, int out
          nullptr;
 }
 
+ImageDecoder::Access VipsDecoder::access() const {
+  const VipsDecoderState& s = *state_;
+  if (s.format == tvdec::Format::Tiff && s.pages.size() > 1) return Access::Pyramid;
+  if (s.format == tvdec::Format::Jpeg && !s.fromMemory) return Access::ShrinksOnLoad;
+  return Access::Whole;
+}
+
 bool VipsDecoder::openSequential(const wchar_t* path) {
   close();
   try {

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -31,6 +32,7 @@
 #include "viewer/pipeline/tile_worker.h"
 
 class ImageDecoder;
+struct FirstReadJob;
 
 // A block of width x height BGRA pixels: a malloc block, or a view of a page-file mapping from
 // alloc_pixel_buffer (then `mapping` holds its handle); moves, never copies.
@@ -75,9 +77,19 @@ class LargeImageController {
   LargeImageController& operator=(const LargeImageController&) = delete;
 
   // ---- Opening and closing (large_image_open.cpp) ----
-  // true with *small false: taken over and shown; true with *small true: the caller shows the
-  // image by an ordinary road (or it was shown whole by strips); false: cannot be opened.
-  bool open(const wchar_t* path, bool* small);
+  enum class OpenOutcome { Shown, Small, Failed };
+  // Shown: taken over and shown. Small: the caller shows the image by an ordinary road. Failed:
+  // it cannot be opened. Runs on the UI thread.
+  using OpenDone = std::function<void(OpenOutcome)>;
+  // Opens a file through talvo-decoder: its first read runs on a thread of its own
+  // (large_image_first_read.h), and a 16 ms poll shows its first frame and then calls `done` with
+  // the outcome, unless the controller is closed or opens another file first. What the view showed
+  // stays until then. false (and `done` never called) only when the read cannot be started.
+  bool open(const wchar_t* path, OpenDone done);
+  // An open's first read is on its way (its first frame, or the whole decode behind it).
+  bool opening() const { return opening_ != nullptr; }
+  // The poll's body: takes what the first read published.
+  void takeFirstRead();
   // Shows an image whose whole-picture preview is decoded as a tile pyramid at once, on the
   // smallest level covering the preview; the preview is copied. Zooming in switches to finer
   // levels up to the full resolution; the image never shows a level coarser than the preview's.
@@ -192,7 +204,10 @@ class LargeImageController {
   void buildLevels();
   void cancelPreview();
   void buildPreview(std::wstring path, int longestEdge);
-  bool openByStrips(const wchar_t* path);
+  // The first read's frame into the view; false when the controller no longer shows that open
+  // (the outcome handed the file back to the loader, or `done` moved on).
+  bool showFirstRead();
+  void stopOpenPoll();
   // Tiles of `pixels` (the level's size) to the view when `upload`, to the cache when `cache`.
   void cutIntoTiles(const uint8_t* pixels, int level, bool upload, bool cache);
   TileViewGeometry geometry() const;
@@ -224,7 +239,10 @@ class LargeImageController {
 
   uint64_t view_ = 0;
   uint64_t window_ = 0;
-  std::unique_ptr<ImageDecoder> decoder_;  // of the image being opened; none once it is shown
+  std::shared_ptr<FirstReadJob> opening_;  // shared with its thread until it is shown and done
+  OpenDone openDone_;
+  bool firstFrameTaken_ = false;
+  uintptr_t openPollTimer_ = 0;
   // Declared before the cache and the workers, which give their blocks back to it.
   TileBlockPool blocks_{kIdleTileBlocks};
   TileCache tileCache_{kTileCacheBudget};

@@ -8,16 +8,19 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #include "decoder/image_decoder.h"
 #include "toolkit/api/ui_api_image.h"
 #include "toolkit/api/ui_api_widgets.h"
 #include "toolkit/api/ui_api_window.h"
+#include "viewer/app/log/memlog.h"
 #include "viewer/pipeline/large_image_controller.h"
+#include "viewer/pipeline/large_image_first_read.h"
 #include "viewer/pipeline/pixel_buffer.h"
 #include "viewer/pipeline/pixel_math.h"
-#include "viewer/pipeline/progressive_canvas.h"
+#include "viewer/pipeline/source_cache.h"
 #include "viewer/pipeline/tile_region_reader.h"
 #include "viewer/pipeline/window_link.h"
 
@@ -25,9 +28,7 @@ LargeImageController* g_large_image = nullptr;
 
 namespace {
 
-constexpr int kSmallSide = 4096;                 // left to the ordinary roads
-constexpr uint64_t kStripBytes = 536870912;      // whole-image strip decode: at most 512 MiB
-constexpr int kStripRows = 512;
+constexpr unsigned kOpenPollMs = 16;
 
 void CALLBACK preview_poll_timer(HWND, UINT, UINT_PTR id, DWORD) {
   if (!g_large_image) {
@@ -35,6 +36,14 @@ void CALLBACK preview_poll_timer(HWND, UINT, UINT_PTR id, DWORD) {
     return;
   }
   g_large_image->takePreviewResult();
+}
+
+void CALLBACK open_poll_timer(HWND, UINT, UINT_PTR id, DWORD) {
+  if (!g_large_image) {
+    KillTimer(nullptr, id);
+    return;
+  }
+  g_large_image->takeFirstRead();
 }
 
 void CALLBACK preview_tiles_timer(HWND, UINT, UINT_PTR id, DWORD) {
@@ -147,119 +156,101 @@ void LargeImageController::cutIntoTiles(const uint8_t* pixels, int level, bool u
 
 // ---- Opening ----
 
-bool LargeImageController::open(const wchar_t* path, bool* small) {
+bool LargeImageController::open(const wchar_t* path, OpenDone done) {
   close();
-  *small = false;
-  if (!path) return false;
-  decoder_ = openImageDecoder(path);
-  if (!decoder_) return false;
-  fullWidth_ = decoder_->width();
-  fullHeight_ = decoder_->height();
-  if (fullWidth_ < 1 || fullHeight_ < 1) {
+  if (!path || !*path) return false;
+  auto job = std::make_shared<FirstReadJob>();
+  job->path = path;
+  const UiRect r = ui_widget_get_rect(view_);
+  job->viewWidth = r.right - r.left;
+  job->viewHeight = r.bottom - r.top;
+  viewPixels(&job->viewPixelsWidth, &job->viewPixelsHeight);
+  job->sourceEpoch = source_cache_epoch();
+  if (!start_first_read(job)) return false;
+  path_ = path;
+  opening_ = std::move(job);
+  openDone_ = std::move(done);
+  firstFrameTaken_ = false;
+  openPollTimer_ = SetTimer(nullptr, 0, kOpenPollMs, open_poll_timer);
+  return true;
+}
+
+void LargeImageController::takeFirstRead() {
+  if (!opening_) {
+    stopOpenPoll();
+    return;
+  }
+  const FirstReadJob::Stage stage = opening_->stage.load();
+  if (stage == FirstReadJob::Stage::Reading) return;
+  // Both stages may have passed since the last tick: the first frame first.
+  if (!firstFrameTaken_) {
+    firstFrameTaken_ = true;
+    if (!showFirstRead()) return;  // closed, or handed back to the loader
+  }
+  if (stage != FirstReadJob::Stage::Done) return;
+  const bool held = opening_->wholeHeld;
+  opening_.reset();
+  stopOpenPoll();
+  if (held) memlog_write("large_open: tiles are cut from memory");
+  holdTileReads(false);
+}
+
+void LargeImageController::stopOpenPoll() {
+  if (openPollTimer_) KillTimer(nullptr, openPollTimer_);
+  openPollTimer_ = 0;
+}
+
+bool LargeImageController::showFirstRead() {
+  FirstReadJob& job = *opening_;
+  OpenDone done = std::move(openDone_);
+  openDone_ = nullptr;
+  if (job.outcome != OpenOutcome::Shown) {
+    const OpenOutcome outcome = job.outcome;
     close();
+    if (done) done(outcome);
     return false;
   }
-  if (std::max(fullWidth_, fullHeight_) <= kSmallSide) {
-    *small = true;
-    close();
-    return true;
-  }
-  if (static_cast<uint64_t>(fullWidth_) * static_cast<uint64_t>(fullHeight_) * 4 <= kStripBytes &&
-      fullWidth_ <= kLevelZeroOnlySide && fullHeight_ <= kLevelZeroOnlySide) {
-    decoder_.reset();
-    if (!openByStrips(path)) {
-      close();
-      return false;
-    }
-    *small = true;
-    return true;
-  }
-
-  buildLevels();
-  path_ = path;
-  const UiRect r = ui_widget_get_rect(view_);
-  currentLevel_ = tile_first_level(levels_, fullWidth_, fullHeight_, r.right - r.left, r.bottom - r.top);
-
+  fullWidth_ = job.fullWidth;
+  fullHeight_ = job.fullHeight;
+  levels_ = std::move(job.levels);
+  currentLevel_ = job.firstLevel;
   selfChange_ = true;
   const PyramidLevel& l = levels_[currentLevel_];
   uploadedTiles_.clear();
   if (currentLevel_ == 0 && std::max(fullWidth_, fullHeight_) <= kLevelZeroOnlySide) {
     // Shown whole at level 0 and never tiled: the read is the picture, the preview and the
     // level's cached tiles.
-    OwnedPixels read;
-    read.pixels = decoder_->decodeRegion(0, 0, fullWidth_, fullHeight_, l.width, l.height, nullptr, nullptr, 0);
-    if (read.pixels) {
-      read.width = l.width;
-      read.height = l.height;
-      ui_image_set_pixels(view_, window_, read.pixels, l.width, l.height, 0);
-      preview_ = std::move(read);
+    if (job.layer.usable()) {
+      ui_image_set_pixels(view_, window_, job.layer.pixels, l.width, l.height, 0);
+      preview_ = std::move(job.layer);
       cutIntoTiles(preview_.pixels, currentLevel_, false, true);
     } else {
       ui_image_set_tiled(view_, window_, l.width, l.height, kTileSize);
     }
   } else {
-    // The first level's grid in tiled mode, over a layer read at the smallest level that still
-    // covers the fitted view (either way round, for a turn): the first frame needs no more, and
-    // the layer serves every zoom up to its own pixels (layerServes), past which the workers
-    // bring the level's tiles. Reading the whole first level instead (a hundred megabytes for a
-    // wide picture) took most of a second, and its upload two or three times its size.
-    int vw = 0, vh = 0;
-    viewPixels(&vw, &vh);
-    const int coarser = static_cast<int>(levels_.size()) - 1 - currentLevel_;
-    const int factor = pixmath::reduced_factor_either_way(l.width, l.height, vw, vh, 1 << std::min(coarser, 16));
-    int readLevel = currentLevel_;
-    for (int f = factor; f > 1; f /= 2) ++readLevel;
-    const PyramidLevel& rl = levels_[readLevel];
-    OwnedPixels read;
-    read.pixels = decoder_->decodeRegion(0, 0, fullWidth_, fullHeight_, rl.width, rl.height, nullptr, nullptr, 0);
+    // The first level's grid in tiled mode, over the layer read at a coarser level: reading the
+    // whole first level instead (a hundred megabytes for a wide picture) took most of a second,
+    // and its upload two or three times its size.
     ui_image_set_tiled(view_, window_, l.width, l.height, kTileSize);
-    if (read.pixels) {
-      read.width = rl.width;
-      read.height = rl.height;
-      preview_ = std::move(read);
+    if (job.layer.usable()) {
+      preview_ = std::move(job.layer);
       setLayer(false);
     }
   }
-  // The workers read the file from here on; the opening's decoder would only keep it open.
-  decoder_.reset();
-  // After the read, which five threads opening the file at the same time would only slow.
+  // Until the whole decode is in memory a tile read would decode the file once more for each worker.
+  if (job.wholeFollows) holdTileReads(true);
+  // The layer serves the coarse zooms and the tiles the rest, from the whole decode where there is
+  // one: a full-size copy of that as the layer would only cost memory and an upload.
+  fullPreviewInstalled_ = true;
   workers_.start(path_, kWorkerThreads);
   fitView();
   zoom_ = ui_image_get_zoom(view_);
   ui_image_get_pan(view_, &panX_, &panY_);
   selfChange_ = false;
-  return true;
-}
-
-namespace {
-
-struct StripTarget {
-  uint64_t view;
-  int height;
-};
-
-void strip_to_canvas(int y, const uint8_t* pixels, int width, int height, void* user) {
-  auto* t = static_cast<StripTarget*>(user);
-  if (!pixels || y < 0 || y >= t->height) return;
-  canvas_blit(t->view, 0, y, pixels, width, height, 0);
-}
-
-}  // namespace
-
-// The whole image top-down by strips into the view's progressive canvas, so it fills in as it
-// decodes, and is then an ordinary image. Only taken when the decoder reports a smaller image than
-// the loader's probe did.
-bool LargeImageController::openByStrips(const wchar_t* path) {
-  VipsDecoder vips;
-  if (!vips.openSequential(path)) return false;
-  selfChange_ = true;
-  canvas_begin(view_, window_, fullWidth_, fullHeight_);
-  fitView();
-  StripTarget target{view_, fullHeight_};
-  const bool ok = vips.decodeFullByStrip(kStripRows, strip_to_canvas, &target);
-  if (!ok) canvas_begin(view_, window_, 0, 0);
-  selfChange_ = false;
-  return ok;
+  const uint32_t serial = openSerial_;
+  if (done) done(OpenOutcome::Shown);
+  // The caller may have moved on meanwhile (closed the controller, or opened another file).
+  return openSerial_ == serial;
 }
 
 bool LargeImageController::openWithPreview(const wchar_t* path, int fullWidth, int fullHeight, const uint8_t* pixels,
@@ -383,10 +374,16 @@ void LargeImageController::uploadPreviewTiles() {
 void LargeImageController::close() {
   if (previewTilesTimer_) KillTimer(nullptr, previewTilesTimer_);
   previewTilesTimer_ = 0;
+  // A first read on its way and the workers' reads are left to end on their own threads: neither
+  // is waited for here.
+  if (opening_) opening_->abandon();
+  opening_.reset();
+  openDone_ = nullptr;
+  stopOpenPoll();
   cancelPreview();
   stopTilePoll();
   killDebounce();
-  workers_.stop();
+  workers_.abandon();
   tileCache_.clear();
   blocks_.trim();
   targetLevel_ = -1;
@@ -394,7 +391,6 @@ void LargeImageController::close() {
   inflightTiles_.clear();
   uploadedTiles_.clear();
   standIns_.clear();
-  decoder_.reset();
   fullWidth_ = fullHeight_ = 0;
   levels_.clear();
   currentLevel_ = -1;
@@ -422,7 +418,6 @@ void LargeImageController::releaseFile() {
   inflightTiles_.clear();
   pendingTiles_.clear();
   targetLevel_ = -1;
-  decoder_.reset();
 }
 
 void LargeImageController::resumeFile() {

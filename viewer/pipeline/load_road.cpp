@@ -18,6 +18,7 @@
 #include "viewer/pipeline/exif_rotation.h"
 #include "viewer/pipeline/image_cache.h"
 #include "viewer/pipeline/large_image_controller.h"
+#include "viewer/pipeline/load_messages.h"
 #include "viewer/pipeline/load_view.h"
 #include "viewer/pipeline/psd_road.h"
 #include "viewer/pipeline/psd_tile_cache.h"
@@ -164,12 +165,20 @@ bool road_cache(const wchar_t* path, CacheLookup& cache) {
   return true;
 }
 
-bool road_tiled(const wchar_t* path, const road::RoadFacts& f) {
-  bool small = false;
-  if (!g_large_image || !g_large_image->open(path, &small) || small) {
-    memlog_write("load_current: controller.open failed, fallback");
-    return false;
-  }
+void run_roads(const wchar_t* path, road::RoadFacts& facts, road::Road r, CacheLookup& cache);
+
+// The load whose picture the controller is opening: its first frame is on its way.
+uint32_t g_tiled_generation = 0;
+
+// A tiled load left before its first frame came ends its loading state here: its first read is
+// abandoned and reports nothing.
+void end_pending_tiled_load() {
+  if (!g_tiled_generation) return;
+  PostMessageW(image_target().hwnd, WM_LOAD_END, g_tiled_generation, 0);
+  g_tiled_generation = 0;
+}
+
+void tiled_shown(uint32_t generation, const road::RoadFacts& f) {
   stop_repaint_timer();
   ui_image_set_loading(image_target().image_view, 0);
   refresh_load_labels();
@@ -180,6 +189,39 @@ bool road_tiled(const wchar_t* path, const road::RoadFacts& f) {
   rec.origWidth = f.width;
   rec.origHeight = f.height;
   decode_path_end("tiled", 0, 0, f.width, f.height, 1);
+  // Zoom commands given while the first read ran act on the picture now shown.
+  window_link().replay_held_zoom(generation);
+}
+
+// The controller reads the picture's first frame on a thread; the window answers meanwhile and
+// shows the loading state, and the load ends when the frame is shown (or goes on by the next
+// road when the controller hands the file back).
+bool road_tiled(const wchar_t* path, const road::RoadFacts& f) {
+  if (!g_large_image) return false;
+  const uint32_t generation = next_load_generation();
+  const std::wstring file = path;
+  const bool started = g_large_image->open(path, [generation, file, f](LargeImageController::OpenOutcome outcome) {
+    PostMessageW(image_target().hwnd, WM_LOAD_END, generation, 0);
+    if (g_tiled_generation == generation) g_tiled_generation = 0;
+    if (outcome == LargeImageController::OpenOutcome::Shown) {
+      tiled_shown(generation, f);
+      return;
+    }
+    memlog_write("load_current: controller.open failed, fallback");
+    road::RoadFacts facts = f;
+    facts.path = file.c_str();  // the loader's buffer is gone by now
+    CacheLookup none;
+    run_roads(file.c_str(), facts, road::next_road(facts, road::Road::Tiled), none);
+  });
+  if (!started) {
+    memlog_write("load_current: controller.open failed, fallback");
+    return false;
+  }
+  g_tiled_generation = generation;
+  // As for the background road: the first frame comes from a thread.
+  std::snprintf(decode_path_record().method, sizeof decode_path_record().method, "%s", "bg-pending");
+  PostMessageW(image_target().hwnd, WM_LOAD_START, generation, 0);
+  memlog_write("load_current: LARGE \xE2\x86\x92 first read on its way");
   return true;
 }
 
@@ -300,6 +342,7 @@ void load_current() {
   psd_cancel();
   memlog_write("load_current: after cancel_bg_load");
   if (g_large_image) g_large_image->close();
+  end_pending_tiled_load();
   source_cache_clear();
   memlog_write("load_current: after controller.close");
   SetProcessWorkingSetSize(GetCurrentProcess(), SIZE_T(-1), SIZE_T(-1));
@@ -330,14 +373,24 @@ void load_current() {
   ui_image_set_rotation(image_target().image_view, exif_rotation(path));
   lay_out_now();
   decode_path_begin(path);
+  run_roads(path, facts, r, cache);
+}
 
+namespace {
+
+// Tries the roads from `r` on, each falling through to the next, until one shows the file or
+// takes it over.
+void run_roads(const wchar_t* path, road::RoadFacts& facts, road::Road r, CacheLookup& cache) {
   for (;;) {
     bool done = true;
     switch (r) {
       case road::Road::None: return;
       case road::Road::Psd: road_psd(path); return;
       case road::Road::Gif: done = road_gif(path); break;
-      case road::Road::Tiled: done = road_tiled(path, facts); break;
+      case road::Road::Tiled:
+        done = road_tiled(path, facts);
+        if (done) label_loading_file(facts, ui_image_get_rotation(image_target().image_view));
+        break;
       case road::Road::Cache: done = road_cache(path, cache); break;
       case road::Road::SyncHeif: done = road_region(path, false); break;
       case road::Road::SyncWebp: done = road_region(path, true); break;
@@ -356,12 +409,16 @@ void load_current() {
   }
 }
 
+}  // namespace
+
 void open_path(const wchar_t* path) {
   g_file_list.open(path);
   load_current();
 }
 
 void cancel_loads_for_exit() { cancel_bg_load(); }
+
+uint32_t tiled_first_frame_pending() { return g_large_image && g_large_image->opening() ? g_tiled_generation : 0; }
 
 bool shown_from_image_cache(const wchar_t* path) {
   return path && !g_shown_from_image_cache.empty() && g_shown_from_image_cache == path;
@@ -372,6 +429,7 @@ void close_current_image() {
   cancel_bg_load();  // stops the repaint timer too
   psd_cancel();
   if (g_large_image) g_large_image->close();
+  end_pending_tiled_load();
   source_cache_clear();
   ui_image_set_loading(image_target().image_view, 0);
   ui_image_clear(image_target().image_view);

@@ -2,6 +2,8 @@
 // suits it (GIF player, caches, tiled display, synchronous decode, background worker). UI thread.
 #pragma once
 
+#include <cstdint>
+
 // Ends what the previous load left running, then shows g_file_list's current file.
 void load_current();
 // Selects the path in the file list (listing its folder), then load_current.
@@ -15,6 +17,10 @@ void close_current_image();
 // True when the view's bitmap is the image cache's entry of this file, shown whole by the cache
 // road (its pixels were not kept in memory: the entry has them).
 bool shown_from_image_cache(const wchar_t* path);
+
+// The generation of the load whose very large picture the controller is opening while its first
+// frame is on its way; 0 otherwise.
+uint32_t tiled_first_frame_pending();
 
 // The 150 ms repaint after a load started; the background hand-over and cancel stop it.
 void stop_repaint_timer();

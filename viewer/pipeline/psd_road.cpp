@@ -1,5 +1,7 @@
 #include "viewer/pipeline/psd_road.h"
 
+#include <cstdio>
+#include <functional>
 #include <string>
 
 #include "toolkit/api/ui_api.h"
@@ -17,13 +19,6 @@ namespace {
 // The conversion whose result was taken (shown or failed): its first frame is no longer on its way.
 uint32_t g_taken_generation = 0;
 
-// The controller takes the TIFF as a tiled image; false when it cannot, or when it found the
-// image small (a large PSD never is, so that counts as a failure too).
-bool open_tiff(const std::wstring& tiff) {
-  bool small = false;
-  return g_large_image && g_large_image->open(tiff.c_str(), &small) && !small;
-}
-
 void shown_tiled(const char* method) {
   stop_repaint_timer();
   ui_image_set_loading(image_target().image_view, 0);
@@ -33,24 +28,52 @@ void shown_tiled(const char* method) {
   decode_path_end(method, 0, 0, view_width(), view_height(), 1);
 }
 
-}  // namespace
-
-void road_psd(const wchar_t* path) {
-  const std::wstring cached = psd_cached_tiff(path);
-  if (!cached.empty()) {
-    if (open_tiff(cached)) {
-      memlog_write("load_current: PSD cache HIT \xE2\x86\x92 controller.open");
-      shown_tiled("psd-tiff-cache");
-      return;
-    }
-    // A fresh TIFF that does not open would fail at every opening; converting anew replaces it.
-    memlog_write("load_current: PSD cache unreadable, converting again");
-    psd_discard_cached_tiff(path);
-  }
+void schedule_conversion(const wchar_t* path) {
   const uint32_t generation = next_load_generation();
   PostMessageW(image_target().hwnd, WM_LOAD_START, generation, 0);
   psd_tile_cache::schedule_convert(path, image_target().hwnd, generation);
   memlog_write("load_current: PSD \xE2\x86\x92 schedule_convert (bg)");
+}
+
+// The controller takes the TIFF as a tiled image; `shown` runs once its first frame is shown,
+// `failed` when it cannot open it or finds it small (a large PSD never is, so that counts as a
+// failure too) or when it cannot even start.
+void open_tiff(const std::wstring& tiff, std::function<void()> shown, std::function<void()> failed) {
+  const bool started = g_large_image && g_large_image->open(tiff.c_str(), [shown, failed](LargeImageController::OpenOutcome o) {
+    if (o == LargeImageController::OpenOutcome::Shown)
+      shown();
+    else
+      failed();
+  });
+  if (!started) {
+    failed();
+    return;
+  }
+  // As for the background road: the first frame comes from a thread.
+  std::snprintf(decode_path_record().method, sizeof decode_path_record().method, "%s", "bg-pending");
+}
+
+}  // namespace
+
+void road_psd(const wchar_t* path) {
+  const std::wstring cached = psd_cached_tiff(path);
+  if (cached.empty()) {
+    schedule_conversion(path);
+    return;
+  }
+  const std::wstring source = path;
+  open_tiff(
+      cached,
+      [] {
+        memlog_write("load_current: PSD cache HIT \xE2\x86\x92 controller.open");
+        shown_tiled("psd-tiff-cache");
+      },
+      [source] {
+        // A fresh TIFF that does not open would fail at every opening; converting anew replaces it.
+        memlog_write("load_current: PSD cache unreadable, converting again");
+        psd_discard_cached_tiff(source.c_str());
+        schedule_conversion(source.c_str());
+      });
 }
 
 void on_psd_converted(uint32_t) {
@@ -66,15 +89,18 @@ void on_psd_converted(uint32_t) {
     end_load_failed("psd-tiff-new");
     return;
   }
-  if (!open_tiff(tiff)) {
-    memlog_write("psd_tile_cache: controller.open FAILED on converted TIFF");
-    end_load_failed("psd-tiff-new");
-    return;
-  }
-  memlog_write("psd_tile_cache: converted \xE2\x86\x92 controller.open OK");
-  shown_tiled("psd-tiff-new");
-  // Zoom commands the user gave during the conversion act on the picture now shown.
-  window_link().replay_held_zoom(generation);
+  open_tiff(
+      tiff,
+      [generation] {
+        memlog_write("psd_tile_cache: converted \xE2\x86\x92 controller.open OK");
+        shown_tiled("psd-tiff-new");
+        // Zoom commands the user gave during the conversion act on the picture now shown.
+        window_link().replay_held_zoom(generation);
+      },
+      [] {
+        memlog_write("psd_tile_cache: controller.open FAILED on converted TIFF");
+        end_load_failed("psd-tiff-new");
+      });
 }
 
 uint32_t psd_first_frame_pending() {

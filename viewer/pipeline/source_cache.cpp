@@ -24,10 +24,11 @@ void free_buffer(uint8_t* pixels, void* handle, HeldPixels::Kind kind) {
 
 // The buffer owned from here on; null (the buffer freed) when it is not worth holding or no
 // owner can be had.
-std::shared_ptr<HeldPixels> adopt(uint8_t* pixels, void* handle, HeldPixels::Kind kind, int width, int height) {
+std::shared_ptr<HeldPixels> adopt(uint8_t* pixels, void* handle, HeldPixels::Kind kind, int width, int height,
+                                  uint64_t limit = kSourceCacheLimit) {
   if (!pixels) return nullptr;
   const uint64_t bytes = width < 1 || height < 1 ? 0 : uint64_t(width) * uint64_t(height) * 4;
-  if (bytes == 0 || bytes > kSourceCacheLimit) {
+  if (bytes == 0 || bytes > limit) {
     free_buffer(pixels, handle, kind);
     return nullptr;
   }
@@ -79,8 +80,8 @@ void SourceCache::storeHeap(const wchar_t* path, uint8_t* pixels, int width, int
 }
 
 bool SourceCache::storeSince(uint64_t epoch, const wchar_t* path, uint8_t* pixels, void* handle, int width,
-                             int height) {
-  return keep(epoch, path, adopt(pixels, handle, HeldPixels::Kind::Mapped, width, height));
+                             int height, uint64_t limit) {
+  return keep(epoch, path, adopt(pixels, handle, HeldPixels::Kind::Mapped, width, height, limit));
 }
 
 uint64_t SourceCache::epoch() {

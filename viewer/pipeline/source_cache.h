@@ -68,8 +68,10 @@ class SourceCache {
   void storeHeap(const wchar_t* path, uint8_t* pixels, int width, int height);
   // The same, unless the cache was emptied after `epoch` was read: then, as for any buffer it
   // does not keep, the buffer is freed and false returned, so a fill that outlived its image
-  // holds no memory for it.
-  bool storeSince(uint64_t epoch, const wchar_t* path, uint8_t* pixels, void* handle, int width, int height);
+  // holds no memory for it. `limit` replaces the usual limit (the whole decode of a huge picture
+  // without reduced pages, which its tiles are cut from).
+  bool storeSince(uint64_t epoch, const wchar_t* path, uint8_t* pixels, void* handle, int width, int height,
+                  uint64_t limit = kSourceCacheLimit);
   // Counts the times the cache was emptied (clear, clearInBackground).
   uint64_t epoch();
   // True when an image is held for exactly this path (case and form included).

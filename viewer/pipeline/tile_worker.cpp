@@ -4,92 +4,126 @@
 
 #include "viewer/pipeline/tile_block_pool.h"
 
-namespace {
-
-void release(TileBlockPool* pool, uint8_t* block) {
-  if (pool)
-    pool->give(block);
-  else
-    std::free(block);
-}
-
-}  // namespace
-
 TileWorker::TileWorker() = default;
 
 TileWorker::~TileWorker() { stop(); }
 
+uint8_t* TileWorker::Crew::takeBlock(size_t bytes) {
+  if (bytes <= TileBlockPool::kBlockBytes) {
+    std::lock_guard<std::mutex> lock(blocksMutex);
+    if (blocks) return blocks->take();
+    bytes = TileBlockPool::kBlockBytes;
+  }
+  return static_cast<uint8_t*>(std::malloc(bytes));
+}
+
+void TileWorker::Crew::giveBlock(uint8_t* block) {
+  if (!block) return;
+  std::lock_guard<std::mutex> lock(blocksMutex);
+  if (blocks)
+    blocks->give(block);
+  else
+    std::free(block);  // the pool's blocks are malloc blocks too
+}
+
 void TileWorker::start(const std::wstring& path, int count) {
-  if (running_.load()) return;
-  running_.store(true);
-  for (int i = 0; i < count; ++i) threads_.emplace_back(&TileWorker::run, this, path);
+  if (running()) return;
+  crew_ = std::make_shared<Crew>();
+  crew_->blocks = blocks_;
+  crew_->running.store(true);
+  for (int i = 0; i < count; ++i) threads_.emplace_back(&TileWorker::run, crew_, factory_, path);
+}
+
+void TileWorker::release(const std::shared_ptr<Crew>& crew) {
+  {
+    // Under the lock, so a worker between its check and its wait cannot miss the wake-up.
+    std::lock_guard<std::mutex> lock(crew->queueMutex);
+    crew->running.store(false);
+    crew->queue.clear();
+  }
+  crew->queueReady.notify_all();
+  std::deque<Result> results;
+  {
+    std::lock_guard<std::mutex> lock(crew->resultMutex);
+    results.swap(crew->results);
+  }
+  for (auto& r : results) crew->giveBlock(r.pixels);
 }
 
 void TileWorker::stop() {
-  if (!running_.load()) return;
-  {
-    // Under the lock, so a worker between its check and its wait cannot miss the wake-up.
-    std::lock_guard<std::mutex> lock(queueMutex_);
-    running_.store(false);
-  }
-  queueReady_.notify_all();
+  if (!crew_) return;
+  std::shared_ptr<Crew> crew = std::move(crew_);
+  release(crew);
   for (auto& t : threads_) t.join();
   threads_.clear();
+  // What the reads in progress delivered meanwhile.
+  release(crew);
+}
+
+void TileWorker::abandon() {
+  if (!crew_) return;
+  std::shared_ptr<Crew> crew = std::move(crew_);
+  release(crew);
   {
-    std::lock_guard<std::mutex> lock(queueMutex_);
-    queue_.clear();
+    // A read still going ends on a thread that no longer gives its block back here.
+    std::lock_guard<std::mutex> lock(crew->blocksMutex);
+    crew->blocks = nullptr;
   }
-  std::lock_guard<std::mutex> lock(resultMutex_);
-  for (auto& r : results_) release(blocks_, r.pixels);
-  results_.clear();
+  for (auto& t : threads_) t.detach();
+  threads_.clear();
 }
 
 void TileWorker::enqueue(const Request& request) {
+  if (!crew_) return;
   {
-    std::lock_guard<std::mutex> lock(queueMutex_);
-    queue_.push_back(request);
-    queue_.back().queuedMs = tile_clock_ms();
+    std::lock_guard<std::mutex> lock(crew_->queueMutex);
+    crew_->queue.push_back(request);
+    crew_->queue.back().queuedMs = tile_clock_ms();
   }
-  queueReady_.notify_one();
+  crew_->queueReady.notify_one();
 }
 
 void TileWorker::clearRequests(std::vector<TileKey>* dropped) {
-  std::lock_guard<std::mutex> lock(queueMutex_);
+  if (!crew_) return;
+  std::lock_guard<std::mutex> lock(crew_->queueMutex);
   if (dropped)
-    for (const Request& r : queue_) dropped->push_back(r.key);
-  queue_.clear();
+    for (const Request& r : crew_->queue) dropped->push_back(r.key);
+  crew_->queue.clear();
 }
 
 size_t TileWorker::queuedRequests() {
-  std::lock_guard<std::mutex> lock(queueMutex_);
-  return queue_.size();
+  if (!crew_) return 0;
+  std::lock_guard<std::mutex> lock(crew_->queueMutex);
+  return crew_->queue.size();
 }
 
 bool TileWorker::popResult(Result* out) {
-  std::lock_guard<std::mutex> lock(resultMutex_);
-  if (results_.empty()) return false;
-  *out = results_.front();
-  results_.pop_front();
+  if (!crew_) return false;
+  std::lock_guard<std::mutex> lock(crew_->resultMutex);
+  if (crew_->results.empty()) return false;
+  *out = crew_->results.front();
+  crew_->results.pop_front();
   return true;
 }
 
 bool TileWorker::hasResults() {
-  std::lock_guard<std::mutex> lock(resultMutex_);
-  return !results_.empty();
+  if (!crew_) return false;
+  std::lock_guard<std::mutex> lock(crew_->resultMutex);
+  return !crew_->results.empty();
 }
 
-void TileWorker::run(std::wstring path) {
-  std::unique_ptr<TileRegionReader> reader = factory_ ? factory_(path) : nullptr;
+void TileWorker::run(std::shared_ptr<Crew> crew, TileReaderFactory factory, std::wstring path) {
+  std::unique_ptr<TileRegionReader> reader = factory ? factory(path) : nullptr;
   for (;;) {
-    if (!running_.load()) break;
+    if (!crew->running.load()) break;
     Request req;
     {
-      std::unique_lock<std::mutex> lock(queueMutex_);
-      queueReady_.wait(lock, [this] { return !queue_.empty() || !running_.load(); });
-      if (!running_.load()) break;
-      if (queue_.empty()) continue;
-      req = queue_.front();
-      queue_.pop_front();
+      std::unique_lock<std::mutex> lock(crew->queueMutex);
+      crew->queueReady.wait(lock, [&] { return !crew->queue.empty() || !crew->running.load(); });
+      if (!crew->running.load()) break;
+      if (crew->queue.empty()) continue;
+      req = crew->queue.front();
+      crew->queue.pop_front();
     }
     const double started = tile_clock_ms();
     int gotW = req.outWidth;
@@ -99,9 +133,8 @@ void TileWorker::run(std::wstring path) {
       // A tile's worth comes from the pool; a larger output (never asked by the controller) gets
       // a block of its own size.
       const uint64_t bytes = uint64_t(req.outWidth) * uint64_t(req.outHeight) * 4;
-      const bool pooled = bytes <= TileBlockPool::kBlockBytes;
-      const size_t capacity = pooled ? TileBlockPool::kBlockBytes : size_t(bytes);
-      uint8_t* block = pooled && blocks_ ? blocks_->take() : static_cast<uint8_t*>(std::malloc(capacity));
+      const size_t capacity = bytes <= TileBlockPool::kBlockBytes ? TileBlockPool::kBlockBytes : size_t(bytes);
+      uint8_t* block = crew->takeBlock(size_t(bytes));
       const bool ok = block &&
                       reader->readRegion(req.x, req.y, req.width, req.height, req.outWidth, req.outHeight, block,
                                          capacity, &gotW, &gotH) &&
@@ -109,7 +142,7 @@ void TileWorker::run(std::wstring path) {
       if (ok)
         pixels = block;
       else
-        release(blocks_, block);
+        crew->giveBlock(block);
     }
     Result r;
     r.key = req.key;
@@ -123,8 +156,15 @@ void TileWorker::run(std::wstring path) {
     } else {
       r.failed = true;
     }
-    std::lock_guard<std::mutex> lock(resultMutex_);
-    results_.push_back(r);
+    {
+      std::lock_guard<std::mutex> lock(crew->resultMutex);
+      // A pool that let go takes no more results: the block goes back (or is freed) here.
+      if (crew->running.load()) {
+        crew->results.push_back(r);
+        continue;
+      }
+    }
+    crew->giveBlock(r.pixels);
   }
   reader.reset();  // the decoder closes with its reader, on this thread
 }

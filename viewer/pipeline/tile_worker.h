@@ -4,10 +4,13 @@
 // block from the owner's TileBlockPool, and leaves the pixels in a result list that the UI thread
 // empties on a timer.
 //
-// Threads: start, stop, enqueue, clearRequests, popResult and hasResults run on the UI thread;
-// run() on the workers. queueMutex_ and resultMutex_ are never held together, and no lock is held
-// while a worker reads. No Windows: a worker's reader comes from the factory the owner sets
-// (the controller sets tile_open_region_reader); without one every request fails.
+// Threads: start, stop, abandon, enqueue, clearRequests, popResult and hasResults run on the UI
+// thread; run() on the workers. The queue and the results live in a record the workers share with
+// the pool (Crew), so a pool can let its workers go without waiting for them: each finishes its
+// read on its own and ends, dropping what it read. The queue's and the results' locks are never
+// held together, and no lock is held while a worker reads. No Windows: a worker's reader comes
+// from the factory the owner sets (the controller sets tile_open_region_reader); without one every
+// request fails.
 #pragma once
 
 #include <atomic>
@@ -71,6 +74,9 @@ class TileWorker {
   // Joins every worker (each finishes its read first), drops queued requests and frees finished
   // results. Blocks the caller for as long as the slowest read in progress.
   void stop();
+  // The same without waiting: the workers are let go, a read in progress ends on its own and its
+  // pixels are freed on that thread. For leaving a picture whose reads can take seconds.
+  void abandon();
   void enqueue(const Request& request);
   // Drops every queued request; their keys go to `dropped` when given. Reads in progress go on.
   void clearRequests(std::vector<TileKey>* dropped = nullptr);
@@ -78,19 +84,32 @@ class TileWorker {
   // the view first), so the UI thread takes them in that order too.
   bool popResult(Result* out);
   bool hasResults();
-  bool running() const { return running_.load(); }
+  bool running() const { return crew_ && crew_->running.load(); }
   size_t queuedRequests();
 
  private:
-  void run(std::wstring path);
+  // What the pool and its workers share; the workers each hold it, so it outlives a pool that let
+  // them go.
+  struct Crew {
+    std::atomic<bool> running{false};
+    std::mutex queueMutex;
+    std::condition_variable queueReady;
+    std::deque<Request> queue;  // guarded by queueMutex
+    std::mutex resultMutex;
+    std::deque<Result> results;  // guarded by resultMutex; holds the pixel blocks
+    std::mutex blocksMutex;
+    TileBlockPool* blocks = nullptr;  // guarded by blocksMutex; null once the pool let go
+
+    uint8_t* takeBlock(size_t bytes);
+    void giveBlock(uint8_t* block);
+  };
+
+  static void run(std::shared_ptr<Crew> crew, TileReaderFactory factory, std::wstring path);
+  // Ends the crew's work: no more reads are taken, queued requests and finished results go.
+  void release(const std::shared_ptr<Crew>& crew);
 
   std::vector<std::thread> threads_;
-  std::atomic<bool> running_{false};
-  std::mutex queueMutex_;
-  std::condition_variable queueReady_;
-  std::deque<Request> queue_;  // guarded by queueMutex_
-  std::mutex resultMutex_;
-  std::deque<Result> results_;  // guarded by resultMutex_; holds the pixel blocks
+  std::shared_ptr<Crew> crew_;  // of the running workers; null while stopped
   TileReaderFactory factory_;
   TileBlockPool* blocks_ = nullptr;
 };

@@ -134,20 +134,22 @@ class LargeImageTest : public pipetest::FlatWindowTest {
 };
 
 TEST_F(LargeImageTest, SmallFileIsLeftToTheOrdinaryRoads) {
-  bool small = false;
-  ASSERT_TRUE(controller->open(smallFile().c_str(), &small));
-  EXPECT_TRUE(small);
+  using Outcome = LargeImageController::OpenOutcome;
+  Outcome outcome = Outcome::Shown;
+  ASSERT_TRUE(pipetest::OpenLarge(*controller, smallFile(), &outcome));
+  EXPECT_EQ(outcome, Outcome::Small);
   EXPECT_FALSE(controller->isActive());
+  EXPECT_FALSE(controller->opening());
   EXPECT_EQ(controller->imageWidth(), 0);
-  bool unused = false;
-  EXPECT_FALSE(controller->open((g_files->dir.Path() + L"\\missing.tif").c_str(), &unused));
+  ASSERT_TRUE(pipetest::OpenLarge(*controller, g_files->dir.Path() + L"\\missing.tif", &outcome));
+  EXPECT_EQ(outcome, Outcome::Failed);
   EXPECT_FALSE(controller->isActive());
 }
 
 TEST_F(LargeImageTest, PyramidTiffStreamsSharpTilesOnZoomAndPanAndClosesClean) {
-  bool small = true;
-  ASSERT_TRUE(controller->open(pyramidFile().c_str(), &small));
-  ASSERT_FALSE(small);
+  LargeImageController::OpenOutcome outcome{};
+  ASSERT_TRUE(pipetest::OpenLarge(*controller, pyramidFile(), &outcome));
+  ASSERT_EQ(outcome, LargeImageController::OpenOutcome::Shown);
   ASSERT_TRUE(controller->isActive());
   EXPECT_EQ(controller->imageWidth(), kW);
   EXPECT_EQ(controller->levels().size(), 7u);
@@ -222,8 +224,8 @@ TEST_F(LargeImageTest, PyramidTiffStreamsSharpTilesOnZoomAndPanAndClosesClean) {
 // the pan comes back within its bounds (no empty band on the left or top), the controller follows
 // the new pan, and the tiles of the larger view arrive.
 TEST_F(LargeImageTest, AGrowingWindowKeepsTheCornerInPlaceAndGetsTheNewTiles) {
-  bool small = true;
-  ASSERT_TRUE(controller->open(pyramidFile().c_str(), &small));
+  ASSERT_TRUE(pipetest::OpenLarge(*controller, pyramidFile(), nullptr));
+  ASSERT_TRUE(controller->isActive());
   ui_image_set_zoom(view, 8.0f);
   ASSERT_TRUE(PumpUntil([&] { return settled(); }, 60000));
   ASSERT_EQ(controller->currentLevel(), 0);

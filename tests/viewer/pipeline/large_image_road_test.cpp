@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "shared/win/unique_handle.h"
+#include "tests/support/gif_writer.h"
 #include "tests/support/mouse_input.h"
 #include "tests/viewer/app/viewer_test_util.h"
 #include "tests/viewer/pipeline/pattern_tiff.h"
@@ -343,22 +344,89 @@ TEST_F(LargeImageRoadTest, ATileReaderLetsGoOfItsFileWhileTheMemoryImageServesIt
   reader.reset();
 }
 
-// An image the controller is asked to open but finds small enough to hold whole is decoded by
-// strips into the view's progressive canvas and left an ordinary image.
-TEST_F(LargeImageRoadTest, ControllerShowsAHoldableImageWholeByStrips) {
+// An image the controller is asked to open but finds small enough to hold whole (the decoder
+// reports a smaller size than the loader's probe did) is handed back for the ordinary roads: the
+// controller stays closed and the view keeps what it showed.
+TEST_F(LargeImageRoadTest, ControllerHandsAHoldableImageBack) {
   const std::wstring path = dir.Write(L"mid.tif", tiff_of(5000, 1100));
-  bool small = false;
-  ASSERT_TRUE(g_large_image->open(path.c_str(), &small));
-  EXPECT_TRUE(small);
+  LargeImageController::OpenOutcome outcome = LargeImageController::OpenOutcome::Shown;
+  ASSERT_TRUE(pipetest::OpenLarge(*g_large_image, path, &outcome));
+  EXPECT_EQ(outcome, LargeImageController::OpenOutcome::Small);
   EXPECT_FALSE(g_large_image->isActive());
+  EXPECT_FALSE(g_large_image->opening());
   EXPECT_EQ(ui_image_is_tiled(view), 0);
-  EXPECT_EQ(ui_image_raw_width(view), 5000);
-  EXPECT_EQ(ui_image_raw_height(view), 1100);
-  // The last strip's rows arrived: the bottom right pixel is the gradient's, not the blank canvas.
-  const auto want = testsupport::GradientBgra(5000, 1100);
-  uint32_t expected = 0;
-  std::memcpy(&expected, &want[(size_t(1099) * 5000 + 4999) * 4], 4);
-  EXPECT_EQ(ShownPixel(4999, 1099) & 0xFFFFFFu, expected & 0xFFFFFFu);
+}
+
+// A picture too large for one bitmap and without reduced pages (a TIFF in strips, whose every
+// read needs the whole image decoded) is read on a thread: the load returns while that decode
+// runs, the picture shows when it ends, and that one decode in memory serves every tile: with the
+// file moved away, a zoom's tiles still come, in the decoded picture's colour.
+TEST_F(LargeImageRoadTest, AHugePictureWithoutReducedPagesIsDecodedOnceOffTheWindowsThread) {
+  pipetest::StandInDecoder decoder;
+  decoder.width = 20000;
+  decoder.height = 300;
+  decoder.Install();
+  const std::wstring path = dir.Write(L"strip7.tif", tiff_of(20000, 300));
+  open_path(path.c_str());
+  // The decode waits for the test, so none of it ran on this thread.
+  EXPECT_STREQ(Record().method, "bg-pending");
+  EXPECT_TRUE(g_large_image->opening());
+  EXPECT_FALSE(g_large_image->isActive());
+  EXPECT_NE(tiled_first_frame_pending(), 0u);
+  ASSERT_TRUE(PumpUntil([&] { return decoder.Count(decoder.started) == 1; }, 30000));
+
+  decoder.Release(L"strip7.tif");
+  ASSERT_TRUE(PumpUntil([] { return std::strcmp(decode_path_record().method, "bg-pending") != 0; }, 30000));
+  EXPECT_STREQ(Record().method, "tiled");
+  ASSERT_TRUE(g_large_image->isActive());
+  EXPECT_EQ(tiled_first_frame_pending(), 0u);
+  ASSERT_TRUE(PumpUntil([] { return !g_large_image->opening(); }, 30000));
+  EXPECT_TRUE(source_cache().has(path.c_str()));
+  EXPECT_EQ(source_cache().width(), 20000);
+  EXPECT_EQ(PaintedAtTheViewsCentre(), pipetest::ColourOf(7));
+
+  const std::wstring moved = dir.Path() + L"\\moved.tif";
+  ASSERT_TRUE(MoveFileExW(path.c_str(), moved.c_str(), 0)) << "error " << GetLastError();
+  const int coarsest = g_large_image->currentLevel();
+  ui_image_set_zoom(view, ui_image_get_zoom(view) * 16);
+  ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
+  EXPECT_LT(g_large_image->currentLevel(), coarsest);
+  EXPECT_TRUE(g_large_image->visibleTilesSharp());
+  EXPECT_EQ(PaintedAtTheViewsCentre(), pipetest::ColourOf(7));
+  EXPECT_EQ(decoder.Count(decoder.started), 1u);
+  KeepScreenshot(L"large_road_strip_zoomed.png");
+}
+
+// Stepping on while such a picture's first read runs acts at once: the read is abandoned (its
+// decode sees the cancel and ends), nothing of it is kept or shown, and stepping past several of
+// them decodes one at a time, so no more than one is ever in memory.
+TEST_F(LargeImageRoadTest, SteppingOnAbandonsTheFirstReadAndDecodesOneAtATime) {
+  pipetest::StandInDecoder decoder;
+  decoder.width = 20000;
+  decoder.height = 300;
+  decoder.Install();
+  const std::vector<uint8_t> bytes = tiff_of(20000, 300);
+  std::vector<std::wstring> paths;
+  for (int k = 1; k <= 5; ++k) {
+    paths.push_back(dir.Write((L"strip" + std::to_wstring(k) + L".tif").c_str(), bytes));
+    open_path(paths.back().c_str());
+    EXPECT_TRUE(g_large_image->opening());
+    EXPECT_STREQ(Record().method, "bg-pending");
+  }
+  // A GIF: the toolkit's player shows it, so the held decoder stand-in is not asked for it.
+  const std::wstring gif = dir.Write(L"moving9.gif", testsupport::WriteGif(testsupport::SolidFramesGif(40, 30, {0, 1})));
+  open_path(gif.c_str());
+  EXPECT_STREQ(Record().method, "gif");
+  EXPECT_EQ(ui_image_raw_width(view), 40);
+
+  ASSERT_TRUE(PumpUntil([] { return first_reads_running() == 0; }, 30000));
+  EXPECT_EQ(decoder.maxRunning, 1);
+  EXPECT_EQ(decoder.Count(decoder.sawCancel), decoder.Count(decoder.started));
+  EXPECT_FALSE(g_large_image->isActive());
+  EXPECT_FALSE(g_large_image->opening());
+  for (const std::wstring& p : paths) EXPECT_FALSE(source_cache().has(p.c_str()));
+  EXPECT_EQ(ui_image_raw_width(view), 40);
+  EXPECT_STREQ(Record().method, "gif");
 }
 
 // A decoder stand-in for a big photo: the full image as the decoder gives it, marked a preview

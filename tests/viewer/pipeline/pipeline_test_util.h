@@ -30,6 +30,7 @@
 #include "viewer/pipeline/background_load.h"
 #include "viewer/pipeline/decode_hooks.h"
 #include "viewer/pipeline/large_image_controller.h"
+#include "viewer/pipeline/large_image_first_read.h"
 #include "viewer/pipeline/load_road.h"
 #include "viewer/pipeline/source_cache.h"
 
@@ -100,8 +101,9 @@ class PipelineWindow : public FlatWindowTest {
 
   void TearDown() override {
     cancel_loads_for_exit();
+    if (g_large_image) g_large_image->close();  // abandons a first read on its way
     // Let-go workers end by themselves once cancelled; none may outlive the decoder stand-in.
-    PumpUntil([] { return bg_workers_alive() == 0; }, 20000);
+    PumpUntil([] { return bg_workers_alive() == 0 && first_reads_running() == 0; }, 20000);
     set_decode_file_function(nullptr);
     delete g_large_image;
     g_large_image = nullptr;
@@ -152,6 +154,16 @@ class PipelineWindow : public FlatWindowTest {
     *left = painted[size_t(y) * w + x0];
     *right = painted[size_t(y) * w + x1];
     return true;
+  }
+
+  // The painted colour at the view's centre, as 0xAARRGGBB; 0 when the screenshot could not be read.
+  uint32_t PaintedAtTheViewsCentre() {
+    int w = 0, h = 0;
+    const std::vector<uint32_t> painted = Painted(&w, &h);
+    const UiRect box = ui_widget_get_rect(view);
+    const int x = int((box.left + box.right) / 2), y = int((box.top + box.bottom) / 2);
+    if (painted.empty() || x < 0 || x >= w || y < 0 || y >= h) return 0;
+    return painted[size_t(y) * w + x];
   }
 
   // The open picture is shown whole at the fit the fit command gives, filling the view on its
@@ -286,6 +298,22 @@ inline int StandInDecoder::Decode(const wchar_t* path, DecodeResult* r, const in
   r->valid = 1;
   std::strcpy(r->decoderName, "stand-in");
   return 1;
+}
+
+// Opens `path` in the controller and pumps until its first read has an outcome; false when the
+// open could not start or no outcome came.
+inline bool OpenLarge(LargeImageController& controller, const std::wstring& path,
+                      LargeImageController::OpenOutcome* outcome) {
+  bool ended = false;
+  LargeImageController::OpenOutcome got = LargeImageController::OpenOutcome::Failed;
+  if (!controller.open(path.c_str(), [&](LargeImageController::OpenOutcome o) {
+        got = o;
+        ended = true;
+      }))
+    return false;
+  const bool came = PumpUntil([&] { return ended; }, 120000);
+  if (outcome) *outcome = got;
+  return came;
 }
 
 }  // namespace pipetest

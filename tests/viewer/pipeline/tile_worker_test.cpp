@@ -34,6 +34,7 @@ struct ReaderScript {
   bool gateOpen = true;
   int reading = 0;  // reads waiting at the gate
   int opened = 0;   // readers made
+  int gone = 0;     // readers destroyed (their worker thread ended)
   std::vector<TileKey> readOrder;
   int deliverW = -1, deliverH = -1;  // >= 0: report this size instead of the requested one
   std::map<const uint8_t*, int> blocks;  // reads into each block
@@ -53,6 +54,11 @@ struct ReaderScript {
 class StandInReader : public TileRegionReader {
  public:
   explicit StandInReader(ReaderScript* s) : s_(s) {}
+  ~StandInReader() override {
+    std::lock_guard<std::mutex> l(s_->m);
+    ++s_->gone;
+    s_->cv.notify_all();
+  }
   bool readRegion(int x, int y, int, int, int, int, uint8_t* dst, size_t capacity, int* gotW, int* gotH) override {
     std::unique_lock<std::mutex> l(s_->m);
     ++s_->reading;
@@ -255,6 +261,47 @@ TEST(TileWorker, StopDuringAReadWaitsForItAndDiscardsEverything) {
   auto got = collect(pool, 1);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].key.tx, 9);
+}
+
+TEST(TileWorker, AbandonLetsTheWorkersGoWithoutWaitingForTheirReads) {
+  // Leaving a picture whose reads take long: abandon returns while a read is still at the gate,
+  // the pool starts anew at once, and the abandoned read ends later on its own thread with its
+  // block freed there (the sanitizer build reports a leak otherwise) and nothing of it delivered.
+  ReaderScript s;
+  TileBlockPool blocks(4);
+  {
+    TileWorker pool;
+    pool.setReaderFactory(factory_for(&s));
+    pool.setBlockPool(&blocks);
+    pool.start(L"a.tif", 2);
+    s.setGate(false);
+    pool.enqueue(request(0));
+    pool.enqueue(request(1));
+    pool.enqueue(request(2));
+    ASSERT_TRUE(s.waitReading(2));
+    pool.abandon();
+    EXPECT_FALSE(pool.running());
+    EXPECT_FALSE(pool.hasResults());
+    EXPECT_EQ(pool.queuedRequests(), 0u);
+
+    pool.start(L"b.tif", 1);
+    pool.enqueue(request(9));
+    {
+      std::unique_lock<std::mutex> l(s.m);
+      ASSERT_TRUE(s.cv.wait_for(l, 5s, [&] { return s.reading == 3; }));
+    }
+    s.setGate(true);
+    auto got = collect(pool, 1, &blocks);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].key.tx, 9);
+    EXPECT_FALSE(pool.hasResults());
+  }
+  // The abandoned workers end by themselves; the script outlives them.
+  std::unique_lock<std::mutex> l(s.m);
+  EXPECT_TRUE(s.cv.wait_for(l, 5s, [&] { return s.gone == s.opened; }));
+  EXPECT_EQ(s.opened, 3);
+  // Only the two reads in progress ran; the queued third was dropped.
+  EXPECT_EQ(s.readOrder.size(), 3u);
 }
 
 TEST(TileWorker, ReadsGoIntoThePoolsBlocksAndDroppedResultsGoBack) {

@@ -235,6 +235,7 @@ constexpr size_t kMostHeldZoomCommands = 64;
 void hold_zoom_if_loading(ZoomCommand command) {
   uint32_t generation = bg_first_frame_pending();
   if (!generation) generation = psd_first_frame_pending();
+  if (!generation) generation = tiled_first_frame_pending();
   if (!generation) return;
   if (g_held_zoom.generation != generation) g_held_zoom = HeldZoom{generation, {}};
   std::vector<ZoomCommand>& held = g_held_zoom.commands;

@@ -1,0 +1,162 @@
+#include "viewer/pipeline/large_image_first_read.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "decoder/image_decoder.h"
+#include "decoder/talvo_decoder.h"
+#include "viewer/app/log/memlog.h"
+#include "viewer/pipeline/decode_hooks.h"
+#include "viewer/pipeline/pixel_math.h"
+#include "viewer/pipeline/source_cache.h"
+#include "viewer/pipeline/source_region.h"
+#include "viewer/pipeline/tile_view_math.h"
+
+namespace {
+
+constexpr int kSmallSide = 4096;             // left to the ordinary roads
+constexpr uint64_t kWholeBytes = 536870912;  // at most this and kLevelZeroOnlySide a side: the ordinary roads
+constexpr uint64_t kMostWholeBytes = uint64_t{1} << 32;  // the decoder's largest buffer
+
+// One whole decode at a time; an abandoned one lets go within a strip.
+std::mutex g_whole_gate;
+std::atomic<int> g_running{0};
+
+void publish(FirstReadJob& job, FirstReadJob::Stage stage) { job.stage.store(stage); }
+
+OwnedPixels reduced_read(ImageDecoder& decoder, const FirstReadJob& job, const PyramidLevel& level) {
+  OwnedPixels out;
+  out.pixels = decoder.decodeRegion(0, 0, job.fullWidth, job.fullHeight, level.width, level.height, nullptr, nullptr, 0);
+  if (out.pixels) {
+    out.width = level.width;
+    out.height = level.height;
+  }
+  return out;
+}
+
+// Waits for the gate unless the job is abandoned meanwhile.
+std::unique_lock<std::mutex> pass_gate(const FirstReadJob& job) {
+  std::unique_lock<std::mutex> gate(g_whole_gate, std::defer_lock);
+  while (!gate.try_lock()) {
+    if (job.cancelled()) return gate;
+    Sleep(5);
+  }
+  return gate;
+}
+
+// The whole picture decoded once into the source cache; true when it is held there. `layer`, when
+// given, receives the first frame cut from it.
+bool decode_whole(FirstReadJob& job, const PyramidLevel* layerLevel, OwnedPixels* layer) {
+  std::unique_lock<std::mutex> gate = pass_gate(job);
+  if (!gate.owns_lock()) return false;
+  DecodeResult r;
+  tv_decode_result_init(&r);
+  const int ok = decode_file_function()(job.path.c_str(), &r, &job.cancel);
+  bool held = false;
+  if (ok && !job.cancelled() && r.pixels && r.width == job.fullWidth && r.height == job.fullHeight) {
+    auto* pixels = static_cast<uint8_t*>(r.pixels);
+    if (layer && layerLevel) {
+      layer->pixels = extract_region_bgra(pixels, r.width, r.height, 0, 0, r.width, r.height, layerLevel->width,
+                                          layerLevel->height);
+      if (layer->pixels) {
+        layer->width = layerLevel->width;
+        layer->height = layerLevel->height;
+      }
+    }
+    // The cache owns the buffer from here on, or frees it when a newer load emptied it meanwhile.
+    held = source_cache().storeSince(job.sourceEpoch, job.path.c_str(), pixels, r.allocation, r.width, r.height,
+                                     whole_decode_budget());
+    r.pixels = nullptr;
+    r.allocation = nullptr;
+  }
+  tv_decode_result_free(&r);
+  char line[128];
+  std::snprintf(line, sizeof line, "large_open: whole decode %s (%dx%d)", held ? "held" : "not held", job.fullWidth,
+                job.fullHeight);
+  memlog_write(line);
+  return held;
+}
+
+void read_first(FirstReadJob& job) {
+  std::unique_ptr<ImageDecoder> decoder = openImageDecoder(job.path.c_str());
+  if (!decoder || job.cancelled()) return;
+  job.fullWidth = decoder->width();
+  job.fullHeight = decoder->height();
+  const int w = job.fullWidth, h = job.fullHeight;
+  if (w < 1 || h < 1) return;
+  const uint64_t bytes = uint64_t(w) * uint64_t(h) * 4;
+  if (std::max(w, h) <= kSmallSide || (bytes <= kWholeBytes && w <= kLevelZeroOnlySide && h <= kLevelZeroOnlySide)) {
+    // Only when the decoder reports a smaller picture than the loader's probe did.
+    job.outcome = LargeImageController::OpenOutcome::Small;
+    return;
+  }
+  job.levels = build_pyramid_levels(w, h);
+  job.firstLevel = tile_first_level(job.levels, w, h, job.viewWidth, job.viewHeight);
+  job.outcome = LargeImageController::OpenOutcome::Shown;
+  const PyramidLevel& first = job.levels[job.firstLevel];
+  if (job.firstLevel == 0 && std::max(w, h) <= kLevelZeroOnlySide) {
+    // Shown whole at level 0 and never tiled: the read is the picture.
+    job.readLevel = 0;
+    job.layer = reduced_read(*decoder, job, first);
+    return;
+  }
+  // The first frame is read at the smallest level that still covers the fitted view (either way
+  // round, for a turn): it serves every zoom up to its own pixels, past which the tiles come.
+  const int coarser = static_cast<int>(job.levels.size()) - 1 - job.firstLevel;
+  const int factor = pixmath::reduced_factor_either_way(first.width, first.height, job.viewPixelsWidth,
+                                                        job.viewPixelsHeight, 1 << std::min(coarser, 16));
+  job.readLevel = job.firstLevel;
+  for (int f = factor; f > 1; f /= 2) ++job.readLevel;
+  const PyramidLevel& readLevel = job.levels[job.readLevel];
+
+  const ImageDecoder::Access access = decoder->access();
+  const bool holdWhole = access != ImageDecoder::Access::Pyramid && bytes <= whole_decode_budget();
+  if (access == ImageDecoder::Access::Whole && holdWhole) {
+    // Any read of it decodes it whole: once, and the first frame is cut from that.
+    decoder.reset();
+    job.wholeHeld = decode_whole(job, &readLevel, &job.layer);
+    if (job.wholeHeld || job.cancelled()) return;
+    decoder = openImageDecoder(job.path.c_str());
+    if (!decoder) return;
+  }
+  job.layer = reduced_read(*decoder, job, readLevel);
+  decoder.reset();
+  if (access == ImageDecoder::Access::ShrinksOnLoad && holdWhole && !job.cancelled()) {
+    // Its first frame is quick; the tiles wait for the whole decode.
+    job.wholeFollows = true;
+    publish(job, FirstReadJob::Stage::FirstFrame);
+    job.wholeHeld = decode_whole(job, nullptr, nullptr);
+  }
+}
+
+}  // namespace
+
+uint64_t whole_decode_budget() {
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof status;
+  uint64_t budget = kMostWholeBytes;
+  if (GlobalMemoryStatusEx(&status)) budget = std::min<uint64_t>(budget, status.ullAvailPhys / 2);
+  return budget;
+}
+
+bool start_first_read(std::shared_ptr<FirstReadJob> job) {
+  g_running.fetch_add(1);
+  try {
+    std::thread([job] {
+      read_first(*job);
+      if (!job->cancelled()) publish(*job, FirstReadJob::Stage::Done);
+      g_running.fetch_sub(1);
+    }).detach();
+  } catch (...) {
+    g_running.fetch_sub(1);
+    return false;
+  }
+  return true;
+}
+
+int first_reads_running() { return g_running.load(); }

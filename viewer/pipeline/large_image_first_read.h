@@ -1,0 +1,61 @@
+// The first read of a picture the large-image controller opens, on a thread of its own, so the
+// window answers however long it takes: the picture's size and levels, and the pixels of its first
+// frame (a reduced read of the whole picture at the level the view needs).
+//
+// A picture with reduced pages (a pyramid TIFF) reads its first frame from a small page, and the
+// tile workers read the file where their tiles lie. Any other picture needs the whole image decoded
+// for each read: it is decoded once, here, into the source cache, where the first frame and every
+// tile are cut from memory (a JPEG shows its shrunk-on-load first frame first, and the whole decode
+// follows). A picture too large to hold is read from the file as before.
+//
+// The UI thread fills the request, starts run_first_read and polls `stage`; what the thread writes
+// before it publishes a stage is the UI thread's to read after it. `cancel` abandons the job: the
+// thread stops at its next check (between strips of a decode), frees what it read and publishes
+// nothing. Only one whole decode runs at a time, so stepping past several such pictures holds at
+// most one of them.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "viewer/pipeline/large_image_controller.h"
+#include "viewer/pipeline/tile_pyramid.h"
+
+struct FirstReadJob {
+  enum class Stage : int { Reading, FirstFrame, Done };
+
+  // The request, set before the thread starts.
+  std::wstring path;
+  float viewWidth = 0, viewHeight = 0;              // the view's rectangle, DIPs
+  int viewPixelsWidth = 0, viewPixelsHeight = 0;    // the same in device pixels
+  uint64_t sourceEpoch = 0;                         // the source cache's, when the open began
+
+  // Set by the UI thread to abandon the job (atomic access; the decoder reads it while it runs).
+  int cancel = 0;
+  std::atomic<Stage> stage{Stage::Reading};
+
+  // The result: valid from FirstFrame on (the whole decode's from Done on).
+  LargeImageController::OpenOutcome outcome = LargeImageController::OpenOutcome::Failed;
+  int fullWidth = 0, fullHeight = 0;
+  std::vector<PyramidLevel> levels;
+  int firstLevel = 0;   // the level whose grid the view shows
+  int readLevel = 0;    // the level `layer` was read at
+  OwnedPixels layer;    // the first frame; may be empty when the read failed
+  bool wholeFollows = false;  // the whole decode into the source cache comes after the first frame
+  bool wholeHeld = false;     // Done: the source cache holds the whole picture
+
+  bool cancelled() const { return __atomic_load_n(&cancel, __ATOMIC_SEQ_CST) != 0; }
+  void abandon() { __atomic_store_n(&cancel, 1, __ATOMIC_SEQ_CST); }
+};
+
+// Starts the job's thread, which nobody joins; false when no thread can be had.
+bool start_first_read(std::shared_ptr<FirstReadJob> job);
+// First reads whose threads have not ended yet, abandoned ones included.
+int first_reads_running();
+
+// Bytes of 4-byte pixels a whole decode may take: a share of the free memory, and at most what
+// the decoder hands out in one buffer.
+uint64_t whole_decode_budget();
