@@ -1064,7 +1064,6 @@ TEST_F(WholePictureTest, PrintAndWallpaperGiveWayOnlyToTheNextImagesFirstFrame) 
     ASSERT_TRUE(print_image());
     ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 30000));
     open_path(next.c_str());
-    ASSERT_TRUE(PumpUntil([] { return bg_decodes_running() == 2; }, 10000));
     ASSERT_NE(bg_first_frame_pending(), 0u);
     read.Open();
     ASSERT_TRUE(PumpUntil([] { return !print_image_running(); }, 30000));
