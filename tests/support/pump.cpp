@@ -24,26 +24,26 @@ int PumpOnce(bool* sawQuit, int limit) {
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
   const ULONGLONG end = GetTickCount64() + ULONGLONG(timeoutMs > 0 ? timeoutMs : 0);
   for (;;) {
+    // `done` is asked after every message, and never again once it held: a condition may take
+    // what it waits for (a result queue), and what a message brings (a toast's text) may be gone
+    // a few messages later.
     if (done()) return true;
     bool quit = false;
-    PumpOnce(&quit);
-    // `done` is asked once per round: a condition may take what it waits for (a result queue).
-    const bool finished = done();
-    if (finished || quit) return finished;
-    if (GetTickCount64() > end) return false;
+    const int handled = PumpOnce(&quit, 1);
+    if (quit || GetTickCount64() > end) return done();
     // Wakes as soon as a message arrives; the short limit lets conditions set by other threads
     // be seen without a message.
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
+    if (handled == 0) MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
   }
 }
 
 void PumpFor(int ms) {
   const ULONGLONG end = GetTickCount64() + ULONGLONG(ms > 0 ? ms : 0);
   for (;;) {
-    PumpOnce();
+    const int handled = PumpOnce(nullptr, 1);
     const ULONGLONG now = GetTickCount64();
     if (now >= end) return;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(end - now < 5 ? end - now : 5), QS_ALLINPUT);
+    if (handled == 0) MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(end - now < 5 ? end - now : 5), QS_ALLINPUT);
   }
 }
 

@@ -12,11 +12,15 @@ namespace testsupport {
 // quit back and stops, as ui_debug_pump does.
 int PumpOnce(bool* sawQuit = nullptr, int limit = 100000);
 
-// Pumps until `done` holds (true), or until `timeoutMs` has passed or WM_QUIT arrived (then the
-// answer is whatever `done` says last). `done` is asked before the first pump too.
+// Dispatches messages one at a time until `done` holds (true), or until `timeoutMs` has passed or
+// WM_QUIT arrived (then the answer is whatever `done` says last). `done` is asked before the
+// first message and after each one: a window that animates (a toast's frame timer and its paints)
+// can keep a busy machine's queue from ever emptying, and the state looked for may be gone a few
+// messages after the one that brought it.
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 
-// Pumps for `ms` milliseconds, whatever arrives.
+// Pumps for `ms` milliseconds, whatever arrives, one message at a time (an animating window
+// cannot keep it longer).
 void PumpFor(int ms);
 
 // Takes one WM_QUIT off the thread's queue and gives its exit code; false when there is none.

@@ -51,6 +51,12 @@ POINT TitleBarPoint(HWND hwnd, int height) {
   return POINT{(r.left + r.right) / 2, r.top + height / 2};
 }
 
+bool WaitUntilReadyForInput(HANDLE process, HWND window, DWORD ms) {
+  if (WaitForInputIdle(process, ms) != 0) return false;
+  DWORD_PTR answer = 0;
+  return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, ms, &answer) != 0;
+}
+
 void SystemKey(WORD virtualKey) {
   INPUT in[2] = {};
   in[0].type = in[1].type = INPUT_KEYBOARD;

@@ -21,5 +21,10 @@ POINT ScreenPointOf(HWND hwnd, int x, int y);
 POINT TitleBarPoint(HWND hwnd, int height = 20);
 // The key pressed and released.
 void SystemKey(WORD virtualKey);
+// Waits, up to `ms`, until another program's window is ready for input that must arrive as one
+// gesture (the two presses of a double-click): the program has ended its start-up and waits for
+// input (WaitForInputIdle), and the window's thread has come back from the handler it was in (a
+// message sent to it is answered). False when either did not happen in time.
+bool WaitUntilReadyForInput(HANDLE process, HWND window, DWORD ms = 20000);
 
 }  // namespace testsupport

@@ -81,6 +81,9 @@ struct BackgroundLoad {
 
 BackgroundLoad g_bg;
 std::atomic<int> g_workers_alive{0};
+// The generation of the current load while its first frame is on its way, else 0: the ticket's
+// hand-over mark is the UI thread's, and jobs on threads of their own ask this instead.
+std::atomic<uint32_t> g_first_frame_generation{0};
 
 // The slots of decodes allowed to run at once.
 std::mutex g_slot_mutex;
@@ -471,7 +474,9 @@ void on_bg_load_done() {
   struct HandOverMark {
     std::shared_ptr<LoadTicket> ticket = g_bg.ticket;
     ~HandOverMark() {
-      if (ticket) ticket->handedOver.store(true);
+      if (!ticket) return;
+      ticket->handedOver.store(true);
+      g_first_frame_generation.store(0);
     }
   } mark;
   if (g_file_list.index() != g_bg.listIndex) {
@@ -581,6 +586,7 @@ void start_bg_load(const wchar_t* path, int list_index, int probed_width, int pr
     g_bg.generation = generation;
   }
   g_bg.ticket = ticket;
+  g_first_frame_generation.store(generation);
   g_bg.listIndex = list_index;
   // A road that fell through to this one has set the file's turn on the view already.
   g_bg.turn = ui_image_get_rotation(image_target().image_view);
@@ -599,6 +605,7 @@ void cancel_bg_load() {
   cancel_raw_enhance();
   if (g_bg.ticket) g_bg.ticket->set();
   g_bg.ticket.reset();
+  g_first_frame_generation.store(0);
   {
     std::lock_guard<std::mutex> lock(g_bg.mutex);
     g_bg.generation = 0;
@@ -713,7 +720,4 @@ uint32_t bg_current_generation() {
   return g_bg.generation;
 }
 
-uint32_t bg_first_frame_pending() {
-  if (!g_bg.ticket || g_bg.ticket->handedOver.load()) return 0;
-  return bg_current_generation();
-}
+uint32_t bg_first_frame_pending() { return g_first_frame_generation.load(); }

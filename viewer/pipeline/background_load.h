@@ -60,5 +60,5 @@ int bg_decodes_running();
 // The generation of the current background load (0: none).
 uint32_t bg_current_generation();
 // The generation of the current background load while its result has not been handed over yet
-// (its first frame is on its way), else 0. UI thread.
+// (its first frame is on its way), else 0. Any thread.
 uint32_t bg_first_frame_pending();

@@ -140,8 +140,14 @@ bool use_whole_picture(const WholePictureSource& source, const UseFn& use, Sourc
 }
 
 void yield_to_loads(unsigned limitMs) {
-  const DWORD start = GetTickCount();
-  while (bg_decodes_running() > 0 && GetTickCount() - start < limitMs) Sleep(5);
+  // Each job runs on a thread of its own: what this thread has waited so far is the job's. A
+  // decode that merely goes on behind a shown preview, or one winding down after a cancel, is no
+  // first frame and holds nobody.
+  thread_local unsigned waited = 0;
+  if (waited >= limitMs || !bg_first_frame_pending()) return;
+  const ULONGLONG start = GetTickCount64();
+  while (bg_first_frame_pending() && waited + (GetTickCount64() - start) < limitMs) Sleep(5);
+  waited += unsigned(GetTickCount64() - start);
 }
 
 void set_whole_picture_read_hook(void (*hook)()) { g_read_hook.store(hook); }

@@ -94,8 +94,10 @@ bool use_whole_picture(const WholePictureSource& source,
                        const std::function<void(const uint8_t* pixels, int width, int height)>& use,
                        SourceCache& cache = source_cache());
 
-// Any thread: waits while a load decodes its first frame (at most limitMs), so that a job handing
-// the picture on lets the next image go first. Called between the bands of a job's long work.
+// Any thread: waits while the next image's first frame is on its way (a background load not yet
+// shown), so that a job handing the picture on lets it go first. Called between the bands of a
+// job's long work, which runs on a thread of its own: the calling thread waits at most limitMs in
+// all, over every call, so a job is never held longer than that whatever its number of bands.
 void yield_to_loads(unsigned limitMs = 2000);
 
 // Tests: a function every use_whole_picture calls on its thread with the pixels in hand, just

@@ -28,6 +28,7 @@
 #include "toolkit/window/context_menu.h"
 #include "toolkit/window/image_view.h"
 #include "toolkit/window/ui_context.h"
+#include "toolkit/window/ui_window_internal.h"
 #include "viewer/app/control/clipboard_copy.h"
 #include "viewer/app/control/context_menu_main.h"
 #include "viewer/app/control/menu_icons_svg.h"
@@ -46,13 +47,14 @@
 #include "viewer/app/text/language_table.h"
 #include "viewer/app/windows/debug_window.h"
 #include "viewer/pipeline/image_cache.h"
+#include "viewer/pipeline/background_load.h"
+#include "viewer/pipeline/decode_hooks.h"
 #include "viewer/pipeline/large_image_controller.h"
 #include "viewer/pipeline/load_road.h"
 #include "viewer/pipeline/source_cache.h"
 
 namespace {
 
-using testsupport::PumpFor;
 using testsupport::PumpUntil;
 
 // Sets or releases Ctrl and Shift in this thread's key state, which the key callback reads.
@@ -71,11 +73,52 @@ void press(int vk, bool ctrl = false, bool shift = false) {
   set_modifiers(false, false);
 }
 
-// The same, pumping for a moment only: ui_debug_pump would also run a toast through to its end.
+const std::wstring& toast_text() { return ui::UiWindowTestAccess::ToastText(*ui::GetContext()->GetWindow(g_main.window)); }
+
+// What arrived while the test dispatched the thread's messages one at a time: how many of one
+// kind, and the toast's text after each of them.
+struct Arrivals {
+  int count = 0;
+  std::vector<std::wstring> toasts;
+};
+
+// Dispatches messages one at a time until `done` holds (at most 30 s), noting those of kind
+// `message` in `seen`. (A whole ui_debug_pump would run the toast through to its end.)
+bool pump_noting(UINT message, Arrivals& seen, const std::function<bool()>& done) {
+  const DWORD end = GetTickCount() + 30000;
+  while (!done()) {
+    if (GetTickCount() > end) return false;
+    MSG msg;
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      Sleep(2);
+      continue;
+    }
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(int(msg.wParam));
+      return false;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+    if (msg.message == message) {
+      ++seen.count;
+      seen.toasts.push_back(toast_text());
+    }
+  }
+  return true;
+}
+
+void pump_noting_for(UINT message, Arrivals& seen, int ms) {
+  const DWORD end = GetTickCount() + DWORD(ms);
+  pump_noting(message, seen, [end] { return GetTickCount() >= end; });
+}
+
+// The same, pumping only until the key's two messages are handled: ui_debug_pump would also run
+// a toast through to its end.
 void press_briefly(int vk, bool ctrl = false) {
   set_modifiers(ctrl, false);
   ui_debug_post_key(g_main.window, vk);
-  PumpFor(100);
+  Arrivals released;
+  EXPECT_TRUE(pump_noting(WM_KEYUP, released, [&] { return released.count == 1; }));
   set_modifiers(false, false);
 }
 
@@ -224,12 +267,8 @@ TEST_F(MainWindowControls, KeysStepZoomRotateFitAndAskForTheInformation) {
   EXPECT_FALSE(copy_in_flight());
 
   press(VK_TAB);
-  PumpFor(50);
-  bool asked = false;
-  for (const std::string& line : log_.Lines()) {
-    asked = asked || viewertest::message_of(line) == "ipc_wnd_proc: WM_DEFERRED_INFO received";
-  }
-  EXPECT_TRUE(asked);
+  // The information window is asked for by a message of its own.
+  EXPECT_TRUE(PumpUntil([this] { return logged(log_, "ipc_wnd_proc: WM_DEFERRED_INFO received"); }));
 }
 
 TEST_F(MainWindowControls, TheFullMenuHoldsItsRowsInOrderAndRebuildsEachTime) {
@@ -295,7 +334,8 @@ TEST_F(MainWindowControls, ThePinComesAndGoesThroughTheMenu) {
   ASSERT_FALSE(topmost(g_main.hwnd));
   ui_debug_right_click_at(g_main.window, 200, 200);
   ASSERT_EQ(ui_debug_menu_click_id(g_main.window, kMenuPin), 0);
-  PumpFor(30);
+  Arrivals chosen;  // the command runs when the window takes its message
+  ASSERT_TRUE(pump_noting(ui::kMsgMenuChosen, chosen, [&] { return chosen.count == 1; }));
   EXPECT_TRUE(is_pinned());
   EXPECT_TRUE(topmost(g_main.hwnd));
   toggle_pin();
@@ -407,12 +447,11 @@ TEST_F(MainWindowControls, CtrlShiftCCopiesTheFileAndCtrlCThePixels) {
   EXPECT_TRUE(copy_in_flight());
   EXPECT_TRUE(copy_image());  // one copy at a time: the running one answers
   EXPECT_TRUE(logged(log_, "copy_image: already in flight"));
-  for (int i = 0; i < 400 && copy_in_flight(); ++i) PumpFor(5);
-  ASSERT_FALSE(copy_in_flight());
+  ASSERT_TRUE(PumpUntil([] { return !copy_in_flight(); }));
   // Ctrl + C takes the same road.
   empty_clipboard();
   press('C', true);
-  for (int i = 0; i < 400 && (copy_in_flight() || !clipboard_has(CF_DIB)); ++i) PumpFor(5);
+  PumpUntil([] { return !copy_in_flight() && clipboard_has(CF_DIB); });
   // A still picture below the limit: only the pixels.
   EXPECT_FALSE(clipboard_has(CF_HDROP));
   ASSERT_TRUE(OpenClipboard(nullptr));
@@ -591,7 +630,6 @@ int count_logged(const viewertest::LogFolder& log, const std::string& message) {
   return n;
 }
 
-const std::wstring& toast_text() { return ui::UiWindowTestAccess::ToastText(*ui::GetContext()->GetWindow(g_main.window)); }
 
 // Holds every read of a whole picture (copy, print, wallpaper) at a gate until the test opens it,
 // and counts the reads.
@@ -621,43 +659,6 @@ class ReadGate {
   }
   static inline std::atomic<int> reads_{0};
 };
-
-// What arrived while the test dispatched the thread's messages one at a time: how many of one
-// kind, and the toast's text after each of them.
-struct Arrivals {
-  int count = 0;
-  std::vector<std::wstring> toasts;
-};
-
-// Dispatches messages one at a time until `done` holds (at most 30 s), noting those of kind
-// `message` in `seen`. (A whole ui_debug_pump would run the toast through to its end.)
-bool pump_noting(UINT message, Arrivals& seen, const std::function<bool()>& done) {
-  const DWORD end = GetTickCount() + 30000;
-  while (!done()) {
-    if (GetTickCount() > end) return false;
-    MSG msg;
-    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      Sleep(2);
-      continue;
-    }
-    if (msg.message == WM_QUIT) {
-      PostQuitMessage(int(msg.wParam));
-      return false;
-    }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-    if (msg.message == message) {
-      ++seen.count;
-      seen.toasts.push_back(toast_text());
-    }
-  }
-  return true;
-}
-
-void pump_noting_for(UINT message, Arrivals& seen, int ms) {
-  const DWORD end = GetTickCount() + DWORD(ms);
-  pump_noting(message, seen, [end] { return GetTickCount() >= end; });
-}
 
 // The toast slid in by its own timer's ticks and drawn, for people to look at.
 void toast_screenshot(const wchar_t* name) {
@@ -785,9 +786,12 @@ TEST_F(WholePictureTest, APictureTooLargeForTheClipboardGoesAsItsFile) {
   ASSERT_STREQ(decode_path_record().method, "tiled");
   empty_clipboard();
   ASSERT_TRUE(copy_image());
-  ASSERT_TRUE(PumpUntil([] { return !copy_in_flight(); }, 30000));
+  // The toast as the copy's message left it.
+  Arrivals seen;
+  ASSERT_TRUE(pump_noting(WM_COPY_DONE, seen, [&] { return seen.count == 1; }));
+  EXPECT_FALSE(copy_in_flight());
   EXPECT_TRUE(logged(log_, "copy_image: too large -> CF_HDROP only"));
-  EXPECT_EQ(toast_text(), tr("file_copied"));  // not "Image copied": no pixels went
+  EXPECT_EQ(seen.toasts, std::vector<std::wstring>{tr("file_copied")});  // not "Image copied": no pixels went
   EXPECT_FALSE(clipboard_has(CF_DIB));
   const std::vector<std::wstring> files = clipboard_files();
   ASSERT_EQ(files.size(), 1u);
@@ -899,7 +903,8 @@ TEST_F(WholePictureTest, CtrlPWhileAPrintRunsStartsNoSecondPrint) {
     EXPECT_EQ(count_logged(log_, "print_image: already printing"), 3);
     gate.Open();
     ASSERT_TRUE(PumpUntil([&] { return ended(1); }, 30000));
-    PumpFor(200);
+    // A refused request starts nothing: once the one print's thread is over, none runs.
+    ASSERT_TRUE(PumpUntil([] { return !print_image_running(); }, 30000));
     EXPECT_TRUE(ended(1));
     EXPECT_EQ(ReadGate::Reads(), 1);
   }
@@ -925,7 +930,7 @@ TEST_F(WholePictureTest, TheWallpaperAskedForLastIsTheOneThatStays) {
   const std::wstring bmp = wallpaper_bmp_path();
   DeleteFileW(bmp.c_str());
   const std::wstring small = dir_.Write(L"small.png", testsupport::EncodePngWic(testsupport::GradientBgra(40, 24), 40, 24));
-  // Through the context menu; the command runs when the window takes its message.
+  // Through the context menu; the command runs when the window takes its message, awaited here.
   auto ask = [] {
     ui_debug_right_click_at(g_main.window, 200, 200);
     // "More" > "Set as wallpaper"; the rows above it depend on the picture (the minimap's row).
@@ -934,6 +939,8 @@ TEST_F(WholePictureTest, TheWallpaperAskedForLastIsTheOneThatStays) {
       if (ui_debug_menu_has_submenu_at(g_main.window, &i, 1)) wallpaper[0] = i;
     ASSERT_EQ(ui_debug_menu_item_id_at(g_main.window, wallpaper, 2), kMenuWallpaper);
     ASSERT_EQ(ui_debug_menu_click_path(g_main.window, wallpaper, 2), 0);
+    Arrivals chosen;
+    ASSERT_TRUE(pump_noting(ui::kMsgMenuChosen, chosen, [&] { return chosen.count == 1; }));
   };
   // A toast that outlasts the test: any answer shown after it replaces its text.
   auto mark = [] { ui_toast_ex(g_main.window, L"-", 600000, 0, 0); };
@@ -949,7 +956,6 @@ TEST_F(WholePictureTest, TheWallpaperAskedForLastIsTheOneThatStays) {
     press_briefly('R', true);
     ASSERT_EQ(ui_image_get_rotation(g_main.image_view), 180);
     ASSERT_NO_FATAL_FAILURE(ask());
-    PumpFor(100);
     EXPECT_EQ(toast_text(), L"-");  // no answer yet
     gate.Open();
     Arrivals seen;
@@ -994,6 +1000,78 @@ TEST_F(WholePictureTest, TheWallpaperAskedForLastIsTheOneThatStays) {
   EXPECT_EQ(find, INVALID_HANDLE_VALUE) << std::wstring(found.cFileName);
   if (find != INVALID_HANDLE_VALUE) FindClose(find);
   ui_toast_ex(g_main.window, L"", 1, 0, 0);
+}
+
+// The decodes of the load roads (the whole image behind a preview, a first frame) held at a gate
+// until the test opens it.
+HANDLE g_decode_gate = nullptr;
+int gated_decode(const wchar_t* path, DecodeResult* result, const int* cancel) {
+  WaitForSingleObject(g_decode_gate, 30000);
+  return tv_decode_file(path, result, cancel);
+}
+
+// Print and wallpaper give way between their bands of rows to the next image's first frame only,
+// and for a bounded time over the whole job: both end while the whole decode behind the shown
+// preview goes on, and a print ends while the next image's first frame is held back. (A big
+// picture has dozens of bands; a wait at each would outlast the limits below many times.)
+TEST_F(WholePictureTest, PrintAndWallpaperGiveWayOnlyToTheNextImagesFirstFrame) {
+  const win::UniqueHandle gate(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  g_decode_gate = gate.get();
+  set_decode_file_function(&gated_decode);
+  struct Opened {
+    ~Opened() {
+      SetEvent(g_decode_gate);
+      PumpUntil([] { return bg_workers_alive() == 0; }, 30000);
+      set_decode_file_function(nullptr);
+    }
+  } opened;
+  const WallpaperKept kept;
+  // A JPEG larger than the preview, made long enough for the background road by trailing zeros,
+  // shown turned (so the wallpaper is converted too).
+  std::vector<uint8_t> jpeg = testsupport::EncodeJpegWic(noise_bgra(3000, 2000, 7), 3000, 2000);
+  jpeg.resize(std::max<size_t>(jpeg.size(), 10485760 + 16), 0);
+  path_ = dir_.Write(L"big.jpg", jpeg);
+  open_path(path_.c_str());
+  ASSERT_TRUE(PumpUntil([] { return std::strcmp(decode_path_record().method, "bg-pending") != 0; }, 30000));
+  ASSERT_TRUE(g_large_image->isActive()) << decode_path_record().method;
+  press('R', true);
+  // The preview is shown; the whole image behind it waits at the gate.
+  ASSERT_TRUE(PumpUntil([] { return bg_decodes_running() == 1; }, 10000));
+  ASSERT_EQ(bg_first_frame_pending(), 0u);
+  auto print_ended = [this](int n) {
+    return count_logged(log_, "print_image: whole picture printed") +
+               count_logged(log_, "print_image: whole picture not printed") ==
+           n;
+  };
+  ASSERT_EQ(set_wallpaper(), WallpaperAnswer::Pending);
+  ASSERT_TRUE(print_image());
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        return !print_image_running() && (logged(log_, "set_wallpaper: whole picture written") ||
+                                          logged(log_, "set_wallpaper: whole picture not written"));
+      },
+      30000));
+  EXPECT_TRUE(logged(log_, "set_wallpaper: whole picture written"));
+  EXPECT_TRUE(print_ended(1));
+  EXPECT_EQ(bg_decodes_running(), 1) << "the decode behind the preview was not held";
+
+  // The next file is opened while a print holds the picture; its first frame waits at the gate.
+  std::vector<uint8_t> padded = testsupport::EncodePngWic(noise_bgra(2000, 1500, 5), 2000, 1500);
+  padded.resize(std::max<size_t>(padded.size(), 10485760 + 16), 0);
+  const std::wstring next = dir_.Write(L"next.png", padded);
+  {
+    ReadGate read;
+    ASSERT_TRUE(print_image());
+    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 30000));
+    open_path(next.c_str());
+    ASSERT_NE(bg_first_frame_pending(), 0u);
+    read.Open();
+    ASSERT_TRUE(PumpUntil([] { return !print_image_running(); }, 30000));
+  }
+  EXPECT_TRUE(print_ended(2));
+  EXPECT_NE(bg_first_frame_pending(), 0u) << "the first frame was not held";
+  SetEvent(gate.get());
+  EXPECT_TRUE(PumpUntil([] { return bg_first_frame_pending() == 0; }, 30000));
 }
 
 // Copy and print read the shown picture on a thread of their own on every road that shows a
@@ -1072,7 +1150,7 @@ TEST_F(WholePictureTest, EveryRoadReadsTheShownPictureOffTheWindowsThread) {
       EXPECT_EQ(count_logged(log_, "print_image: already printing"), refused + 2);
       gate.Open();
       ASSERT_TRUE(PumpUntil([&] { return prints_ended() == ended + 1; }, 30000));
-      PumpFor(200);
+      ASSERT_TRUE(PumpUntil([] { return !print_image_running(); }, 30000));
       EXPECT_EQ(prints_ended(), ended + 1);
       EXPECT_EQ(ReadGate::Reads(), 1);
     }

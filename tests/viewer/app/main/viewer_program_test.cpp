@@ -325,6 +325,9 @@ TEST_F(ViewerProgram, AMaximisedStartRestoresAndMaximisesByTheCaptionAndSavesIts
       return done();
     };
     ASSERT_TRUE(wait_zoomed(true));
+    // The start-up may still be busy once the window is maximised: a double-click then may reach
+    // the window as two clicks.
+    ASSERT_TRUE(testsupport::WaitUntilReadyForInput(process_.get(), hwnd));
     const auto double_click_title = [&] { testsupport::SystemDoubleClick(testsupport::TitleBarPoint(hwnd, 36)); };
     // The maximise button: the middle of the second 46-DIP cell from the right of the title bar.
     const auto click_max_button = [&] {
@@ -343,9 +346,9 @@ TEST_F(ViewerProgram, AMaximisedStartRestoresAndMaximisesByTheCaptionAndSavesIts
     ASSERT_TRUE(viewertest::send_bytes("open:" + second_utf8));
     for (int i = 0; i < 400 && Title(hwnd) != L"second.png - Talvo View"; ++i) Sleep(25);
     ASSERT_EQ(Title(hwnd), L"second.png - Talvo View");
-    // The title changes in the middle of the load's relayout; a double-click on a loaded machine
-    // waits for it to end, or its two presses may reach the window as two clicks.
-    Sleep(500);
+    // The title changes in the middle of the load's relayout; the double-click waits for it to
+    // end, or its two presses may reach the window as two clicks.
+    ASSERT_TRUE(testsupport::WaitUntilReadyForInput(process_.get(), hwnd));
     double_click_title();
     ASSERT_TRUE(wait_zoomed(false)) << "a title-bar double-click after a load did not restore the window";
 
