@@ -108,7 +108,18 @@ void ImageViewWidget::SetZoomRange(float min, float max) {
   zoomMax = max;
 }
 
-void ImageViewWidget::SetRotation(int degrees) { rotation = NormalRotation(degrees); }
+// A picture panned to its edge and turned would otherwise lie beside the view, the turned size
+// no longer reaching across it, until the next press. The turn is told even when the pan stays:
+// the part of the picture under the view has changed (the large-image controller asks for its
+// tiles).
+void ImageViewWidget::SetRotation(int degrees) {
+  const int turned = NormalRotation(degrees);
+  if (turned == rotation) return;
+  rotation = turned;
+  if (!HasImage() || rect.right <= rect.left || rect.bottom <= rect.top) return;
+  ConstrainPan();
+  NotifyViewport();
+}
 
 void ImageViewWidget::SetLoading(bool on) {
   if (on == loading) return;

@@ -132,7 +132,15 @@ void ImageViewPlusWidget::SetZoomRange(float min, float max) {
   zoomMax = max;
 }
 
-void ImageViewPlusWidget::SetRotation(int degrees) { rotation = NormalRotation(degrees); }
+// As the Direct2D view: the turned picture is kept by the view's own rule, as a press keeps it.
+void ImageViewPlusWidget::SetRotation(int degrees) {
+  const int turned = NormalRotation(degrees);
+  if (turned == rotation) return;
+  rotation = turned;
+  if (!source || rect.right <= rect.left || rect.bottom <= rect.top) return;
+  ConstrainPan();
+  NotifyViewport();
+}
 
 void ImageViewPlusWidget::SetFreePan(bool on) {
   freePan = on;

@@ -58,6 +58,8 @@ class BEXA_API ImageViewPlusWidget : public Widget, public ZoomPan, public CropB
   void FitToView();
   void ResetView();
   void SetZoomRange(float min, float max);
+  // A turn that changes the rotation keeps the pan as a press keeps it, for the turned size, and
+  // tells onViewport, once the view has an image and a size. The zoom stays.
   void SetRotation(int degrees);
   void SetAntialias(bool on) { antialias = on; }
   void SetCheckerboard(bool on) { checkerboard = on; }

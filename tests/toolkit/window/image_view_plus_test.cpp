@@ -178,6 +178,41 @@ TEST_F(ImageViewPlusTest, WheelKeepsThePanAsAPressDoesUnlessFree) {
   view->SetFreePan(false);
 }
 
+// A turn keeps the pan as a press does, for the turned size: a picture that fits is centred on
+// that axis, a larger one keeps the view covered; with free pan the turn leaves the pan alone. The
+// turn is told either way.
+TEST_F(ImageViewPlusTest, ATurnKeepsThePanAsAPressDoesUnlessFree) {
+  const struct {
+    const char* name;
+    int width, height;
+    bool freePan;
+    float panX, panY;
+    float wantX, wantY;
+  } cases[] = {
+      // 2000 x 1000 at its bottom right corner; turned 1000 x 2000: bounds +-100 x +-700.
+      {"larger, at its corner", 2000, 1000, false, -600, -200, -100, -200},
+      // 1000 x 200, at its left end; turned 200 x 1000: fits across, centred.
+      {"fits across once turned", 1000, 200, false, 100, 0, 0, 0},
+      {"free", 2000, 1000, true, -600, -200, -600, -200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    view->SetRotation(0);
+    ShowPixels(c.width, c.height, {255, 0, 0, 255});
+    view->SetFreePan(c.freePan);
+    view->SetPan(c.panX, c.panY);
+    viewportCalls = 0;
+    view->SetRotation(90);
+    EXPECT_NEAR(view->PanX(), c.wantX, 1e-3f);
+    EXPECT_NEAR(view->PanY(), c.wantY, 1e-3f);
+    EXPECT_FLOAT_EQ(view->Zoom(), 1);
+    EXPECT_EQ(viewportCalls, 1);
+    view->SetRotation(-270);  // the same turn
+    EXPECT_EQ(viewportCalls, 1);
+  }
+  view->SetFreePan(false);
+}
+
 TEST_F(ImageViewPlusTest, SetPanIsStoredAsGivenAndToldToNobody) {
   ShowPixels(100, 10, {255, 0, 0, 255});
   viewportCalls = 0;

@@ -249,6 +249,73 @@ TEST(ImageViewModel, WheelKeepsThePanWithinThePressBounds) {
   EXPECT_EQ(view->PanY(), -120);
 }
 
+// A turn keeps the pan as a press keeps it, for the turned size, and tells it: a picture zoomed in
+// at its corner and turned would otherwise lie beside the view. A turn that leaves the pan within
+// its bounds is told all the same (what lies under the view has changed); a turn to the rotation
+// the view has, or on a view without an image or a size, moves and tells nothing.
+TEST(ImageViewModel, ATurnKeepsThePanAsAPressDoes) {
+  struct Case {
+    const char* name;
+    int w, h;
+    float zoom, panX, panY;
+    int rotation;
+    float wantX, wantY;
+  };
+  const Case cases[] = {
+      // Bounds +-19600 x +-4700 upright, +-4600 x +-19700 turned.
+      {"large picture at its bottom right corner, a quarter turn", 40000, 10000, 1, -19600, -4700, 90, -4600, -4700},
+      {"the other way", 40000, 10000, 1, 19600, 4700, 270, 4600, 4700},
+      {"a tall picture at its top left turned wide", 10000, 40000, 1, 4600, 19700, 90, 4600, 4700},
+      // At 0.05 the picture is 2000 x 500; turned, 500 x 2000, narrower than the view: inside it.
+      {"at a smaller zoom, at its right end", 40000, 10000, 0.05f, 600, 0, 90, 150, 0},
+      // 700 x 100 at the view's foot stands up 100 x 700: taller than the view, it covers it.
+      {"a strip smaller than the view stands up", 700, 100, 1, 50, 250, 90, 50, 50},
+      {"a half turn keeps the bounds", 40000, 10000, 1, -19600, -4700, 180, -19600, -4700},
+      {"inside the turned bounds stays", 40000, 10000, 1, -1000, 2000, 90, -1000, 2000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto view = GeometryView(800, 600, c.w, c.h);
+    view->SetZoom(c.zoom);
+    view->SetPan(c.panX, c.panY);
+    std::vector<std::array<float, 3>> told;
+    view->onViewport = [&](float z, float x, float y) { told.push_back({z, x, y}); };
+    view->SetRotation(c.rotation);
+    EXPECT_EQ(view->Rotation(), c.rotation);
+    EXPECT_FLOAT_EQ(view->Zoom(), c.zoom);
+    EXPECT_NEAR(view->PanX(), c.wantX, 1e-3f);
+    EXPECT_NEAR(view->PanY(), c.wantY, 1e-3f);
+    EXPECT_EQ(told, (std::vector<std::array<float, 3>>{{view->Zoom(), view->PanX(), view->PanY()}}));
+    // Nothing is left for a press to correct.
+    const float panX = view->PanX(), panY = view->PanY();
+    view->ConstrainPan();
+    EXPECT_EQ(view->PanX(), panX);
+    EXPECT_EQ(view->PanY(), panY);
+    // The same rotation again is no turn.
+    view->SetRotation(c.rotation + 360);
+    EXPECT_EQ(told.size(), 1u);
+  }
+
+  // No image, or no size yet: the turn is stored, the pan left for the layout to keep.
+  ImageViewWidget empty;
+  empty.rect = D2D1::RectF(0, 0, 800, 600);
+  int emptyTold = 0;
+  empty.onViewport = [&](float, float, float) { ++emptyTold; };
+  empty.SetPan(5000, 0);
+  emptyTold = 0;
+  empty.SetRotation(90);
+  EXPECT_EQ(empty.Rotation(), 90);
+  EXPECT_EQ(empty.PanX(), 5000);
+  EXPECT_EQ(emptyTold, 0);
+  auto unsized = GeometryView(0, 0, 40000, 10000);
+  unsized->SetPan(-19600, -4700);
+  int unsizedTold = 0;
+  unsized->onViewport = [&](float, float, float) { ++unsizedTold; };
+  unsized->SetRotation(90);
+  EXPECT_EQ(unsized->PanX(), -19600);
+  EXPECT_EQ(unsizedTold, 0);
+}
+
 TEST(ImageViewModel, PanBounds) {
   struct Case {
     const char* name;

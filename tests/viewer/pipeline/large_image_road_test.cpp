@@ -7,6 +7,7 @@
 #include <vips/vips8>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -277,6 +278,114 @@ TEST_F(PanoramaWheelTest, AWholePictureReachesTheFitOfAShrunkWindowByTheWheel) {
   const float shownW = float(w) * ui_image_get_zoom(view), shownH = float(h) * ui_image_get_zoom(view);
   EXPECT_LE(std::fabs(panX), (b.right - b.left - shownW) / 2 + 1e-3f);
   EXPECT_LE(std::fabs(panY), (b.bottom - b.top - shownH) / 2 + 1e-3f);
+}
+
+// A large picture at 100 %, dragged to its bottom right corner through the window's own input
+// path, then turned by the rotate command: the pan is kept for the turned size (the picture still
+// covers the view), the controller hears of the turn, and the tiles of what now lies under the
+// view are read and shown. A pyramid and a plain (one deflated image) TIFF; then a picture shown
+// whole, not tiled.
+TEST_F(LargeImageRoadTest, ATurnAtTheCornerKeepsTheViewCoveredAndItsTilesCome) {
+  struct Case {
+    const wchar_t* name;
+    int w, h;
+    bool pyramid;
+  };
+  const Case cases[] = {{L"corner_pyramid.tif", 40000, 10000, true}, {L"corner_plain.tif", 20000, 4000, false}};
+  ASSERT_EQ(vips_init("pipeline-test"), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << (c.pyramid ? " pyramid" : " plain"));
+    const std::wstring path = dir.Path() + L"\\" + c.name;
+    ASSERT_TRUE(testsupport::WritePatternTiff(path, c.w, c.h, c.pyramid));
+    Open(path);
+    ASSERT_TRUE(g_large_image->isActive());
+    ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
+
+    zoom_actual_size();
+    ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->currentLevel() == 0; }, 30000));
+    ASSERT_FLOAT_EQ(ui_image_get_zoom(view), 1.0f);
+    const UiRect b = ui_widget_get_rect(view);
+    const int cx = int((b.left + b.right) / 2), cy = int((b.top + b.bottom) / 2);
+    testsupport::SendDown(g_main.hwnd, cx, cy);
+    testsupport::SendMove(g_main.hwnd, cx - 30000, cy - 30000, true);
+    testsupport::SendUp(g_main.hwnd, cx - 30000, cy - 30000);
+    ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->visibleTilesSharp(); }, 30000));
+    const float vw = b.right - b.left, vh = b.bottom - b.top;
+    float panX = 0, panY = 0;
+    ui_image_get_pan(view, &panX, &panY);
+    ASSERT_NEAR(panX, -(float(c.w) - vw) / 2, 1e-2f) << "at the right edge";
+    ASSERT_NEAR(panY, -(float(c.h) - vh) / 2, 1e-2f) << "at the bottom";
+
+    rotate_cw();
+    ASSERT_EQ(ui_image_get_rotation(view), 90);
+    EXPECT_FLOAT_EQ(ui_image_get_zoom(view), 1.0f);
+    ui_image_get_pan(view, &panX, &panY);
+    // The turned picture (h x w) covers the view: its box reaches past every side of it.
+    const float shownW = float(ui_image_width(view)), shownH = float(ui_image_height(view));
+    ASSERT_EQ(shownW, float(c.h));
+    EXPECT_LE(b.left + vw / 2 + panX - shownW / 2, b.left + 1e-2f);
+    EXPECT_GE(b.left + vw / 2 + panX + shownW / 2, b.right - 1e-2f);
+    EXPECT_LE(b.top + vh / 2 + panY - shownH / 2, b.top + 1e-2f);
+    EXPECT_GE(b.top + vh / 2 + panY + shownH / 2, b.bottom - 1e-2f);
+    float keptX = panX, keptY = panY;
+    g_large_image->clampPan(1.0f, &keptX, &keptY);
+    EXPECT_EQ(keptX, panX);
+    EXPECT_EQ(keptY, panY);
+    // The controller heard of the turn; after its rest the view's tiles are all there.
+    EXPECT_TRUE(g_large_image->debounceRunning());
+    ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->visibleTilesSharp(); }, 30000))
+        << "level " << g_large_image->currentLevel() << ", in flight " << g_large_image->inflightCount();
+    EXPECT_EQ(g_large_image->currentLevel(), 0);
+    char stats[512];
+    g_large_image->logTileStats(stats, sizeof stats);
+    char want[64];
+    std::snprintf(want, sizeof want, "pan=(%.0f,%.0f)", double(panX), double(panY));
+    EXPECT_NE(std::strstr(stats, want), nullptr) << stats;
+
+    // On screen, near each corner of the view and at its middle, the picture's own pattern: red
+    // follows the picture's x, green its y. Turned clockwise, the view's point (u, v) of the turned
+    // picture is the picture's (v, h - u).
+    int sw = 0, sh = 0;
+    const std::vector<uint32_t> painted = Painted(&sw, &sh);
+    ASSERT_FALSE(painted.empty());
+    for (const auto& [x, y] : {std::pair{b.left + 8, b.top + 8}, {b.right - 9, b.top + 8}, {b.left + 8, b.bottom - 9},
+                               {b.right - 9, b.bottom - 9}, {b.left + vw / 2, b.top + vh / 2}}) {
+      const int px = int(x), py = int(y);
+      ASSERT_TRUE(px >= 0 && py >= 0 && px < sw && py < sh);
+      const float u = x - (b.left + vw / 2 + panX - shownW / 2), v = y - (b.top + vh / 2 + panY - shownH / 2);
+      const int red = int(255.0f * v / float(c.w)), green = int(255.0f * (float(c.h) - u) / float(c.h));
+      const uint32_t got = painted[size_t(py) * sw + px];
+      EXPECT_NEAR(int(got >> 16 & 0xFF), red, 24) << "at " << px << "," << py << ": " << std::hex << got;
+      EXPECT_NEAR(int(got >> 8 & 0xFF), green, 24) << "at " << px << "," << py << ": " << std::hex << got;
+    }
+    if (c.pyramid) KeepScreenshot(L"large_road_turned_at_the_corner.png");
+    g_large_image->close();
+    ui_image_set_rotation(view, 0);
+    DeleteFileW(path.c_str());
+  }
+
+  // A bitmap of 3000 x 1000 at 100 % at its bottom right corner, turned: 1000 x 3000, covering the
+  // view still.
+  const int w = 3000, h = 1000;
+  const std::vector<uint8_t> pixels(size_t(w) * h * 4, 0xC0);
+  ui_image_set_pixels(view, window, pixels.data(), w, h, 0);
+  ASSERT_FALSE(g_large_image->isActive());
+  ui_image_set_zoom(view, 1);
+  const UiRect b = ui_widget_get_rect(view);
+  const float vw = b.right - b.left, vh = b.bottom - b.top;
+  const int cx = int((b.left + b.right) / 2), cy = int((b.top + b.bottom) / 2);
+  testsupport::SendDown(g_main.hwnd, cx, cy);
+  testsupport::SendMove(g_main.hwnd, cx - 5000, cy - 5000, true);
+  testsupport::SendUp(g_main.hwnd, cx - 5000, cy - 5000);
+  float panX = 0, panY = 0;
+  ui_image_get_pan(view, &panX, &panY);
+  ASSERT_FLOAT_EQ(panX, -(w - vw) / 2);
+  ASSERT_FLOAT_EQ(panY, -(h - vh) / 2);
+  rotate_cw();
+  ui_image_get_pan(view, &panX, &panY);
+  EXPECT_FLOAT_EQ(panX, -(h - vw) / 2);
+  EXPECT_FLOAT_EQ(panY, -(h - vh) / 2) << "the bottom edge stays where it was";
+  ui_image_set_rotation(view, 0);
 }
 
 // The tile workers read a tiled image's file for as long as it is shown. Before a delete the
