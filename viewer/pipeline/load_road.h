@@ -12,9 +12,5 @@ void cancel_loads_for_exit();
 // shown afterwards (the empty state).
 void close_current_image();
 
-// True when the view's bitmap is the image cache's entry of this file, shown whole by the cache
-// road (its pixels were not kept in memory: the entry has them).
-bool shown_from_image_cache(const wchar_t* path);
-
 // The 150 ms repaint after a load started; the background hand-over and cancel stop it.
 void stop_repaint_timer();

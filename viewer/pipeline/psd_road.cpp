@@ -3,6 +3,7 @@
 #include <string>
 
 #include "toolkit/api/ui_api.h"
+#include "viewer/app/files/file_list.h"
 #include "viewer/app/log/decode_path.h"
 #include "viewer/app/log/memlog.h"
 #include "viewer/pipeline/large_image_controller.h"
@@ -10,6 +11,7 @@
 #include "viewer/pipeline/load_road.h"
 #include "viewer/pipeline/load_view.h"
 #include "viewer/pipeline/psd_tile_cache.h"
+#include "viewer/pipeline/shown_image.h"
 #include "viewer/pipeline/window_link.h"
 
 namespace {
@@ -24,7 +26,9 @@ bool open_tiff(const std::wstring& tiff) {
   return g_large_image && g_large_image->open(tiff.c_str(), &small) && !small;
 }
 
-void shown_tiled(const char* method) {
+// The PSD's picture is read back from its TIFF.
+void shown_tiled(const wchar_t* psd, const std::wstring& tiff, const char* method) {
+  note_shown_image(psd, g_large_image->imageWidth(), g_large_image->imageHeight(), ShownFrom::Tiles, tiff.c_str());
   stop_repaint_timer();
   ui_image_set_loading(image_target().image_view, 0);
   refresh_load_labels();
@@ -40,7 +44,7 @@ void road_psd(const wchar_t* path) {
   if (!cached.empty()) {
     if (open_tiff(cached)) {
       memlog_write("load_current: PSD cache HIT \xE2\x86\x92 controller.open");
-      shown_tiled("psd-tiff-cache");
+      shown_tiled(path, cached, "psd-tiff-cache");
       return;
     }
     // A fresh TIFF that does not open would fail at every opening; converting anew replaces it.
@@ -72,7 +76,8 @@ void on_psd_converted(uint32_t) {
     return;
   }
   memlog_write("psd_tile_cache: converted \xE2\x86\x92 controller.open OK");
-  shown_tiled("psd-tiff-new");
+  wchar_t psd[260];
+  shown_tiled(g_file_list.currentPath(psd, 260) ? psd : tiff.c_str(), tiff, "psd-tiff-new");
   // Zoom commands the user gave during the conversion act on the picture now shown.
   window_link().replay_held_zoom(generation);
 }
