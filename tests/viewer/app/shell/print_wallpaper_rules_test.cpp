@@ -255,7 +255,7 @@ TEST(PrintWallpaperRulesTest, ATooLargePictureIsReducedToCoverTheDesktop) {
     EXPECT_EQ(w, c.outW) << c.width << "x" << c.height << " over " << c.coverW << "x" << c.coverH;
     EXPECT_EQ(h, c.outH) << c.width << "x" << c.height << " over " << c.coverW << "x" << c.coverH;
     EXPECT_LE(uint64_t(w) * uint64_t(h) * 4, c.limit);
-    if (c.coverW > 0 && w < c.width) EXPECT_TRUE(w >= c.coverW || h >= c.coverH);
+    if (c.coverW > 0 && c.coverW < c.width) EXPECT_TRUE(w >= c.coverW && h >= c.coverH);
   }
   int w = 0, h = 0;
   EXPECT_FALSE(reduced_cover_size(0, 10, 100, 100, gib, &w, &h));
