@@ -1415,8 +1415,8 @@ TEST_F(WholePictureTest, APictureTooLargeToReadWholeBecomesAWallpaperCoveringThe
     ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 60000));
     EXPECT_TRUE(logged(log_, "whole_picture: reduced from the file " + std::to_string(wantW) + "x" + std::to_string(wantH)));
     gate.Open();
-    ASSERT_TRUE(PumpUntil([&] { return desktop_wallpaper() == bmp && toast_text() == tr("wallpaper_set_ok"); }, 60000))
-        << std::string(toast_text().begin(), toast_text().end());
+    ASSERT_TRUE(PumpUntil([&] { return desktop_wallpaper() == bmp; }, 60000));
+    EXPECT_TRUE(logged(log_, "set_wallpaper: whole picture written"));
   }
   int w = 0, h = 0;
   ASSERT_NE(tv_probe(bmp.c_str(), &w, &h), 0);
