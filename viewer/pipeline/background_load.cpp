@@ -32,6 +32,7 @@
 #include "viewer/pipeline/pixel_math.h"
 #include "viewer/pipeline/raw_upgrade.h"
 #include "viewer/pipeline/road_rules.h"
+#include "viewer/pipeline/shown_image.h"
 #include "viewer/pipeline/source_cache.h"
 #include "viewer/pipeline/window_link.h"
 
@@ -519,6 +520,8 @@ void on_bg_load_done() {
       ui_image_set_pixels(target.image_view, target.window, r.pixels, r.width, r.height, 0);
       shown = view_width() > 0;
     }
+    if (shown && preview) note_shown_image(r.path, r.fullWidth, r.fullHeight, ShownFrom::Tiles);
+    else if (shown) note_shown_image(r.path, r.width, r.height, ShownFrom::Decode);
     // The tiles wait for the whole image in memory rather than decode the file themselves while
     // it is being decoded (each tile worker would decode the whole level).
     if (shown && wholeDecodeFollows) g_large_image->holdTileReads(true);
@@ -536,6 +539,7 @@ void on_bg_load_done() {
   if (!shown) {
     // Whatever an earlier load left in the view is not this file: the hint says so.
     ui_image_clear(target.image_view);
+    forget_shown_image();
     windows.show_open_failed_hint();
   } else {
     if (preview && g_large_image && g_large_image->imageWidth() >= 1)

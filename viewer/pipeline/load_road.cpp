@@ -23,14 +23,13 @@
 #include "viewer/pipeline/psd_road.h"
 #include "viewer/pipeline/psd_tile_cache.h"
 #include "viewer/pipeline/road_rules.h"
+#include "viewer/pipeline/shown_image.h"
 #include "viewer/pipeline/source_cache.h"
 #include "viewer/pipeline/window_link.h"
 
 namespace {
 
 UINT_PTR g_repaint_timer = 0;
-// The file whose image cache entry the view shows whole; empty otherwise.
-std::wstring g_shown_from_image_cache;
 
 void CALLBACK repaint_once(HWND, UINT, UINT_PTR, DWORD) {
   stop_repaint_timer();
@@ -113,6 +112,7 @@ bool road_gif(const wchar_t* path) {
     end_load_failed("gif");
     return true;
   }
+  note_shown_image(path, view_width(), view_height(), ShownFrom::BitmapOnly);
   window_link().fit_image();
   refresh_load_labels();
   if (g_large_image) g_large_image->generatePreviewAsync(path, road::kSmallPreviewEdge);
@@ -133,10 +133,11 @@ bool road_cache(const wchar_t* path, CacheLookup& cache) {
   if (preview) {
     shown = g_large_image &&
             g_large_image->openWithPreview(path, hit.fullWidth, hit.fullHeight, hit.pixels, hit.width, hit.height);
+    if (shown) note_shown_image(path, hit.fullWidth, hit.fullHeight, ShownFrom::Tiles);
   } else {
     ui_image_set_pixels(image_target().image_view, image_target().window, hit.pixels, hit.width, hit.height, 0);
     shown = view_width() > 0;
-    if (shown) g_shown_from_image_cache = path;
+    if (shown) note_shown_image(path, hit.width, hit.height, ShownFrom::ImageCache);
   }
   if (shown) window_link().update_minimap_thumbnail(hit.pixels, hit.width, hit.height, hit.rowBytes, nullptr, 0, 0);
   const int width = hit.width, height = hit.height, fullWidth = hit.fullWidth, fullHeight = hit.fullHeight;
@@ -178,7 +179,8 @@ void end_pending_tiled_load() {
   g_tiled_generation = 0;
 }
 
-void tiled_shown(uint32_t generation, const road::RoadFacts& f) {
+void tiled_shown(uint32_t generation, const wchar_t* path, const road::RoadFacts& f) {
+  note_shown_image(path, g_large_image->imageWidth(), g_large_image->imageHeight(), ShownFrom::Tiles);
   stop_repaint_timer();
   ui_image_set_loading(image_target().image_view, 0);
   refresh_load_labels();
@@ -204,7 +206,7 @@ bool road_tiled(const wchar_t* path, const road::RoadFacts& f) {
     PostMessageW(image_target().hwnd, WM_LOAD_END, generation, 0);
     if (g_tiled_generation == generation) g_tiled_generation = 0;
     if (outcome == LargeImageController::OpenOutcome::Shown) {
-      tiled_shown(generation, f);
+      tiled_shown(generation, file.c_str(), f);
       return;
     }
     memlog_write("load_current: controller.open failed, fallback");
@@ -253,6 +255,7 @@ bool road_region(const wchar_t* path, bool webp) {
         if (webp && gotH >= 1) h = gotH;
         ui_image_set_pixels(image_target().image_view, image_target().window, block, w, h, 0);
         ok = view_width() > 0;
+        if (ok) note_shown_image(path, w, h, ShownFrom::Decode);
         // WebP files are quick enough to decode again.
         if (ok && !webp) image_cache().writeAsync(path, block, w, h, w * 4, w, h);
         if (ok)
@@ -288,6 +291,7 @@ bool road_sync(const wchar_t* path) {
   if (ok && r.pixels && r.width > 0 && r.height > 0) {
     ui_image_set_pixels(image_target().image_view, image_target().window, r.pixels, r.width, r.height, 0);
     shown = view_width() > 0;
+    if (shown) note_shown_image(path, r.width, r.height, ShownFrom::Decode);
     if (shown && is_cacheable(path))
       image_cache().writeAsync(path, r.pixels, r.width, r.height, r.width * 4, r.width, r.height);
     if (shown) window_link().update_minimap_thumbnail(r.pixels, r.width, r.height, r.width * 4, nullptr, 0, 0);
@@ -337,7 +341,6 @@ void stop_repaint_timer() {
 void load_current() {
   if (g_file_list.index() < 0 || g_file_list.index() >= g_file_list.count()) return;
   memlog_write("load_current: BEGIN");
-  g_shown_from_image_cache.clear();
   cancel_bg_load();
   psd_cancel();
   memlog_write("load_current: after cancel_bg_load");
@@ -420,12 +423,8 @@ void cancel_loads_for_exit() { cancel_bg_load(); }
 
 uint32_t tiled_first_frame_pending() { return g_large_image && g_large_image->opening() ? g_tiled_generation : 0; }
 
-bool shown_from_image_cache(const wchar_t* path) {
-  return path && !g_shown_from_image_cache.empty() && g_shown_from_image_cache == path;
-}
-
 void close_current_image() {
-  g_shown_from_image_cache.clear();
+  forget_shown_image();
   cancel_bg_load();  // stops the repaint timer too
   psd_cancel();
   if (g_large_image) g_large_image->close();

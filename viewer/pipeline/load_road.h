@@ -14,10 +14,6 @@ void cancel_loads_for_exit();
 // shown afterwards (the empty state).
 void close_current_image();
 
-// True when the view's bitmap is the image cache's entry of this file, shown whole by the cache
-// road (its pixels were not kept in memory: the entry has them).
-bool shown_from_image_cache(const wchar_t* path);
-
 // The generation of the load whose very large picture the controller is opening while its first
 // frame is on its way; 0 otherwise.
 uint32_t tiled_first_frame_pending();

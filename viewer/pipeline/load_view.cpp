@@ -6,6 +6,7 @@
 #include "viewer/app/log/decode_path.h"
 #include "viewer/pipeline/large_image_controller.h"
 #include "viewer/pipeline/load_road.h"
+#include "viewer/pipeline/shown_image.h"
 #include "viewer/pipeline/window_link.h"
 
 void refresh_load_labels() {
@@ -22,6 +23,7 @@ void end_load_failed(const char* method) {
   stop_repaint_timer();
   ui_image_set_loading(image_target().image_view, 0);
   ui_image_clear(image_target().image_view);
+  forget_shown_image();
   window_link().show_open_failed_hint();
   refresh_load_labels();
   decode_path_end(method, 0, 0, 0, 0, 0);

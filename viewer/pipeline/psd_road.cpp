@@ -5,6 +5,7 @@
 #include <string>
 
 #include "toolkit/api/ui_api.h"
+#include "viewer/app/files/file_list.h"
 #include "viewer/app/log/decode_path.h"
 #include "viewer/app/log/memlog.h"
 #include "viewer/pipeline/large_image_controller.h"
@@ -12,6 +13,7 @@
 #include "viewer/pipeline/load_road.h"
 #include "viewer/pipeline/load_view.h"
 #include "viewer/pipeline/psd_tile_cache.h"
+#include "viewer/pipeline/shown_image.h"
 #include "viewer/pipeline/window_link.h"
 
 namespace {
@@ -19,7 +21,9 @@ namespace {
 // The conversion whose result was taken (shown or failed): its first frame is no longer on its way.
 uint32_t g_taken_generation = 0;
 
-void shown_tiled(const char* method) {
+// The PSD's picture is read back from its TIFF.
+void shown_tiled(const wchar_t* psd, const std::wstring& tiff, const char* method) {
+  note_shown_image(psd, g_large_image->imageWidth(), g_large_image->imageHeight(), ShownFrom::Tiles, tiff.c_str());
   stop_repaint_timer();
   ui_image_set_loading(image_target().image_view, 0);
   refresh_load_labels();
@@ -64,9 +68,9 @@ void road_psd(const wchar_t* path) {
   const std::wstring source = path;
   open_tiff(
       cached,
-      [] {
+      [source, cached] {
         memlog_write("load_current: PSD cache HIT \xE2\x86\x92 controller.open");
-        shown_tiled("psd-tiff-cache");
+        shown_tiled(source.c_str(), cached, "psd-tiff-cache");
       },
       [source] {
         // A fresh TIFF that does not open would fail at every opening; converting anew replaces it.
@@ -91,9 +95,10 @@ void on_psd_converted(uint32_t) {
   }
   open_tiff(
       tiff,
-      [generation] {
+      [generation, tiff] {
         memlog_write("psd_tile_cache: converted \xE2\x86\x92 controller.open OK");
-        shown_tiled("psd-tiff-new");
+        wchar_t psd[260];
+        shown_tiled(g_file_list.currentPath(psd, 260) ? psd : tiff.c_str(), tiff, "psd-tiff-new");
         // Zoom commands the user gave during the conversion act on the picture now shown.
         window_link().replay_held_zoom(generation);
       },

@@ -16,6 +16,7 @@
 #include "viewer/pipeline/image_cache.h"
 #include "viewer/pipeline/source_cache.h"
 #include "viewer/pipeline/pixel_buffer.h"
+#include "viewer/pipeline/shown_image.h"
 #include "viewer/pipeline/window_link.h"
 
 namespace {
@@ -111,6 +112,7 @@ void CALLBACK raw_enhance_poll(HWND, UINT, UINT_PTR, DWORD) {
       image_cache().writeAsync(path, g_raw.pixels, g_raw.width, g_raw.height, g_raw.width * 4, g_raw.width,
                                g_raw.height);
     }
+    note_shown_image(path, g_raw.width, g_raw.height, ShownFrom::Decode);
     source_cache_keep_shown(path, g_raw.pixels, g_raw.handle, g_raw.width, g_raw.height);
     g_raw.pixels = nullptr;
     g_raw.handle = nullptr;

@@ -244,8 +244,9 @@ bool copy_image() {
   memlog_write("copy_image: BEGIN (worker dispatch)");
   CopyJob job;
   job.window = g_main.hwnd;
-  wchar_t path[FileList::kDirUnits];
-  if (g_file_list.currentPath(path, FileList::kDirUnits)) job.path = path;
+  // The file goes with the picture on screen (an animation, a picture too large): not yet the
+  // next file while it loads.
+  shown_file_path(&job.path);
   if (whole_picture_source(&job.source)) {
     // Read on the worker: from memory, the image cache or the file.
     memlog_write("copy_image: whole picture (worker read)");

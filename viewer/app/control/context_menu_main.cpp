@@ -18,6 +18,7 @@
 #include "viewer/app/main/minimap.h"
 #include "viewer/app/main/pin_borderless.h"
 #include "viewer/app/main/view_actions.h"
+#include "viewer/app/shell/whole_picture.h"
 #include "viewer/app/text/language_table.h"
 #include "viewer/app/windows/secondary_windows.h"
 
@@ -69,13 +70,13 @@ void copy_file_command() {
 }
 
 void wallpaper_command() {
-  const WallpaperAnswer answer = set_wallpaper();
-  if (answer != WallpaperAnswer::Pending) show_wallpaper_answer(answer == WallpaperAnswer::Set);
+  if (set_wallpaper() == WallpaperAnswer::Failed) show_wallpaper_answer(false);
 }
 
 void save_as_command() {
-  wchar_t path[FileList::kDirUnits];
-  if (g_file_list.currentPath(path, FileList::kDirUnits)) save_image_as(path);
+  // The picture on screen, whose turn and pixels the save takes: not yet the next file while it loads.
+  std::wstring path;
+  if (shown_file_path(&path)) save_image_as(path.c_str());
 }
 
 void show_in_explorer() {

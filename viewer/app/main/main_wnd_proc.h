@@ -20,7 +20,7 @@ inline constexpr UINT WM_LOAD_REVEAL = WM_APP + 205;  // wParam: load generation
 inline constexpr UINT WM_SPINNER_TICK = WM_APP + 206;
 inline constexpr UINT WM_COPY_DONE = WM_APP + 211;  // wParam: 1 copied, 0 failed
 inline constexpr UINT WM_SAVE_DONE = WM_APP + 212;  // lParam: an owned SaveResult
-inline constexpr UINT WM_WALLPAPER_DONE = WM_APP + 216;  // wParam: 1 BMP written; lParam: the request
+inline constexpr UINT WM_WALLPAPER_DONE = WM_APP + 216;  // wParam: 1 wallpaper set; lParam: the request
 
 // Replaces the window's procedure with ipc_wnd_proc, keeping the previous one for it.
 void install_main_wnd_proc(HWND window);

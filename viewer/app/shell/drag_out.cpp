@@ -3,8 +3,8 @@
 #include <shlobj.h>
 
 #include "toolkit/api/ui_api.h"
-#include "viewer/app/files/file_list.h"
 #include "viewer/app/main/main_window.h"
+#include "viewer/app/shell/whole_picture.h"
 
 namespace {
 
@@ -118,8 +118,9 @@ HRESULT DropSource::GiveFeedback(DWORD) { return DRAGDROP_S_USEDEFAULTCURSORS; }
 
 bool start_file_drag() {
   if (g_dragging.load()) return true;
-  wchar_t path[FileList::kDirUnits];
-  if (!g_main.window || !g_file_list.currentPath(path, FileList::kDirUnits) || !path[0]) return false;
+  // The picture on screen is what the user drags, not yet the next file while it loads.
+  std::wstring path;
+  if (!g_main.window || !shown_file_path(&path)) return false;
   g_dragging.store(true);
   auto* data = new FileDataObject(path);
   auto* source = new DropSource;
@@ -136,8 +137,8 @@ bool start_file_drag() {
 bool drag_out_check() {
   if (g_dragging.load()) return false;
   if (!(GetAsyncKeyState(VK_LBUTTON) & 0x8000)) return false;
-  wchar_t path[FileList::kDirUnits];
-  if (!g_main.window || !g_file_list.currentPath(path, FileList::kDirUnits)) return false;
+  std::wstring path;
+  if (!g_main.window || !shown_file_path(&path)) return false;
   const HWND hwnd = ui_window_hwnd(g_main.window);
   POINT cursor{};
   RECT rect{};

@@ -42,6 +42,10 @@ struct ShownPicture {
   bool fromSource = false;
   PictureBlock bitmap;
   int rotation = 0;
+  // When set (coverWidth above 0), a picture too large to read whole is read reduced to cover
+  // this size, unturned.
+  int coverWidth = 0;
+  int coverHeight = 0;
 
   // Any thread: hands the unturned pixels to `use`; false when they cannot be had.
   bool use(const std::function<void(const uint8_t*, int, int)>& fn) const {
@@ -49,20 +53,32 @@ struct ShownPicture {
       fn(bitmap.pixels(), bitmap.width(), bitmap.height());
       return true;
     }
-    return fromSource && use_whole_picture(source, fn);
+    if (!fromSource) return false;
+    return coverWidth > 0 ? use_picture_covering(source, coverWidth, coverHeight, fn) : use_whole_picture(source, fn);
   }
 };
 
-// UI thread: the shown picture; false when nothing is shown or it is too large to read whole.
-bool take_shown_picture(ShownPicture* picture) {
+// UI thread: the shown picture; false when nothing is shown, or when it is too large to read whole
+// and `reducible` is not set.
+bool take_shown_picture(ShownPicture* picture, bool reducible = false) {
   if (whole_picture_source(&picture->source)) {
     picture->fromSource = true;
     picture->rotation = picture->source.rotation;
-    return !picture->source.tooLarge();
+    return reducible || !picture->source.tooLarge();
   }
   picture->bitmap = shown_bitmap_pixels();
   picture->rotation = view_rotation();
   return bool(picture->bitmap);
+}
+
+// The desktop, all monitors together, as the picture lies before its turn: a wallpaper needs no
+// more pixels than cover it.
+void cover_desktop(ShownPicture* picture) {
+  int w = GetSystemMetrics(SM_CXVIRTUALSCREEN), h = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  if (w < 1 || h < 1) w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  if (picture->rotation == 90 || picture->rotation == 270) std::swap(w, h);
+  picture->coverWidth = std::max(w, 1);
+  picture->coverHeight = std::max(h, 1);
 }
 
 // Runs `finish` on a thread of its own, below normal priority so that the next image's decode
@@ -188,35 +204,53 @@ void remove_side_files(const std::wstring& bmp, bool own) {
   FindClose(find);
 }
 
-// The written side file becomes the wallpaper BMP and the wallpaper. UI thread.
-bool install_wallpaper_bmp(const std::wstring& side, const std::wstring& bmp) {
-  if (!MoveFileExW(side.c_str(), bmp.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+// The system is told of one wallpaper at a time, and only of the latest request's: the threads
+// of the requests meet here, so an older picture never lands after a newer one. It may take the
+// system seconds to read a large file, so only these threads wait here, never the UI thread.
+std::mutex& apply_mutex() {
+  static std::mutex* mutex = new std::mutex;  // threads may still use it at exit
+  return *mutex;
+}
+std::atomic<uint32_t> g_latest_wallpaper{0};
+std::atomic<void (*)()> g_apply_hook{nullptr};
+
+// Request n's file becomes the wallpaper, when n is still the latest request. `side`, when given,
+// is first put in the place of `path` (the BMP), or deleted when n is no longer the latest.
+bool apply_latest(uint32_t request, const std::wstring& path, const std::wstring& side = std::wstring()) {
+  if (void (*hook)() = g_apply_hook.load()) hook();
+  std::lock_guard<std::mutex> lock(apply_mutex());
+  if (g_latest_wallpaper.load() != request) {
+    if (!side.empty()) DeleteFileW(side.c_str());
+    return false;
+  }
+  if (!side.empty() && !MoveFileExW(side.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     DeleteFileW(side.c_str());
     return false;
   }
-  return apply_wallpaper(bmp.c_str());
+  return apply_wallpaper(path.c_str());
 }
 
-// The wallpaper requests (UI thread). `latest` numbers them; a conversion thread compares its own
-// number with g_latest_wallpaper to stop early once a newer request came.
+// The wallpaper requests (UI thread). `latest` numbers them; the threads compare their own number
+// with g_latest_wallpaper to stop early once a newer request came.
 struct WallpaperRequests {
   uint32_t latest = 0;
-  bool converting = false;  // a conversion thread runs
+  uint32_t converting = 0;  // the request whose conversion thread runs, 0 for none
   std::unique_ptr<ShownPicture> waiting;  // a request that waits for that thread
 };
 WallpaperRequests g_wallpaper;
-std::atomic<uint32_t> g_latest_wallpaper{0};
 
-// Starts the conversion thread of request n: it reads the whole picture and writes its BMP aside,
-// unless a newer request came first or the viewer ends, and posts WM_WALLPAPER_DONE.
+// Starts the conversion thread of request n: it reads the whole picture, writes its BMP aside and
+// puts it in place, unless a newer request came first or the viewer ends, and posts
+// WM_WALLPAPER_DONE.
 bool start_wallpaper_thread(std::unique_ptr<ShownPicture> picture, uint32_t request) {
   const HWND window = g_main.hwnd;
   const bool started = run_aside([picture = std::move(picture), request, window]() mutable {
     auto current = [request] { return g_latest_wallpaper.load() == request; };
     const std::wstring bmp = wallpaper_bmp_path();
     bool written = false;
+    std::wstring side;
     if (current() && !bmp.empty()) {
-      const std::wstring side = wallpaper_side_path(bmp, request);
+      side = wallpaper_side_path(bmp, request);
       picture->use([&](const uint8_t* pixels, int width, int height) {
         if (!current() || !begin_side_write()) return;
         written = write_bmp(side.c_str(), pixels, width, height, picture->rotation, &side_writes().abandon);
@@ -225,10 +259,20 @@ bool start_wallpaper_thread(std::unique_ptr<ShownPicture> picture, uint32_t requ
     }
     picture.reset();  // the picture goes before the answer
     memlog_write(written ? "set_wallpaper: whole picture written" : "set_wallpaper: whole picture not written");
-    PostMessageW(window, WM_WALLPAPER_DONE, written ? 1 : 0, LPARAM(request));
+    const bool set = written && apply_latest(request, bmp, side);
+    PostMessageW(window, WM_WALLPAPER_DONE, set ? 1 : 0, LPARAM(request));
   });
-  g_wallpaper.converting = started;
+  g_wallpaper.converting = started ? request : 0;
   return started;
+}
+
+// A file taken as it is: the system reads it itself, on a thread of the request's own.
+bool start_file_wallpaper(const std::wstring& path, uint32_t request) {
+  const HWND window = g_main.hwnd;
+  return run_aside([path, request, window] {
+    const bool set = apply_latest(request, path);
+    PostMessageW(window, WM_WALLPAPER_DONE, set ? 1 : 0, LPARAM(request));
+  });
 }
 
 }  // namespace
@@ -335,19 +379,20 @@ WallpaperAnswer set_wallpaper() {
   const uint32_t request = ++g_wallpaper.latest;
   g_latest_wallpaper.store(request);
   g_wallpaper.waiting.reset();
-  wchar_t path[FileList::kDirUnits];
-  if (!g_file_list.currentPath(path, FileList::kDirUnits)) return WallpaperAnswer::Failed;
+  std::wstring path;
+  if (!shown_file_path(&path)) return WallpaperAnswer::Failed;
   const int rotation = view_rotation();
   if (wallpaper_takes_file_as_is(path, rotation)) {
-    return apply_wallpaper(path) ? WallpaperAnswer::Set : WallpaperAnswer::Failed;
+    return start_file_wallpaper(path, request) ? WallpaperAnswer::Pending : WallpaperAnswer::Failed;
   }
   const std::wstring bmp = wallpaper_bmp_path();
   if (bmp.empty()) return WallpaperAnswer::Failed;
   // What earlier requests or a viewer that ended without its cleanup left behind.
-  remove_side_files(bmp, !g_wallpaper.converting);
+  remove_side_files(bmp, g_wallpaper.converting == 0);
   auto picture = std::make_unique<ShownPicture>();
-  if (!take_shown_picture(picture.get())) return WallpaperAnswer::Failed;
-  if (g_wallpaper.converting) {
+  if (!take_shown_picture(picture.get(), true)) return WallpaperAnswer::Failed;
+  cover_desktop(picture.get());
+  if (g_wallpaper.converting != 0) {
     g_wallpaper.waiting = std::move(picture);
     return WallpaperAnswer::Pending;
   }
@@ -359,17 +404,14 @@ void show_wallpaper_answer(bool set) {
   ui_toast_ex(g_main.window, tr(set ? "wallpaper_set_ok" : "wallpaper_set_failed"), 2000, 0, set ? 1 : 2);
 }
 
-void on_wallpaper_done(bool written, uint32_t request) {
-  g_wallpaper.converting = false;
-  const std::wstring bmp = wallpaper_bmp_path();
-  const std::wstring side = bmp.empty() ? std::wstring() : wallpaper_side_path(bmp, request);
+void on_wallpaper_done(bool set, uint32_t request) {
+  if (request == g_wallpaper.converting) g_wallpaper.converting = 0;
   if (request == g_wallpaper.latest) {
-    show_wallpaper_answer(written && !bmp.empty() && install_wallpaper_bmp(side, bmp));
+    show_wallpaper_answer(set);
   } else {
     memlog_write("set_wallpaper: a newer request came; this picture is dropped");
-    if (!side.empty()) DeleteFileW(side.c_str());
   }
-  if (g_wallpaper.waiting) {
+  if (g_wallpaper.waiting && g_wallpaper.converting == 0) {
     if (!start_wallpaper_thread(std::move(g_wallpaper.waiting), g_wallpaper.latest)) show_wallpaper_answer(false);
   }
 }
@@ -392,3 +434,5 @@ void resume_wallpaper_writes() {
   w.ending = false;
   w.abandon.store(false);
 }
+
+void set_wallpaper_apply_hook(void (*hook)()) { g_apply_hook.store(hook); }

@@ -1,6 +1,7 @@
 #include "viewer/app/shell/print_wallpaper_rules.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <cwctype>
 #include <new>
@@ -166,6 +167,22 @@ std::vector<uint8_t> bmp_file(const uint8_t* bgra, int width, int height, int ro
   bmp_header(width, height, rotation, out.data());
   bmp_rows(bgra, width, height, rotation, 0, known_rotation(rotation) % 180 ? width : height, out.data() + 54);
   return out;
+}
+
+bool reduced_cover_size(int width, int height, int coverWidth, int coverHeight, uint64_t limitBytes, int* outWidth,
+                        int* outHeight) {
+  if (width < 1 || height < 1 || !outWidth || !outHeight) return false;
+  const double w = width, h = height;
+  double scale = std::max(std::max(coverWidth, 1) / w, std::max(coverHeight, 1) / h);
+  // Within the limit, a little under it so that rounding up stays there.
+  const double most = std::sqrt(double(limitBytes) / 4.0 / (w * h)) * 0.999;
+  scale = std::min({scale, most, 1.0});
+  const int64_t ow = std::clamp<int64_t>(int64_t(std::ceil(w * scale - 1e-9)), 1, width);
+  const int64_t oh = std::clamp<int64_t>(int64_t(std::ceil(h * scale - 1e-9)), 1, height);
+  if (uint64_t(ow) * uint64_t(oh) * 4 > limitBytes) return false;
+  *outWidth = int(ow);
+  *outHeight = int(oh);
+  return true;
 }
 
 bool wallpaper_takes_file_as_is(const std::wstring& path, int rotation) {

@@ -46,6 +46,13 @@ void bmp_rows(const uint8_t* bgra, int width, int height, int rotation, int firs
 // The whole file in memory; empty where the size is 0 or the memory cannot be had.
 std::vector<uint8_t> bmp_file(const uint8_t* bgra, int width, int height, int rotation);
 
+// The size at which a picture of width x height too large to read whole is read for the
+// wallpaper: its shape kept, the least that covers coverWidth x coverHeight (the desktop; no
+// cover asked for counts as 1 x 1), never larger than the picture, and no more than limitBytes of
+// 4-byte pixels. False for a size below 1.
+bool reduced_cover_size(int width, int height, int coverWidth, int coverHeight, uint64_t limitBytes, int* outWidth,
+                        int* outHeight);
+
 // A JPEG, PNG or BMP file shown unturned becomes the wallpaper as it is.
 bool wallpaper_takes_file_as_is(const std::wstring& path, int rotation);
 

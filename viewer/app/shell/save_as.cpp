@@ -114,15 +114,29 @@ void write_image(vips::VImage image, int rotation, const std::wstring& path) {
 
 // From the file: JPEG pixels come as stored, and the view's rotation already holds their EXIF
 // turn; every other format is shown upright, so its own orientation is applied first.
+// Read top to bottom once, unless the picture turns: a turn reads it out of its order, which a
+// sequential read cannot give past the few rows it keeps (a large picture then fails part way),
+// so a turned one is opened for random access (libvips decodes a format that cannot seek into
+// memory or, when large, a temporary file first).
 void encode_from_file(const SaveJob& job, const std::wstring& temp) {
-  vips::VImage image = vips::VImage::new_from_file(utf8(job.srcPath).c_str(),
-                                                   vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
+  const std::string source = utf8(job.srcPath);
+  vips::VImage image =
+      vips::VImage::new_from_file(source.c_str(), vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
   const char* loader = nullptr;
-  if (vips_image_get_string(image.get_image(), "vips-loader", &loader) != 0 || !loader ||
-      strcmp(loader, "jpegload") != 0) {
+  const bool jpeg = vips_image_get_string(image.get_image(), "vips-loader", &loader) == 0 && loader &&
+                    strcmp(loader, "jpegload") == 0;
+  vips_error_clear();
+  int orientation = 1;
+  if (!jpeg && vips_image_get_typeof(image.get_image(), VIPS_META_ORIENTATION) != 0 &&
+      vips_image_get_int(image.get_image(), VIPS_META_ORIENTATION, &orientation) != 0) {
     vips_error_clear();
-    image = image.autorot();
+    orientation = 1;
   }
+  const bool turns = (job.rotation == 90 || job.rotation == 180 || job.rotation == 270) || orientation > 1;
+  if (turns) {
+    image = vips::VImage::new_from_file(source.c_str(), vips::VImage::option()->set("access", VIPS_ACCESS_RANDOM));
+  }
+  if (!jpeg) image = image.autorot();
   write_image(image, job.rotation, temp);
 }
 

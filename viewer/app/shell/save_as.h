@@ -1,7 +1,8 @@
 // Save As: the system's save dialog picks the name and the format (the file's own, JPEG, PNG or
 // WebP); a worker thread then copies the file unchanged or re-encodes it with libvips, from the
-// source file first and from the shown pixels when libvips cannot read it, with the view's
-// rotation applied. The worker posts WM_SAVE_DONE with an owned SaveResult; on_save_done shows
+// source file first (read once top to bottom, or with random access when the picture turns) and
+// from the shown pixels when libvips cannot read it, with the view's rotation applied. The source
+// is the file of the picture on screen (shown_file_path), whose turn and pixels the save takes. The worker posts WM_SAVE_DONE with an owned SaveResult; on_save_done shows
 // the outcome as a toast and frees it.
 //
 // A save never harms what it replaces: it is written to a temporary file beside the target, which

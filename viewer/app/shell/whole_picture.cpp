@@ -11,10 +11,10 @@
 #include "viewer/app/files/file_list.h"
 #include "viewer/app/log/memlog.h"
 #include "viewer/app/main/main_window.h"
+#include "viewer/app/shell/print_wallpaper_rules.h"
 #include "viewer/pipeline/background_load.h"
 #include "viewer/pipeline/image_cache.h"
-#include "viewer/pipeline/large_image_controller.h"
-#include "viewer/pipeline/load_road.h"
+#include "viewer/pipeline/shown_image.h"
 
 namespace {
 
@@ -49,6 +49,25 @@ PictureBlock decode_whole_picture(const WholePictureSource& source) {
   return PictureBlock(block, width, height, &std::free);
 }
 
+// Too large to read whole: the whole picture read from the file at outW x outH, on this thread.
+PictureBlock decode_reduced_picture(const WholePictureSource& source, int outW, int outH) {
+  std::unique_ptr<ImageDecoder> decoder = openImageDecoder(source.path.c_str());
+  if (!decoder) {
+    memlog_write("whole_picture: open FAILED");
+    return {};
+  }
+  const int width = decoder->width(), height = decoder->height();
+  if (width < 1 || height < 1) return {};
+  int gotW = 0, gotH = 0;
+  uint8_t* block = decoder->decodeRegion(0, 0, width, height, outW, outH, &gotW, &gotH, 0);
+  decoder->close();
+  if (!block) {
+    memlog_write("whole_picture: reduced read FAILED");
+    return {};
+  }
+  return PictureBlock(block, gotW >= 1 ? gotW : outW, gotH >= 1 ? gotH : outH, &std::free);
+}
+
 bool readable(const WholePictureSource& source) {
   return !source.path.empty() && source.width >= 1 && source.height >= 1 && !source.tooLarge();
 }
@@ -81,34 +100,31 @@ bool whole_picture_source(WholePictureSource* out) {
   if (!out) return false;
   *out = WholePictureSource{};
   out->rotation = view_rotation();
-  if (g_large_image && g_large_image->isActive() && !g_large_image->path().empty()) {
-    // Shown from a preview or in tiles: no bitmap holds the picture whole.
-    out->path = g_large_image->path();
-    out->width = g_large_image->imageWidth();
-    out->height = g_large_image->imageHeight();
-    PixelHold held = source_cache().hold(out->path.c_str());
-    if (held && held->width() == out->width && held->height() == out->height) out->held = std::move(held);
+  // The picture on screen, which is not the current file while the next one loads.
+  const ShownImage& shown = shown_image();
+  if (shown.file.empty() || shown.from == ShownFrom::BitmapOnly) return false;
+  out->path = shown.pixelsFile;
+  out->width = shown.width;
+  out->height = shown.height;
+  // Pixels of the same file and size are the shown ones: anything that replaces the picture for
+  // the same file (the RAW upgrade) records its own size.
+  PixelHold held = source_cache().hold(out->path.c_str());
+  if (held && held->width() == out->width && held->height() == out->height) out->held = std::move(held);
+  else out->inImageCache = shown.from == ShownFrom::ImageCache;
+  return true;
+}
+
+bool shown_file_path(std::wstring* out) {
+  if (!out) return false;
+  out->clear();
+  if (!shown_image().file.empty()) {
+    *out = shown_image().file;
     return true;
   }
   wchar_t path[FileList::kDirUnits];
-  if (!g_main.image_view || !g_file_list.currentPath(path, FileList::kDirUnits)) return false;
-  // The view names its size as shown, turned.
-  const bool sideways = out->rotation == 90 || out->rotation == 270;
-  const int width = sideways ? ui_image_height(g_main.image_view) : ui_image_width(g_main.image_view);
-  const int height = sideways ? ui_image_width(g_main.image_view) : ui_image_height(g_main.image_view);
-  if (width < 1 || height < 1) return false;
-  out->path = path;
-  out->width = width;
-  out->height = height;
-  // The pixels a road kept are the bitmap's when they have its size: anything that replaces the
-  // bitmap for the same file (the RAW upgrade) keeps its own in their place.
-  PixelHold held = source_cache().hold(path);
-  if (held && held->width() == width && held->height() == height) {
-    out->held = std::move(held);
-    return true;
-  }
-  out->inImageCache = shown_from_image_cache(path);
-  return out->inImageCache;
+  if (!g_file_list.currentPath(path, FileList::kDirUnits) || !path[0]) return false;
+  *out = path;
+  return true;
 }
 
 PictureBlock shown_bitmap_pixels() {
@@ -129,13 +145,27 @@ bool use_whole_picture(const WholePictureSource& source, const UseFn& use, Sourc
   }
   if (source.inImageCache && use_image_cache_entry(source, use)) return true;
   // The decode behind a preview may have reached the source cache since the action was asked for.
-  if (const PixelHold held = cache.hold(source.path.c_str())) {
+  const PixelHold held = cache.hold(source.path.c_str());
+  if (held && held->width() == source.width && held->height() == source.height) {
     hand_over("from the source cache", held->pixels(), held->width(), held->height(), use);
     return true;
   }
   PictureBlock picture = decode_whole_picture(source);
   if (!picture) return false;
   hand_over("decoded from the file", picture.pixels(), picture.width(), picture.height(), use);
+  return true;
+}
+
+bool use_picture_covering(const WholePictureSource& source, int coverWidth, int coverHeight, const UseFn& use) {
+  if (!source.tooLarge()) return use_whole_picture(source, use);
+  int outW = 0, outH = 0;
+  if (source.path.empty() ||
+      !reduced_cover_size(source.width, source.height, coverWidth, coverHeight, kWholePictureLimit, &outW, &outH)) {
+    return false;
+  }
+  PictureBlock picture = decode_reduced_picture(source, outW, outH);
+  if (!picture) return false;
+  hand_over("reduced from the file", picture.pixels(), picture.width(), picture.height(), use);
   return true;
 }
 

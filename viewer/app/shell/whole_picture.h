@@ -1,18 +1,22 @@
 // The whole picture behind the main image view, for the actions that hand it to others (copy
 // image, print, wallpaper), read on the action's own thread so that the window keeps answering
 // and the next image does not wait, whatever the picture's size.
-// Where the pixels come from is decided on the UI thread when the action is asked for:
-// - the source cache, when it holds the shown picture (a bitmap road keeps its decoded pixels
-//   there, and so does the decode behind a preview): the action takes a hold of them at once, so
-//   they stay while it runs, without a copy, even after the user has moved on;
+// The picture is the one on screen, as the road that showed it recorded it (shown_image.h): after
+// a step the current file is already the next one while the view still shows the last. Where its
+// pixels come from is decided on the UI thread when the action is asked for:
+// - the source cache, when it holds that file's pixels at the shown size (a bitmap road keeps its
+//   decoded pixels there, and so does the decode behind a preview): the action takes a hold of
+//   them at once, so they stay while it runs, without a copy, even after the user has moved on;
 // - the image cache's entry of the file, when the view shows the entry itself (the cache road);
-// - the file decoded whole, for an image the large-image controller shows whose whole decode is
-//   not in memory (yet); the source cache is asked once more on the action's thread;
-// - otherwise (an animated GIF's frame) only the view's bitmap holds the picture: it is read back
-//   on the UI thread (shown_bitmap_pixels).
+// - otherwise the file decoded whole on the action's thread (the source cache is asked once more
+//   there, for the decode behind a preview); a picture too large to read whole may be read
+//   reduced instead, where a smaller one serves (use_picture_covering);
+// - a picture only the view's bitmap holds (an animated GIF's frame), or one no road recorded, is
+//   read back on the UI thread (shown_bitmap_pixels).
 //
-// whole_picture_source and shown_bitmap_pixels: UI thread. use_whole_picture: any thread; it
-// touches only the caches and the decoder, never the toolkit, and holds no lock while `use` runs.
+// whole_picture_source, shown_file_path and shown_bitmap_pixels: UI thread. use_whole_picture and
+// use_picture_covering: any thread; they touch only the caches and the decoder, never the
+// toolkit, and hold no lock while `use` runs.
 #pragma once
 
 #include <cstdint>
@@ -85,6 +89,9 @@ class PictureBlock {
 // True when the shown picture can be read off the UI thread: `out` then says where. False for a
 // picture only the view's bitmap holds, or none.
 bool whole_picture_source(WholePictureSource* out);
+// The file of the picture on screen; the current file of the list while no road has shown one.
+// False when there is neither.
+bool shown_file_path(std::wstring* out);
 // The toolkit's copy of the view's bitmap (ui_image_get_pixels); empty without one.
 PictureBlock shown_bitmap_pixels();
 // Hands the whole picture's pixels, unturned (width x height, packed), to `use` once, and answers
@@ -93,6 +100,11 @@ PictureBlock shown_bitmap_pixels();
 bool use_whole_picture(const WholePictureSource& source,
                        const std::function<void(const uint8_t* pixels, int width, int height)>& use,
                        SourceCache& cache = source_cache());
+// The same, but a picture too large to read whole is read reduced from its file (keeping its
+// shape, never enlarged) to the least size that covers coverWidth x coverHeight (unturned), where
+// that fits the limit; `use` then receives the reduced size.
+bool use_picture_covering(const WholePictureSource& source, int coverWidth, int coverHeight,
+                          const std::function<void(const uint8_t* pixels, int width, int height)>& use);
 
 // Any thread: waits while the next image's first frame is on its way (a background load not yet
 // shown), so that a job handing the picture on lets it go first. Called between the bands of a

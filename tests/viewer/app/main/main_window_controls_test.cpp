@@ -12,12 +12,15 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "decoder/image_decoder.h"
 #include "decoder/talvo_decoder.h"
+#include "shared/win/unique_handle.h"
 #include "tests/support/fixtures.h"
 #include "tests/toolkit/window/window_test_access.h"
 #include "tests/viewer/app/main_window_fixture.h"
@@ -46,11 +49,14 @@
 #include "viewer/app/text/language_scan.h"
 #include "viewer/app/text/language_table.h"
 #include "viewer/app/windows/debug_window.h"
+#include "viewer/pipeline/decode_hooks.h"
 #include "viewer/pipeline/image_cache.h"
 #include "viewer/pipeline/background_load.h"
 #include "viewer/pipeline/decode_hooks.h"
 #include "viewer/pipeline/large_image_controller.h"
 #include "viewer/pipeline/load_road.h"
+#include "viewer/pipeline/pixel_buffer.h"
+#include "viewer/pipeline/shown_image.h"
 #include "viewer/pipeline/source_cache.h"
 
 namespace {
@@ -217,6 +223,7 @@ class MainWindowControls : public testing::Test {
 
   void SetUp() override {
     ui_image_clear(g_main.image_view);
+    forget_shown_image();  // the view is empty: no road's picture is on screen
     ui_image_set_rotation(g_main.image_view, 0);
     show_image_view(false);
     g_file_list.clear();
@@ -983,8 +990,8 @@ TEST_F(WholePictureTest, TheWallpaperAskedForLastIsTheOneThatStays) {
     open_path(small.c_str());
     ASSERT_FALSE(g_large_image->isActive());
     ASSERT_NO_FATAL_FAILURE(ask());
-    ASSERT_TRUE(PumpUntil([&] { return desktop_wallpaper() == small; }, 10000));
-    EXPECT_EQ(toast_text(), tr("wallpaper_set_ok"));
+    // Taken as it is, it does not wait for the conversion.
+    ASSERT_TRUE(PumpUntil([&] { return desktop_wallpaper() == small && toast_text() == tr("wallpaper_set_ok"); }, 10000));
     mark();
     gate.Open();
     Arrivals seen;
@@ -1300,6 +1307,224 @@ TEST_F(WholePictureTest, NoWallpaperSideFileOutlivesTheViewer) {
   EXPECT_EQ(side_files(), std::vector<std::wstring>{others.substr(folder.size())});
   resume_wallpaper_writes();
   DeleteFileW(others.c_str());
+  ui_toast_ex(g_main.window, L"", 1, 0, 0);
+}
+
+
+// The whole decode of the background road, held at a gate until the test opens it.
+HANDLE g_decode_gate = nullptr;
+int gated_decode(const wchar_t* path, DecodeResult* r, const int* cancel) {
+  WaitForSingleObject(g_decode_gate, 30000);
+  return tv_decode_file(path, r, cancel);
+}
+
+// The print files that were not there before.
+std::vector<std::wstring> new_print_files(const std::vector<std::wstring>& earlier, const std::vector<std::wstring>& now) {
+  std::vector<std::wstring> added;
+  for (const std::wstring& name : now)
+    if (std::find(earlier.begin(), earlier.end(), name) == earlier.end()) added.push_back(name);
+  return added;
+}
+
+// After Right the current file is the next one at once, while the view keeps the last picture
+// until the next one's worker hands it over. Copy, print, wallpaper, Save As and drag-out take the
+// picture on screen, even when the next file is of the same size and its pixels already wait in
+// the source cache (as a worker leaves them there before the hand-over); once the next picture is
+// shown they take that one.
+TEST_F(WholePictureTest, UntilTheHandOverTheActionsTakeThePictureOnScreen) {
+  const WallpaperKept kept;
+  const int w = 400, h = 300;
+  const std::wstring first = dir_.Write(L"d1.png", testsupport::EncodePngWic(noise_bgra(w, h, 21), w, h));
+  // After d1.png in the folder; over 10 MiB, so the background road decodes it.
+  std::vector<uint8_t> padded = testsupport::EncodePngWic(noise_bgra(w, h, 22), w, h);
+  padded.resize(10485760 + 16, 0);
+  const std::wstring second = dir_.Write(L"d2.png", padded);
+  win::UniqueHandle decodeGate(CreateEventW(nullptr, TRUE, TRUE, nullptr));
+  g_decode_gate = decodeGate.get();
+  set_decode_file_function(&gated_decode);
+  struct Restore {
+    ~Restore() {
+      SetEvent(g_decode_gate);
+      PumpUntil([] { return !copy_in_flight() && !print_image_running(); }, 30000);
+      set_decode_file_function(nullptr);
+      g_decode_gate = nullptr;
+    }
+  } restore;
+
+  ASSERT_NO_FATAL_FAILURE(OpenAndWait(first));
+  ASSERT_STREQ(decode_path_record().method, "sync");
+  const Raster firstUnturned = file_pixels_turned(first, 0), firstTurned = file_pixels_turned(first, 90);
+  const Raster secondPixels = file_pixels_turned(second, 0);
+  ASSERT_FALSE(firstTurned.bytes.empty());
+  ASSERT_FALSE(secondPixels.bytes.empty());
+  ASSERT_NE(firstUnturned.bytes, secondPixels.bytes);
+
+  ResetEvent(decodeGate.get());
+  press_briefly(VK_RIGHT);
+  wchar_t current[FileList::kDirUnits];
+  ASSERT_TRUE(g_file_list.currentPath(current, FileList::kDirUnits));
+  ASSERT_EQ(std::wstring(current), second);
+  ASSERT_STREQ(decode_path_record().method, "bg-pending");
+  // The next file's whole pixels, as its worker stores them before it publishes.
+  void* handle = nullptr;
+  uint8_t* held = alloc_pixel_buffer(uint64_t(w) * h * 4, &handle);
+  ASSERT_NE(held, nullptr);
+  std::memcpy(held, secondPixels.bytes.data(), secondPixels.bytes.size());
+  source_cache().store(second.c_str(), held, handle, w, h);
+  ASSERT_TRUE(source_cache().has(second.c_str()));
+
+  // Save As and drag-out name the file on screen.
+  std::wstring shown;
+  ASSERT_TRUE(shown_file_path(&shown));
+  EXPECT_EQ(shown, first);
+  // Unturned, the file itself becomes the wallpaper.
+  ASSERT_EQ(set_wallpaper(), WallpaperAnswer::Pending);
+  ASSERT_TRUE(PumpUntil([] { return toast_text() == tr("wallpaper_set_ok") || toast_text() == tr("wallpaper_set_failed"); }, 30000));
+  EXPECT_EQ(desktop_wallpaper(), first);
+  ui_toast_ex(g_main.window, L"", 1, 0, 0);
+
+  // Turned: copy, print and wallpaper each read the picture on their own thread and are held
+  // there with it in hand until the next picture is shown.
+  press('R', true);
+  ASSERT_EQ(ui_image_get_rotation(g_main.image_view), 90);
+  ASSERT_EQ(ui_image_height(g_main.image_view), w);  // still the first picture, turned
+  empty_clipboard();
+  const std::vector<std::wstring> earlierPrints = PrintFiles();
+  const std::wstring bmp = wallpaper_bmp_path();
+  {
+    ReadGate gate;
+    press_briefly('C', true);
+    press_briefly('P', true);
+    ASSERT_EQ(set_wallpaper(), WallpaperAnswer::Pending);
+    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 3; }, 30000)) << ReadGate::Reads();
+    SetEvent(decodeGate.get());
+    ASSERT_TRUE(PumpUntil(
+        [&] { return std::wstring(decode_path_record().path) == second &&
+                     std::strcmp(decode_path_record().method, "bg-pending") != 0; },
+        30000));
+    gate.Open();
+    ASSERT_TRUE(PumpUntil(
+        [&] { return !copy_in_flight() && !print_image_running() && desktop_wallpaper() == bmp; }, 30000));
+  }
+  // The clipboard's bitmap, the printed page and the wallpaper's BMP hold the first picture.
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  HANDLE dib = GetClipboardData(CF_DIB);
+  ASSERT_NE(dib, nullptr);
+  const auto* header = static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib));
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header->biWidth, h);
+  EXPECT_EQ(header->biHeight, w);
+  if (header->biWidth == h && header->biHeight == w) {
+    const uint8_t* rows = reinterpret_cast<const uint8_t*>(header + 1);
+    EXPECT_EQ(wrong_pixels(firstTurned, 4, [&](int x, int y) { return rows + (size_t(w - 1 - y) * h + x) * 4; }), 0);
+  }
+  GlobalUnlock(dib);
+  CloseClipboard();
+  const std::vector<std::wstring> printed = new_print_files(earlierPrints, PrintFiles());
+  ASSERT_EQ(printed.size(), 1u);
+  int pw = 0, ph = 0;
+  const std::vector<uint8_t> page = testsupport::ReadPngBgra(printed[0], &pw, &ph);
+  DeleteFileW(printed[0].c_str());
+  ASSERT_EQ(pw, h);
+  ASSERT_EQ(ph, w);
+  EXPECT_EQ(wrong_pixels(firstTurned, 3, [&](int x, int y) { return &page[(size_t(y) * pw + x) * 4]; }), 0);
+  const std::string file = viewertest::read_file(bmp);
+  ASSERT_EQ(file.size(), 54 + bgr_row_bytes(h) * w);
+  EXPECT_EQ(wrong_pixels(firstTurned, 3,
+                         [&](int x, int y) {
+                           return reinterpret_cast<const uint8_t*>(file.data()) + 54 + size_t(w - 1 - y) * bgr_row_bytes(h) +
+                                  size_t(x) * 3;
+                         }),
+            0);
+
+  // Shown now, the next picture is the one taken.
+  ASSERT_TRUE(shown_file_path(&shown));
+  EXPECT_EQ(shown, second);
+  empty_clipboard();
+  press_briefly('C', true);
+  ASSERT_TRUE(PumpUntil([] { return !copy_in_flight(); }, 30000));
+  const int turn = ui_image_get_rotation(g_main.image_view);
+  const Raster secondShown = file_pixels_turned(second, turn);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  dib = GetClipboardData(CF_DIB);
+  ASSERT_NE(dib, nullptr);
+  header = static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib));
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header->biWidth, secondShown.width);
+  if (header->biWidth == secondShown.width && header->biHeight == secondShown.height) {
+    const uint8_t* rows = reinterpret_cast<const uint8_t*>(header + 1);
+    EXPECT_EQ(wrong_pixels(secondShown, 4,
+                           [&](int x, int y) {
+                             return rows + (size_t(secondShown.height - 1 - y) * secondShown.width + x) * 4;
+                           }),
+              0);
+  }
+  GlobalUnlock(dib);
+  CloseClipboard();
+  ui_toast_ex(g_main.window, L"", 1, 0, 0);
+}
+
+
+// A picture too large to read whole (over 1 GiB of pixels, here 16800 x 16100 in tiles) becomes
+// the wallpaper all the same: read reduced, on the request's own thread, to the least size that
+// covers the desktop, turned as shown.
+TEST_F(WholePictureTest, APictureTooLargeToReadWholeBecomesAWallpaperCoveringTheDesktop) {
+  const WallpaperKept kept;
+  const int fullW = 16800, fullH = 16100;
+  ASSERT_GT(uint64_t(fullW) * fullH * 4, kWholePictureLimit);
+  path_ = dir_.Path() + L"\\huge.tif";
+  ASSERT_TRUE(testsupport::WritePatternTiff(path_, fullW, fullH, true)) << vips_error_buffer();
+  open_path(path_.c_str());
+  ASSERT_TRUE(PumpUntil([] { return std::strcmp(decode_path_record().method, "bg-pending") != 0; }, 60000));
+  ASSERT_STREQ(decode_path_record().method, "tiled");
+  press('R', true);
+  ASSERT_EQ(ui_image_get_rotation(g_main.image_view), 90);
+  // The desktop as the picture lies before its quarter turn.
+  const int deskW = GetSystemMetrics(SM_CYVIRTUALSCREEN), deskH = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  int wantW = 0, wantH = 0;
+  ASSERT_TRUE(reduced_cover_size(fullW, fullH, deskW, deskH, kWholePictureLimit, &wantW, &wantH));
+  ASSERT_LT(wantW, fullW);
+
+  const std::wstring bmp = wallpaper_bmp_path();
+  {
+    ReadGate gate;
+    ASSERT_EQ(set_wallpaper(), WallpaperAnswer::Pending);
+    // Read on its own thread: the window goes on meanwhile.
+    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 60000));
+    EXPECT_TRUE(logged(log_, "whole_picture: reduced from the file " + std::to_string(wantW) + "x" + std::to_string(wantH)));
+    gate.Open();
+    ASSERT_TRUE(PumpUntil([&] { return desktop_wallpaper() == bmp; }, 60000));
+    EXPECT_TRUE(logged(log_, "set_wallpaper: whole picture written"));
+  }
+  int w = 0, h = 0;
+  ASSERT_NE(tv_probe(bmp.c_str(), &w, &h), 0);
+  EXPECT_EQ(w, wantH);  // turned
+  EXPECT_EQ(h, wantW);
+  EXPECT_GE(w, GetSystemMetrics(SM_CXVIRTUALSCREEN));
+  EXPECT_GE(h, GetSystemMetrics(SM_CYVIRTUALSCREEN));
+  // The whole pattern, reduced: the BMP holds what the decoder reads of it at that size.
+  std::unique_ptr<ImageDecoder> decoder = openImageDecoder(path_.c_str());
+  ASSERT_TRUE(decoder);
+  int gotW = 0, gotH = 0;
+  uint8_t* reduced = decoder->decodeRegion(0, 0, fullW, fullH, wantW, wantH, &gotW, &gotH, 0);
+  ASSERT_NE(reduced, nullptr);
+  Raster want;
+  want.width = wantW;
+  want.height = wantH;
+  want.channels = 4;
+  want.row_bytes = size_t(wantW) * 4;
+  want.bytes.assign(reduced, reduced + want.row_bytes * wantH);
+  std::free(reduced);
+  const std::string file = viewertest::read_file(bmp);
+  ASSERT_EQ(file.size(), 54 + bgr_row_bytes(w) * h);
+  // A quarter turn takes pixel (x, y) of the picture to (height - 1 - y, x).
+  EXPECT_EQ(wrong_pixels(want, 3,
+                         [&](int x, int y) {
+                           const int tx = wantH - 1 - y, ty = x;
+                           return reinterpret_cast<const uint8_t*>(file.data()) + 54 +
+                                  size_t(h - 1 - ty) * bgr_row_bytes(w) + size_t(tx) * 3;
+                         }),
+            0);
   ui_toast_ex(g_main.window, L"", 1, 0, 0);
 }
 

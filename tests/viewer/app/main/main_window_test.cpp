@@ -9,6 +9,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -50,6 +51,7 @@
 #include "viewer/pipeline/large_image_controller.h"
 #include "viewer/pipeline/load_road.h"
 #include "viewer/pipeline/raw_upgrade.h"
+#include "viewer/pipeline/shown_image.h"
 
 namespace {
 
@@ -90,6 +92,7 @@ class MainWindowTest : public testing::Test {
     select_language(find_language(L"zh-CN"));
     apply_language();
     ui_image_clear(g_main.image_view);
+    forget_shown_image();  // the view is empty: no road's picture is on screen
     ui_image_set_rotation(g_main.image_view, 0);
     show_image_view(false);
     g_file_list.clear();
@@ -874,10 +877,26 @@ TEST_F(MainWindowTest, TheWallpaperIsTheFileItselfOrABmpOfTheTurnedView) {
   ASSERT_TRUE(g_file_list.open(png.c_str()));
   show_pixels(40, 24);
   const std::wstring before = desktop_wallpaper();
-  ASSERT_EQ(set_wallpaper(), WallpaperAnswer::Set);
-  EXPECT_EQ(desktop_wallpaper(), png);
-  // Turned: the shown bitmap as a BMP, turned too, written on a thread of its own and put in
-  // place when its message comes.
+  // The file itself, handed to the system on a thread of its own (the system may read a large
+  // file whole first): held there, the window goes on.
+  static std::atomic<DWORD> applier{0};
+  static win::UniqueHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  ResetEvent(release.get());
+  applier = 0;
+  set_wallpaper_apply_hook([] {
+    applier = GetCurrentThreadId();
+    WaitForSingleObject(release.get(), 30000);
+  });
+  ASSERT_EQ(set_wallpaper(), WallpaperAnswer::Pending);
+  const bool held = testsupport::PumpUntil([] { return applier.load() != 0; }, 30000);
+  EXPECT_NE(applier.load(), GetCurrentThreadId());
+  EXPECT_NE(desktop_wallpaper(), png);
+  SetEvent(release.get());
+  set_wallpaper_apply_hook(nullptr);
+  ASSERT_TRUE(held);
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return desktop_wallpaper() == png; }, 30000));
+  // Turned: the shown bitmap as a BMP, turned too, written and put in place on a thread of its
+  // own.
   ui_image_set_rotation(g_main.image_view, 90);
   ASSERT_EQ(set_wallpaper(), WallpaperAnswer::Pending);
   const std::wstring bmp = wallpaper_bmp_path();

@@ -233,4 +233,33 @@ TEST(PrintWallpaperRulesTest, SideFileNamesNameTheirWriter) {
   EXPECT_EQ(process, 42u);
 }
 
+// A picture too large to read whole is read at the least size that covers the desktop, its
+// shape kept, never enlarged, and never past the limit.
+TEST(PrintWallpaperRulesTest, ATooLargePictureIsReducedToCoverTheDesktop) {
+  const uint64_t gib = uint64_t(1) << 30;
+  const struct {
+    int width, height, coverW, coverH;
+    uint64_t limit;
+    int outW, outH;
+  } cases[] = {
+      {40000, 10000, 1920, 1080, gib, 4320, 1080},    // the height decides
+      {10000, 40000, 1920, 1080, gib, 1920, 7680},    // the width decides
+      {100000, 2000, 1920, 1080, gib, 54000, 1080},   // a panorama keeps its shape
+      {40000, 10000, 0, 0, gib, 4, 1},                // no desktop: the least picture
+      {3000, 2000, 5120, 2880, gib, 3000, 2000},      // never enlarged
+      {40000, 40000, 100000, 100000, gib, 16368, 16368},  // within the limit
+  };
+  for (const auto& c : cases) {
+    int w = 0, h = 0;
+    ASSERT_TRUE(reduced_cover_size(c.width, c.height, c.coverW, c.coverH, c.limit, &w, &h)) << c.width << "x" << c.height;
+    EXPECT_EQ(w, c.outW) << c.width << "x" << c.height << " over " << c.coverW << "x" << c.coverH;
+    EXPECT_EQ(h, c.outH) << c.width << "x" << c.height << " over " << c.coverW << "x" << c.coverH;
+    EXPECT_LE(uint64_t(w) * uint64_t(h) * 4, c.limit);
+    if (c.coverW > 0 && c.coverW < c.width) EXPECT_TRUE(w >= c.coverW && h >= c.coverH);
+  }
+  int w = 0, h = 0;
+  EXPECT_FALSE(reduced_cover_size(0, 10, 100, 100, gib, &w, &h));
+  EXPECT_FALSE(reduced_cover_size(10, 10, 100, 100, 0, &w, &h));
+}
+
 }  // namespace

@@ -4,9 +4,12 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vips/vips.h>
 
+#include "decoder/image_decoder.h"
 #include "decoder/talvo_decoder.h"
 #include "shared/win/unique_handle.h"
 #include "tests/support/fixtures.h"
@@ -195,6 +198,78 @@ TEST_F(SaveAsTest, AJpegsExifTurnIsInTheViewsRotationAndNotSavedTwice) {
     EXPECT_EQ(d.width, 40) << name;
     EXPECT_EQ(d.height, 64) << name;
     EXPECT_TRUE(red_at(d, 37, 2)) << name;
+  }
+}
+
+// A picture whose red follows x and green follows y, written by libvips without holding it
+// whole (the format by the name's extension, options after it in brackets).
+bool write_gradient(const std::wstring& path, const char* options, int w, int h) {
+  std::string name(path.begin(), path.end());  // the test's folders are ASCII
+  name += options;
+  VipsImage* base = vips_image_new();
+  VipsImage** t = reinterpret_cast<VipsImage**>(vips_object_local_array(VIPS_OBJECT(base), 7));
+  bool ok = !vips_xyz(&t[0], w, h, nullptr) && !vips_extract_band(t[0], &t[1], 0, nullptr) &&
+            !vips_extract_band(t[0], &t[2], 1, nullptr) && !vips_linear1(t[1], &t[3], 255.0 / (w - 1), 0, nullptr) &&
+            !vips_linear1(t[2], &t[4], 255.0 / (h - 1), 0, nullptr);
+  VipsImage* bands[3] = {t[3], t[4], t[4]};  // red follows x; green and blue follow y
+  ok = ok && !vips_bandjoin(bands, &t[5], 3, nullptr) && !vips_cast_uchar(t[5], &t[6], nullptr) &&
+       !vips_image_write_to_file(t[6], name.c_str(), nullptr);
+  g_object_unref(base);
+  return ok;
+}
+
+// The mean red and green of a small block of the file at (x, y), read by the decoder.
+bool red_green_at(ImageDecoder& decoder, int x, int y, int* red, int* green) {
+  int w = 0, h = 0;
+  uint8_t* block = decoder.decodeRegion(x, y, 8, 8, 8, 8, &w, &h, 0);
+  if (!block) return false;
+  long r = 0, g = 0;
+  for (int i = 0; i < w * h; ++i) r += block[i * 4 + 2], g += block[i * 4 + 1];
+  std::free(block);
+  *red = int(r / (w * h));
+  *green = int(g / (w * h));
+  return true;
+}
+
+// A large picture that is not tiled (a TIFF in strips, a JPEG), turned a quarter or a half, is
+// saved turned: a turn reads the picture out of its order, which reading it once top to bottom
+// cannot give, so it is not read that way then. Unturned, it is read so and saved as it is.
+TEST_F(SaveAsTest, ALargePictureInStripsIsSavedTurned) {
+  const int w = 16000, h = 4000;
+  const struct {
+    const wchar_t* name;
+    const char* options;
+  } sources[] = {{L"strips.tif", "[compression=lzw]"}, {L"big.jpg", "[Q=80]"}};
+  for (const auto& source : sources) {
+    const std::wstring src = dir_.Path() + L"\\" + source.name;
+    ASSERT_TRUE(write_gradient(src, source.options, w, h)) << vips_error_buffer();
+    for (int rotation : {90, 180, 0}) {
+      SCOPED_TRACE(testing::Message() << std::string(src.begin(), src.end()) << " turned " << rotation);
+      const std::wstring dst = dir_.Path() + L"\\turned" + std::to_wstring(rotation) + L".png";
+      auto r = Run(src, dst, false, rotation);
+      ASSERT_TRUE(r->ok) << std::string(r->errorText.begin(), r->errorText.end());
+      std::unique_ptr<ImageDecoder> out = openImageDecoder(dst.c_str());
+      ASSERT_TRUE(out);
+      const bool sideways = rotation == 90;
+      ASSERT_EQ(out->width(), sideways ? h : w);
+      ASSERT_EQ(out->height(), sideways ? w : h);
+      // Where the source's corners went: its top-left (red and green 0) and bottom-right (both
+      // full).
+      const int ow = out->width(), oh = out->height();
+      int topLeftX = 0, topLeftY = 0;
+      if (rotation == 90) topLeftX = ow - 8;
+      if (rotation == 180) topLeftX = ow - 8, topLeftY = oh - 8;
+      int red = 0, green = 0;
+      ASSERT_TRUE(red_green_at(*out, topLeftX, topLeftY, &red, &green));
+      EXPECT_LT(red, 16);
+      EXPECT_LT(green, 16);
+      ASSERT_TRUE(red_green_at(*out, ow - 8 - topLeftX, oh - 8 - topLeftY, &red, &green));
+      EXPECT_GT(red, 235);
+      EXPECT_GT(green, 235);
+      out.reset();
+      DeleteFileW(dst.c_str());
+    }
+    DeleteFileW(src.c_str());
   }
 }
 
