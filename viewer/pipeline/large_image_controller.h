@@ -208,6 +208,8 @@ class LargeImageController {
   // (the outcome handed the file back to the loader, or `done` moved on).
   bool showFirstRead();
   void stopOpenPoll();
+  // Joins the first reads' threads that have ended; all of them when `wait`.
+  void reapFirstReads(bool wait);
   // Tiles of `pixels` (the level's size) to the view when `upload`, to the cache when `cache`.
   void cutIntoTiles(const uint8_t* pixels, int level, bool upload, bool cache);
   TileViewGeometry geometry() const;
@@ -240,6 +242,11 @@ class LargeImageController {
   uint64_t view_ = 0;
   uint64_t window_ = 0;
   std::shared_ptr<FirstReadJob> opening_;  // shared with its thread until it is shown and done
+  struct FirstRead {
+    std::shared_ptr<FirstReadJob> job;
+    std::thread thread;
+  };
+  std::vector<FirstRead> firstReads_;  // every first read's thread, the abandoned ones too
   OpenDone openDone_;
   bool firstFrameTaken_ = false;
   uintptr_t openPollTimer_ = 0;

@@ -144,19 +144,19 @@ uint64_t whole_decode_budget() {
   return budget;
 }
 
-bool start_first_read(std::shared_ptr<FirstReadJob> job) {
+std::thread start_first_read(std::shared_ptr<FirstReadJob> job) {
   g_running.fetch_add(1);
   try {
-    std::thread([job] {
+    return std::thread([job] {
       read_first(*job);
       if (!job->cancelled()) publish(*job, FirstReadJob::Stage::Done);
       g_running.fetch_sub(1);
-    }).detach();
+      job->ended.store(true);
+    });
   } catch (...) {
     g_running.fetch_sub(1);
-    return false;
+    return {};
   }
-  return true;
 }
 
 int first_reads_running() { return g_running.load(); }

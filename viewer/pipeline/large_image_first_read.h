@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "viewer/pipeline/large_image_controller.h"
@@ -47,12 +48,15 @@ struct FirstReadJob {
   bool wholeFollows = false;  // the whole decode into the source cache comes after the first frame
   bool wholeHeld = false;     // Done: the source cache holds the whole picture
 
+  std::atomic<bool> ended{false};  // the thread's last act: it may be joined at once
+
   bool cancelled() const { return __atomic_load_n(&cancel, __ATOMIC_SEQ_CST) != 0; }
   void abandon() { __atomic_store_n(&cancel, 1, __ATOMIC_SEQ_CST); }
 };
 
-// Starts the job's thread, which nobody joins; false when no thread can be had.
-bool start_first_read(std::shared_ptr<FirstReadJob> job);
+// Starts the job's thread; not joinable when no thread can be had. Whoever keeps it joins it once
+// the job has `ended` (at once then), so an abandoned job is never waited for.
+std::thread start_first_read(std::shared_ptr<FirstReadJob> job);
 // First reads whose threads have not ended yet, abandoned ones included.
 int first_reads_running();
 

@@ -114,6 +114,8 @@ LargeImageController::LargeImageController(uint64_t image_view, uint64_t window)
 
 LargeImageController::~LargeImageController() {
   close();
+  // An abandoned first read stops at its next check; none outlives the controller.
+  reapFirstReads(true);
   ui_image_on_viewport_changed(view_, nullptr, nullptr);
   if (g_large_image == this) g_large_image = nullptr;
 }
@@ -166,7 +168,10 @@ bool LargeImageController::open(const wchar_t* path, OpenDone done) {
   job->viewHeight = r.bottom - r.top;
   viewPixels(&job->viewPixelsWidth, &job->viewPixelsHeight);
   job->sourceEpoch = source_cache_epoch();
-  if (!start_first_read(job)) return false;
+  reapFirstReads(false);
+  std::thread thread = start_first_read(job);
+  if (!thread.joinable()) return false;
+  firstReads_.push_back({job, std::move(thread)});
   path_ = path;
   opening_ = std::move(job);
   openDone_ = std::move(done);
@@ -193,6 +198,17 @@ void LargeImageController::takeFirstRead() {
   stopOpenPoll();
   if (held) memlog_write("large_open: tiles are cut from memory");
   holdTileReads(false);
+}
+
+void LargeImageController::reapFirstReads(bool wait) {
+  for (auto it = firstReads_.begin(); it != firstReads_.end();) {
+    if (!wait && !it->job->ended.load()) {
+      ++it;
+      continue;
+    }
+    it->thread.join();
+    it = firstReads_.erase(it);
+  }
 }
 
 void LargeImageController::stopOpenPoll() {

@@ -6,7 +6,21 @@
 
 TileWorker::TileWorker() = default;
 
-TileWorker::~TileWorker() { stop(); }
+TileWorker::~TileWorker() {
+  stop();
+  reap(true);
+}
+
+void TileWorker::reap(bool wait) {
+  for (auto it = retired_.begin(); it != retired_.end();) {
+    if (!wait && it->crew->alive.load() > 0) {
+      ++it;
+      continue;
+    }
+    for (auto& t : it->threads) t.join();
+    it = retired_.erase(it);
+  }
+}
 
 uint8_t* TileWorker::Crew::takeBlock(size_t bytes) {
   if (bytes <= TileBlockPool::kBlockBytes) {
@@ -28,10 +42,14 @@ void TileWorker::Crew::giveBlock(uint8_t* block) {
 
 void TileWorker::start(const std::wstring& path, int count) {
   if (running()) return;
+  reap(false);
   crew_ = std::make_shared<Crew>();
   crew_->blocks = blocks_;
   crew_->running.store(true);
-  for (int i = 0; i < count; ++i) threads_.emplace_back(&TileWorker::run, crew_, factory_, path);
+  for (int i = 0; i < count; ++i) {
+    crew_->alive.fetch_add(1);
+    threads_.emplace_back(&TileWorker::run, crew_, factory_, path);
+  }
 }
 
 void TileWorker::release(const std::shared_ptr<Crew>& crew) {
@@ -69,8 +87,9 @@ void TileWorker::abandon() {
     std::lock_guard<std::mutex> lock(crew->blocksMutex);
     crew->blocks = nullptr;
   }
-  for (auto& t : threads_) t.detach();
+  retired_.push_back({std::move(crew), std::move(threads_)});
   threads_.clear();
+  reap(false);
 }
 
 void TileWorker::enqueue(const Request& request) {
@@ -167,4 +186,5 @@ void TileWorker::run(std::shared_ptr<Crew> crew, TileReaderFactory factory, std:
     crew->giveBlock(r.pixels);
   }
   reader.reset();  // the decoder closes with its reader, on this thread
+  crew->alive.fetch_sub(1);
 }

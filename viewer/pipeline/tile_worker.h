@@ -75,7 +75,9 @@ class TileWorker {
   // results. Blocks the caller for as long as the slowest read in progress.
   void stop();
   // The same without waiting: the workers are let go, a read in progress ends on its own and its
-  // pixels are freed on that thread. For leaving a picture whose reads can take seconds.
+  // pixels are freed on that thread. For leaving a picture whose reads can take seconds. The
+  // threads are joined once they have ended (at a later start or abandon, or by the destructor,
+  // which waits for them), so none outlives the pool.
   void abandon();
   void enqueue(const Request& request);
   // Drops every queued request; their keys go to `dropped` when given. Reads in progress go on.
@@ -99,6 +101,7 @@ class TileWorker {
     std::deque<Result> results;  // guarded by resultMutex; holds the pixel blocks
     std::mutex blocksMutex;
     TileBlockPool* blocks = nullptr;  // guarded by blocksMutex; null once the pool let go
+    std::atomic<int> alive{0};        // workers whose run() has not returned
 
     uint8_t* takeBlock(size_t bytes);
     void giveBlock(uint8_t* block);
@@ -108,8 +111,16 @@ class TileWorker {
   // Ends the crew's work: no more reads are taken, queued requests and finished results go.
   void release(const std::shared_ptr<Crew>& crew);
 
+  // Joins the let-go workers that have ended; all of them when `wait`.
+  void reap(bool wait);
+
   std::vector<std::thread> threads_;
   std::shared_ptr<Crew> crew_;  // of the running workers; null while stopped
+  struct Retired {
+    std::shared_ptr<Crew> crew;
+    std::vector<std::thread> threads;
+  };
+  std::vector<Retired> retired_;  // let-go workers, joined once their crew has ended
   TileReaderFactory factory_;
   TileBlockPool* blocks_ = nullptr;
 };

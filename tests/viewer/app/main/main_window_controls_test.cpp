@@ -1311,13 +1311,6 @@ TEST_F(WholePictureTest, NoWallpaperSideFileOutlivesTheViewer) {
 }
 
 
-// The whole decode of the background road, held at a gate until the test opens it.
-HANDLE g_decode_gate = nullptr;
-int gated_decode(const wchar_t* path, DecodeResult* r, const int* cancel) {
-  WaitForSingleObject(g_decode_gate, 30000);
-  return tv_decode_file(path, r, cancel);
-}
-
 // The print files that were not there before.
 std::vector<std::wstring> new_print_files(const std::vector<std::wstring>& earlier, const std::vector<std::wstring>& now) {
   std::vector<std::wstring> added;
