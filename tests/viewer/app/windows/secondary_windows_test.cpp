@@ -45,16 +45,26 @@
 
 namespace ui {
 
-// Reads a window's toast, as the toolkit's own toast tests do.
+// Reads a window's toast, as the toolkit's own toast tests do, and whether it is at rest.
 class UiWindowTestAccess {
  public:
   static const std::wstring& Text(const UiWindowImpl& w) { return w.toast.Text(); }
   static int Icon(const UiWindowImpl& w) { return w.toast.Icon(); }
+  static WindowOpenCloseAnimation::Phase WindowAnimation(const UiWindowImpl& w) { return w.openClose.CurrentPhase(); }
 };
 
 }  // namespace ui
 
 namespace {
+
+// Pumps until the window's open or close animation has ended (at once when none runs): its place
+// and its answer to clicks are those at rest only then.
+bool window_at_rest(uint64_t window) {
+  return testsupport::PumpUntil([window] {
+    ui::UiWindowImpl* w = ui::GetContext()->GetWindow(window);
+    return !w || ui::UiWindowTestAccess::WindowAnimation(*w) == ui::WindowOpenCloseAnimation::Phase::None;
+  });
+}
 
 using testsupport::PumpFor;
 using testsupport::PumpUntil;
@@ -128,7 +138,7 @@ TEST_F(SecondaryWindowsTest, InfoWithoutFileShowsDotsAndToggles) {
   ASSERT_NE(info_window(), 0u);
   EXPECT_TRUE(info_window_visible());
   EXPECT_TRUE(window_shown(info_window()));
-  PumpFor(120);
+  ASSERT_TRUE(window_at_rest(info_window()));
   for (const char* id : {"v_name", "v_size", "v_make", "v_prog"}) EXPECT_EQ(text_of(info_window(), id), "...") << id;
   // The key labels carry the language.
   EXPECT_NE(dump_window(info_window()).find(json_text(tr("info_key_make"))), std::string::npos);
@@ -620,7 +630,8 @@ TEST_F(SecondaryWindowsTest, EscapeClosesWhatIsOnTopAndEndsTheViewerLast) {
   hide_settings_window();
   settings_window_show();
   show_info_window();  // gives the keyboard back to the main window
-  PumpFor(250);        // both open animations
+  ASSERT_TRUE(window_at_rest(settings_window()));
+  ASSERT_TRUE(window_at_rest(info_window()));
   const HWND main = g_main.hwnd, settings = ui_window_hwnd(settings_window()), info = ui_window_hwnd(info_window());
   RECT client{};
   GetClientRect(main, &client);
@@ -694,7 +705,7 @@ HWND open_from_about(const char* key, uint64_t (*opened)()) {
     const uint64_t window = opened();
     return window && window != before && GetActiveWindow() == ui_window_hwnd(window);
   });
-  PumpFor(250);  // its open animation
+  if (active && !window_at_rest(opened())) return nullptr;
   return active ? ui_window_hwnd(opened()) : nullptr;
 }
 
