@@ -12,6 +12,7 @@
 #include "decoder/talvo_decoder.h"
 #include "viewer/app/log/memlog.h"
 #include "viewer/pipeline/decode_hooks.h"
+#include "viewer/pipeline/load_messages.h"
 #include "viewer/pipeline/pixel_math.h"
 #include "viewer/pipeline/source_cache.h"
 #include "viewer/pipeline/source_region.h"
@@ -27,7 +28,10 @@ constexpr uint64_t kMostWholeBytes = uint64_t{1} << 32;  // the decoder's larges
 std::mutex g_whole_gate;
 std::atomic<int> g_running{0};
 
-void publish(FirstReadJob& job, FirstReadJob::Stage stage) { job.stage.store(stage); }
+void publish(FirstReadJob& job, FirstReadJob::Stage stage) {
+  job.stage.store(stage);
+  if (job.notifyWindow) PostMessageW(static_cast<HWND>(job.notifyWindow), WM_LARGE_FIRST_READ, 0, 0);
+}
 
 OwnedPixels reduced_read(ImageDecoder& decoder, const FirstReadJob& job, const PyramidLevel& level) {
   OwnedPixels out;

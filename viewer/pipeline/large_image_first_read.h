@@ -33,6 +33,7 @@ struct FirstReadJob {
   float viewWidth = 0, viewHeight = 0;              // the view's rectangle, DIPs
   int viewPixelsWidth = 0, viewPixelsHeight = 0;    // the same in device pixels
   uint64_t sourceEpoch = 0;                         // the source cache's, when the open began
+  void* notifyWindow = nullptr;  // HWND told of each stage by WM_LARGE_FIRST_READ; may be null
 
   // Set by the UI thread to abandon the job (atomic access; the decoder reads it while it runs).
   int cancel = 0;

@@ -168,6 +168,7 @@ bool LargeImageController::open(const wchar_t* path, OpenDone done) {
   job->viewHeight = r.bottom - r.top;
   viewPixels(&job->viewPixelsWidth, &job->viewPixelsHeight);
   job->sourceEpoch = source_cache_epoch();
+  job->notifyWindow = ui_window_hwnd(window_);
   reapFirstReads(false);
   std::thread thread = start_first_read(job);
   if (!thread.joinable()) return false;

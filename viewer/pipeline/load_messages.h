@@ -14,6 +14,10 @@ inline constexpr UINT WM_LOAD_END = WM_APP + 204;       // wParam: load generati
 inline constexpr UINT WM_BG_DECODE_DONE = WM_APP + 210;
 inline constexpr UINT WM_BG_FULL_READY = WM_APP + 213;  // wParam: load generation
 inline constexpr UINT WM_SOURCE_FILLED = WM_APP + 214;  // wParam: the large-image controller's open serial
+// The large-image controller's first read published its frame or ended; its 16 ms poll takes it
+// too, but a window kept busy repainting (the loading spinner on a loaded machine) can hold timers
+// back for seconds, and a posted message goes first.
+inline constexpr UINT WM_LARGE_FIRST_READ = WM_APP + 209;
 inline constexpr UINT WM_PSD_CONVERTED = WM_APP + 220;
 
 // A generation is taken for each background load and each PSD conversion. Advanced atomically;

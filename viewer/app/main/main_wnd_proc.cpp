@@ -15,6 +15,8 @@
 #include "viewer/app/shell/save_as.h"
 #include "viewer/app/text/language_table.h"
 #include "viewer/pipeline/background_load.h"
+#include "viewer/pipeline/large_image_controller.h"
+#include "viewer/pipeline/load_messages.h"
 #include "viewer/pipeline/load_road.h"
 #include "viewer/pipeline/psd_road.h"
 
@@ -54,6 +56,10 @@ void on_load_end(uint32_t generation) {
   const bool was_shown = g_overlay_shown;
   g_overlay_shown = false;
   if (was_shown) hide_loading_overlay();
+}
+
+void on_large_first_read() {
+  if (g_large_image) g_large_image->takeFirstRead();
 }
 
 void on_copy_done(CopyResult result) {
@@ -174,6 +180,7 @@ LRESULT CALLBACK ipc_wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
     case WM_BG_DECODE_DONE: on_bg_decode_message(); return 0;
     case WM_BG_FULL_READY: on_bg_full_image(uint32_t(wparam)); return 0;
     case WM_SOURCE_FILLED: on_source_cache_filled(uint32_t(wparam)); return 0;
+    case WM_LARGE_FIRST_READ: on_large_first_read(); return 0;
     case WM_COPY_DONE: on_copy_done(CopyResult(wparam)); return 0;
     case WM_SAVE_DONE: on_save_done(wparam, lparam); return 0;
     case WM_WALLPAPER_DONE: on_wallpaper_done(wparam != 0, uint32_t(lparam)); return 0;
