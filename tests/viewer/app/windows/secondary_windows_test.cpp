@@ -225,13 +225,11 @@ TEST_F(SecondaryWindowsTest, InfoCloseTabAndEscapeHideButKeepTheWindow) {
   show_info_window();
   EXPECT_TRUE(info_window_visible());
   ui_debug_post_key(window, VK_TAB);
-  PumpFor(50);
-  EXPECT_FALSE(info_window_visible());
+  EXPECT_TRUE(PumpUntil([] { return !info_window_visible(); }));
   EXPECT_EQ(info_window(), window);
   show_info_window();
   ui_debug_post_key(window, VK_ESCAPE);
-  PumpFor(50);
-  EXPECT_FALSE(info_window_visible());
+  EXPECT_TRUE(PumpUntil([] { return !info_window_visible(); }));
   EXPECT_FALSE(window_shown(window));
 }
 
