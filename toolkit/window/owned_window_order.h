@@ -6,8 +6,9 @@
 // follows what X shows once the uncovered part is exposed or the pointer passes over it. A
 // settings window sinks under the main window when the main window is clicked, and a click at
 // the place where it was goes to the main window, which keeps the keyboard. A toolkit window
-// calls this while it is the active window, after its paints and pointer moves (by then the
-// z-order shows what X shows): raising the owned windows again is an ordinary z-order change,
+// calls this as it becomes the active window (once it has stacked itself on top, so that
+// Wine's order and X's agree at once) and while it is, after its paints and pointer moves (by then
+// the z-order shows what X shows): raising the owned windows again is an ordinary z-order change,
 // which the driver carries out in X as well. On Windows nothing is ever out of order, and this
 // changes nothing.
 //

@@ -49,7 +49,11 @@ LRESULT UiWindowImpl::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   // A handler's callback may have destroyed the window and this object with it.
   if (life.expired()) return done ? result : DefWindowProcW(window, msg, wParam, lParam);
   if (msg == WM_PAINT || msg == WM_MOUSEMOVE) KeepOwnedAbove();
-  return done ? result : NonClientStep(msg, wParam, lParam);
+  if (done) return result;
+  result = NonClientStep(msg, wParam, lParam);
+  // After the default handling, which gives this window the keyboard focus.
+  if (msg == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE && !life.expired()) StackOnActivation();
+  return result;
 }
 
 bool UiWindowImpl::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -178,6 +182,17 @@ void UiWindowImpl::OnActivateMessage(WPARAM wParam) { watchOwnedOrder = LOWORD(w
 // After a paint or a pointer move: by then Wine's z-order shows a raise it made in X.
 void UiWindowImpl::KeepOwnedAbove() {
   if (watchOwnedOrder && hwnd) KeepOwnedWindowsAbove(hwnd);
+}
+
+// Wine's X11 driver raised this window in X as it took the focus, above its owned windows too,
+// and its own z-order follows only once X reports what it uncovered: a key pressed right after
+// the click that activated it would meet the old order (the Escape that closes what lies on top
+// closed a window X showed below). Stacking it and then its owned windows now carries out the
+// same order in both. On Windows the activation has already done this and nothing moves.
+void UiWindowImpl::StackOnActivation() {
+  if (!hwnd || IsIconic(hwnd)) return;
+  SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  KeepOwnedWindowsAbove(hwnd);
 }
 
 void UiWindowImpl::OnCloseMessage() {

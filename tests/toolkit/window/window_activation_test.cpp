@@ -1,7 +1,8 @@
 // A toolkit window and a window it owns, clicked and typed at through the system's own input
 // queue: the owned window stays above its owner when the owner is clicked (Wine's X11 driver
 // raises a focused window over everything, its owned windows included), and a click into the
-// owned window, on its title bar or its body, makes it the active window with the keyboard.
+// owned window, on its title bar or its body, makes it the active window with the keyboard and
+// puts it on top at once.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -90,6 +91,48 @@ TEST_F(WindowActivationTest, ClickingTheOwnerKeepsTheOwnedWindowAboveAndAClickIn
     EXPECT_TRUE(PumpUntil([&] { return !ownedKeys.empty(); }));
     EXPECT_EQ(ownedKeys, std::vector<int>{VK_ESCAPE});
     EXPECT_TRUE(ownerKeys.empty());
+  }
+}
+
+// A click on the title of a window below another of the same owner: as soon as it is the active
+// window it lies on top, its own owned window above it, and so they stay while the window system
+// carries out the rest (a key pressed right after the click meets this order, and what closes the
+// window on top closes the one the user sees there).
+TEST_F(WindowActivationTest, AClickedWindowLiesOnTopAtOnceWithItsOwnedWindowAbove) {
+  const auto openOwned = [](const wchar_t* title, int x, int y, HWND owner) -> HWND {
+    WindowOptions options;
+    options.title = title;
+    options.width = 240;
+    options.height = 160;
+    options.x = x;
+    options.y = y;
+    options.noActivate = true;
+    ui::UiWindowImpl* window = testsupport::CreateToolkitWindow(options);
+    if (!window) return nullptr;
+    SetWindowLongPtrW(window->Handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+    testsupport::ShowToolkitWindow(window, std::make_shared<ui::Widget>());
+    return window->Handle();
+  };
+  // Another window of the owner over the lower part of the owned one, and a window the owned one
+  // owns over its right side; the owned window's title bar stays clear of both.
+  const HWND sibling = openOwned(L"sibling", 200, 230, hwnd);
+  const HWND ownedByIt = openOwned(L"owned by it", 330, 200, ownedHwnd);
+  ASSERT_TRUE(sibling && ownedByIt);
+  POINT title = testsupport::TitleBarPoint(ownedHwnd, 10);
+  title.x -= 60;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    testsupport::SystemClick(testsupport::ScreenPointOf(sibling, 120, 140), false, sibling);
+    ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == sibling; }));
+    ASSERT_TRUE(PumpUntil([&] { return Above(sibling, ownedHwnd) && Above(ownedByIt, ownedHwnd); }));
+    PumpFor(150);
+    ASSERT_EQ(GetAncestor(WindowFromPoint(title), GA_ROOT), ownedHwnd);
+
+    testsupport::SystemClick(title, false, ownedHwnd);
+    ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == ownedHwnd; }));
+    const auto inOrder = [&] { return Above(ownedHwnd, sibling) && Above(ownedByIt, ownedHwnd); };
+    EXPECT_TRUE(inOrder()) << "the clicked window is not yet on top";
+    EXPECT_FALSE(PumpUntil([&] { return !inOrder(); }, 300)) << "the order changed after the activation";
   }
 }
 
