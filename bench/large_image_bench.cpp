@@ -34,6 +34,7 @@
 #include "toolkit/window/image_view.h"
 #include "toolkit/window/ui_context.h"
 #include "viewer/pipeline/large_image_controller.h"
+#include "viewer/pipeline/load_messages.h"
 
 namespace {
 
@@ -55,6 +56,10 @@ bool settled(const LargeImageController& c) {
   return !c.debounceRunning() && c.targetLevel() < 0 && c.inflightCount() == 0 && !c.tilePollRunning();
 }
 
+// The controller whose first read reports to the bench's window, as the viewer's window hands
+// the report on.
+LargeImageController* g_controller = nullptr;
+
 // One message at a time, asking after each: a tile poll that takes longer than its period keeps
 // the queue busy, and emptying the queue first would see the visible tiles only when every tile
 // was in.
@@ -65,6 +70,7 @@ bool pump_until(Done done, double limitMs) {
   while (bench::now_ms() - start < limitMs) {
     if (done()) return true;
     if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_LARGE_FIRST_READ && g_controller) g_controller->takeFirstRead();
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
       continue;
@@ -229,6 +235,7 @@ int run_one(const wchar_t* path, bool perStep) {
   paint(window);
   const double base = watch.peak();
   LargeImageController controller(view, window);
+  g_controller = &controller;
 
   double t0 = bench::now_ms();
   bool opened = false, ended = false;
@@ -307,6 +314,7 @@ int run_one(const wchar_t* path, bool perStep) {
   const double idleMib = static_cast<double>(idle * TileBlockPool::kBlockBytes) / 1048576.0;
   const double layerMib = 4.0 * controller.previewWidth() * controller.previewHeight() / 1048576.0;
   controller.close();
+  g_controller = nullptr;
   const double afterClose = committed_mib();
   ui_image_clear_tiles(view);
   const double afterView = committed_mib();

@@ -259,7 +259,8 @@ bool LargeImageController::showFirstRead() {
   // The layer serves the coarse zooms and the tiles the rest, from the whole decode where there is
   // one: a full-size copy of that as the layer would only cost memory and an upload.
   fullPreviewInstalled_ = true;
-  workers_.start(path_, kWorkerThreads);
+  // The tile workers start with the first tile asked for: five threads starting, each opening
+  // the file, would only hold up the first frame.
   fitView();
   zoom_ = ui_image_get_zoom(view_);
   ui_image_get_pan(view_, &panX_, &panY_);
