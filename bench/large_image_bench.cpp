@@ -251,9 +251,11 @@ int run_one(const wchar_t* path, bool perStep) {
   const double openMs = bench::now_ms() - t0;
   // What the open leaves for after its first frame (the whole level as the layer) is done before
   // the zoom, as when a user looks at the picture before zooming in.
-  if (!pump_until([&] { return !controller.previewTilesPending() && !controller.opening() && settled(controller); },
-                  600000))
-    return 6;
+  const auto atRest = [&] {
+    return !controller.previewTilesPending() && !controller.workersPending() && !controller.opening() &&
+           settled(controller);
+  };
+  if (!pump_until(atRest, 600000)) return 6;
   paint(window);
   const double openRestMs = bench::now_ms() - t0;
   const double peakOpen = watch.peak();

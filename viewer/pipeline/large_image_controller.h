@@ -178,6 +178,10 @@ class LargeImageController {
   // to what the fitted view shows.
   void setLayer(bool forFirstFrame);
   bool previewTilesPending() const { return previewTilesTimer_ != 0; }
+  // Starts the tile workers, unless a tile asked for has started them already or the picture is
+  // gone; a timer runs it once a first frame read on its own thread is painted.
+  void startWorkers();
+  bool workersPending() const { return workersTimer_ != 0; }
   // The size of the low-resolution layer the view holds (the first frame's may be a reduced copy
   // of the preview); 0 x 0 without one.
   int layerWidth() const { return layerWidth_; }
@@ -264,6 +268,7 @@ class LargeImageController {
   uintptr_t tilePollTimer_ = 0;
   uintptr_t debounceTimer_ = 0;
   uintptr_t previewTilesTimer_ = 0;
+  uintptr_t workersTimer_ = 0;
   int layerWidth_ = 0, layerHeight_ = 0;
   std::vector<uint8_t> layerScratch_;  // the first frame's reduced layer; kept for the next image
   bool tileReadsHeld_ = false;

@@ -51,6 +51,11 @@ void CALLBACK preview_tiles_timer(HWND, UINT, UINT_PTR id, DWORD) {
   if (g_large_image) g_large_image->uploadPreviewTiles();
 }
 
+void CALLBACK workers_timer(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  if (g_large_image) g_large_image->startWorkers();
+}
+
 }  // namespace
 
 // ---- OwnedPixels ----
@@ -259,8 +264,11 @@ bool LargeImageController::showFirstRead() {
   // The layer serves the coarse zooms and the tiles the rest, from the whole decode where there is
   // one: a full-size copy of that as the layer would only cost memory and an upload.
   fullPreviewInstalled_ = true;
-  // The tile workers start with the first tile asked for: five threads starting, each opening
-  // the file, would only hold up the first frame.
+  // The tile workers start once the first frame is painted (WM_PAINT comes before WM_TIMER), or
+  // with the first tile asked for: five threads starting, each opening the file, would only hold
+  // that frame up.
+  workersTimer_ = SetTimer(nullptr, 0, 1, workers_timer);
+  if (!workersTimer_) workers_.start(path_, kWorkerThreads);
   fitView();
   zoom_ = ui_image_get_zoom(view_);
   ui_image_get_pan(view_, &panX_, &panY_);
@@ -389,9 +397,17 @@ void LargeImageController::uploadPreviewTiles() {
   invalidate();
 }
 
+void LargeImageController::startWorkers() {
+  if (workersTimer_) KillTimer(nullptr, workersTimer_);
+  workersTimer_ = 0;
+  if (!path_.empty() && !levels_.empty()) workers_.start(path_, kWorkerThreads);  // nothing when they run
+}
+
 void LargeImageController::close() {
   if (previewTilesTimer_) KillTimer(nullptr, previewTilesTimer_);
   previewTilesTimer_ = 0;
+  if (workersTimer_) KillTimer(nullptr, workersTimer_);
+  workersTimer_ = 0;
   // A first read on its way and the workers' reads are left to end on their own threads: neither
   // is waited for here.
   if (opening_) opening_->abandon();
