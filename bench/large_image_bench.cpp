@@ -35,6 +35,7 @@
 #include "toolkit/window/ui_context.h"
 #include "viewer/pipeline/large_image_controller.h"
 #include "viewer/pipeline/load_messages.h"
+#include "viewer/pipeline/source_cache.h"
 
 namespace {
 
@@ -234,6 +235,8 @@ int run_one(const wchar_t* path, bool perStep) {
   pump();
   paint(window);
   const double base = watch.peak();
+  // As the viewer does at its start: tiles of a picture held whole in memory are cut from there.
+  source_cache_serve_tiles();
   LargeImageController controller(view, window);
   g_controller = &controller;
 

@@ -47,6 +47,10 @@ class TALVO_DECODER_API ImageDecoder {
   // reduced pages, PNG, ...), which the decoder does anew for each decoder object.
   enum class Access { Pyramid, ShrinksOnLoad, Whole };
   virtual Access access() const { return Access::Whole; }
+  // After open: a region read in progress gives up (null) soon after *cancel turns non-zero,
+  // between the strips it computes; null stops watching. The flag outlives the decoder's reads.
+  // A decoder that cannot stop midway ignores it.
+  virtual void setCancel(const int* cancel) { (void)cancel; }
 
   ImageDecoder() = default;
   ImageDecoder(const ImageDecoder&) = delete;
@@ -74,6 +78,7 @@ class TALVO_DECODER_API VipsDecoder : public ImageDecoder {
   bool decodeRegionInto(int x, int y, int w, int h, int outW, int outH, uint8_t* dst, uint64_t capacity, int* gotW,
                         int* gotH) override;
   Access access() const override;
+  void setCancel(const int* cancel) override;
 
   // Opens the file for one top-down pass (decodeFullByStrip); region reads then fail.
   bool openSequential(const wchar_t* path);

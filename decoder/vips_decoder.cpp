@@ -35,6 +35,7 @@ struct VipsDecoderState {
   std::map<int, VImage> levels;   // display-ready level images by level key
   bool fromMemory = false;        // levels[1] is the whole image, already display-ready
   VImage sequential;              // openSequential's image
+  const int* cancel = nullptr;    // the caller's flag that stops a region read midway
 };
 
 namespace tvdec {
@@ -218,7 +219,7 @@ uint8_t* read_region(VipsDecoderState& s, int x, int y, int w, int h, int outW, 
     block = target(bgra_bytes(ow, oh));
     if (!block) return nullptr;
     const bool rendered = ow * oh <= kSingleThreadPixels ? render_bgra_here(area, premultiplied, block)
-                                                         : render_bgra(area, premultiplied, block, nullptr, nullptr);
+                                                         : render_bgra(area, premultiplied, block, s.cancel, nullptr);
     if (!rendered) {
       release(block);
       return nullptr;
@@ -273,6 +274,8 @@ ImageDecoder::Access VipsDecoder::access() const {
   if (s.format == tvdec::Format::Jpeg && !s.fromMemory) return Access::ShrinksOnLoad;
   return Access::Whole;
 }
+
+void VipsDecoder::setCancel(const int* cancel) { state_->cancel = cancel; }
 
 bool VipsDecoder::openSequential(const wchar_t* path) {
   close();

@@ -65,6 +65,34 @@ TEST_F(RegionTest, ReadsScaledAndClippedRegions) {
   }
 }
 
+// A region read large enough to be computed in strips gives up while the caller's cancel flag is
+// raised, and reads again once it is lowered or no longer watched; the decoder stays usable.
+TEST_F(RegionTest, ARaisedCancelFlagStopsARegionRead) {
+  const struct {
+    const wchar_t* name;
+    bool alpha;
+  } cases[] = {{L"c.png", false}, {L"ca.png", true}, {L"c.tif", false}, {L"c.jpg", false}};
+  for (const auto& c : cases) {
+    const wchar_t* name = c.name;
+    SCOPED_TRACE(dectest::Utf8(name));
+    const std::wstring path = dir_.Path() + L"\\" + name;
+    dectest::Save(dectest::Quadrants(1200, 600, c.alpha), path, "");
+    auto d = openImageDecoder(path.c_str());
+    ASSERT_NE(d, nullptr);
+    int cancel = 1;
+    d->setCancel(&cancel);
+    EXPECT_EQ(d->decodeRegion(0, 0, 1200, 600, 1200, 600, nullptr, nullptr, 0), nullptr);
+    cancel = 0;
+    Block a{d->decodeRegion(0, 0, 1200, 600, 1200, 600, nullptr, nullptr, 0)};
+    ASSERT_NE(a.p, nullptr);
+    EXPECT_TRUE(Near(dectest::At(a.p, 1200, 900, 100), dectest::kGreen, 24));
+    cancel = 1;
+    d->setCancel(nullptr);
+    Block b{d->decodeRegion(0, 0, 1200, 600, 1200, 600, nullptr, nullptr, 0)};
+    EXPECT_NE(b.p, nullptr);
+  }
+}
+
 // A read into the caller's block gives the bytes of the same read into a new one, at the delivered
 // size, and nothing when they would not fit.
 TEST_F(RegionTest, ReadsIntoTheCallersBlockAsIntoANewOne) {

@@ -15,7 +15,6 @@
 #include "viewer/pipeline/load_messages.h"
 #include "viewer/pipeline/pixel_math.h"
 #include "viewer/pipeline/source_cache.h"
-#include "viewer/pipeline/source_region.h"
 #include "viewer/pipeline/tile_view_math.h"
 
 namespace {
@@ -53,9 +52,8 @@ std::unique_lock<std::mutex> pass_gate(const FirstReadJob& job) {
   return gate;
 }
 
-// The whole picture decoded once into the source cache; true when it is held there. `layer`, when
-// given, receives the first frame cut from it.
-bool decode_whole(FirstReadJob& job, const PyramidLevel* layerLevel, OwnedPixels* layer) {
+// The whole picture decoded once into the source cache; true when it is held there.
+bool decode_whole(FirstReadJob& job) {
   std::unique_lock<std::mutex> gate = pass_gate(job);
   if (!gate.owns_lock()) return false;
   DecodeResult r;
@@ -64,14 +62,6 @@ bool decode_whole(FirstReadJob& job, const PyramidLevel* layerLevel, OwnedPixels
   bool held = false;
   if (ok && !job.cancelled() && r.pixels && r.width == job.fullWidth && r.height == job.fullHeight) {
     auto* pixels = static_cast<uint8_t*>(r.pixels);
-    if (layer && layerLevel) {
-      layer->pixels = extract_region_bgra(pixels, r.width, r.height, 0, 0, r.width, r.height, layerLevel->width,
-                                          layerLevel->height);
-      if (layer->pixels) {
-        layer->width = layerLevel->width;
-        layer->height = layerLevel->height;
-      }
-    }
     // The cache owns the buffer from here on, or frees it when a newer load emptied it meanwhile.
     held = source_cache().storeSince(job.sourceEpoch, job.path.c_str(), pixels, r.allocation, r.width, r.height,
                                      whole_decode_budget());
@@ -89,6 +79,7 @@ bool decode_whole(FirstReadJob& job, const PyramidLevel* layerLevel, OwnedPixels
 void read_first(FirstReadJob& job) {
   std::unique_ptr<ImageDecoder> decoder = openImageDecoder(job.path.c_str());
   if (!decoder || job.cancelled()) return;
+  decoder->setCancel(&job.cancel);
   job.fullWidth = decoder->width();
   job.fullHeight = decoder->height();
   const int w = job.fullWidth, h = job.fullHeight;
@@ -120,21 +111,17 @@ void read_first(FirstReadJob& job) {
 
   const ImageDecoder::Access access = decoder->access();
   const bool holdWhole = access != ImageDecoder::Access::Pyramid && bytes <= whole_decode_budget();
-  if (access == ImageDecoder::Access::Whole && holdWhole) {
-    // Any read of it decodes it whole: once, and the first frame is cut from that.
-    decoder.reset();
-    job.wholeHeld = decode_whole(job, &readLevel, &job.layer);
-    if (job.wholeHeld || job.cancelled()) return;
-    decoder = openImageDecoder(job.path.c_str());
-    if (!decoder) return;
-  }
+  // The first frame first: a reduced read passes over the picture once but writes only the small
+  // frame. The whole decode of a picture without reduced pages writes every pixel (1.6 GB for
+  // 400 megapixels), which took three times as long as that read, so the first frame waited for it.
   job.layer = reduced_read(*decoder, job, readLevel);
   decoder.reset();
-  if (access == ImageDecoder::Access::ShrinksOnLoad && holdWhole && !job.cancelled()) {
-    // Its first frame is quick; the tiles wait for the whole decode.
+  if (holdWhole && !job.cancelled()) {
+    // Any full-resolution read of it needs it whole: decoded once, and every tile cut from that;
+    // the tiles wait for it.
     job.wholeFollows = true;
     publish(job, FirstReadJob::Stage::FirstFrame);
-    job.wholeHeld = decode_whole(job, nullptr, nullptr);
+    job.wholeHeld = decode_whole(job);
   }
 }
 

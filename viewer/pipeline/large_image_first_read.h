@@ -4,14 +4,15 @@
 //
 // A picture with reduced pages (a pyramid TIFF) reads its first frame from a small page, and the
 // tile workers read the file where their tiles lie. Any other picture needs the whole image decoded
-// for each read: it is decoded once, here, into the source cache, where the first frame and every
-// tile are cut from memory (a JPEG shows its shrunk-on-load first frame first, and the whole decode
-// follows). A picture too large to hold is read from the file as before.
+// for each full-resolution read: its first frame is a reduced read (shrunk on load for a JPEG, one
+// pass writing only the small frame otherwise), then it is decoded once, here, into the source
+// cache, where every tile is cut from memory; the tiles wait for that decode. A picture too large
+// to hold is read from the file as before.
 //
 // The UI thread fills the request, starts run_first_read and polls `stage`; what the thread writes
 // before it publishes a stage is the UI thread's to read after it. `cancel` abandons the job: the
-// thread stops at its next check (between strips of a decode), frees what it read and publishes
-// nothing. Only one whole decode runs at a time, so stepping past several such pictures holds at
+// thread stops at its next check (between strips of a read or a decode), frees what it read and
+// publishes nothing. Only one whole decode runs at a time, so stepping past several such pictures holds at
 // most one of them.
 #pragma once
 

@@ -91,9 +91,10 @@ TEST_F(LargeImageRoadTest, OneSideBeyondAnyBitmapIsShownTiled) {
     EXPECT_GT(coarsest, 0);
     EXPECT_GE(ui_image_width(view), 1);
 
-    // Zoomed in, the view switches to a finer level whose tiles the workers read from the file.
+    // Zoomed in, the view switches to a finer level, whose tiles come once the picture's one
+    // whole decode is in memory.
     ui_image_set_zoom(view, ui_image_get_zoom(view) * 16);
-    ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
+    ASSERT_TRUE(PumpUntil([] { return !g_large_image->opening() && Settled(); }, 30000));
     EXPECT_LT(g_large_image->currentLevel(), coarsest);
     EXPECT_EQ(ui_image_is_tiled(view), 1);
     EXPECT_GT(g_large_image->tileCacheBytes(), 0u);
@@ -467,9 +468,10 @@ TEST_F(LargeImageRoadTest, ControllerHandsAHoldableImageBack) {
 }
 
 // A picture too large for one bitmap and without reduced pages (a TIFF in strips, whose every
-// read needs the whole image decoded) is read on a thread: the load returns while that decode
-// runs, the picture shows when it ends, and that one decode in memory serves every tile: with the
-// file moved away, a zoom's tiles still come, in the decoded picture's colour.
+// full-resolution read needs the whole image decoded) is read on a thread: the load returns at
+// once, the first frame (a reduced read) shows while the whole decode still runs, and that one
+// decode in memory serves every tile: with the file moved away, a zoom's tiles still come, in the
+// decoded picture's colour.
 TEST_F(LargeImageRoadTest, AHugePictureWithoutReducedPagesIsDecodedOnceOffTheWindowsThread) {
   pipetest::StandInDecoder decoder;
   decoder.width = 20000;
@@ -483,16 +485,20 @@ TEST_F(LargeImageRoadTest, AHugePictureWithoutReducedPagesIsDecodedOnceOffTheWin
   EXPECT_FALSE(g_large_image->isActive());
   EXPECT_NE(tiled_first_frame_pending(), 0u);
   ASSERT_TRUE(PumpUntil([&] { return decoder.Count(decoder.started) == 1; }, 30000));
-
-  decoder.Release(L"strip7.tif");
   ASSERT_TRUE(PumpUntil([] { return std::strcmp(decode_path_record().method, "bg-pending") != 0; }, 30000));
   EXPECT_STREQ(Record().method, "tiled");
   ASSERT_TRUE(g_large_image->isActive());
   EXPECT_EQ(tiled_first_frame_pending(), 0u);
+  EXPECT_TRUE(g_large_image->opening()) << "the whole decode is held";
+  // The first frame is the file's own pixels (a gradient); the held decode's stand-in is one colour.
+  const uint32_t first = PaintedAtTheViewsCentre();
+  EXPECT_NE(first, 0u);
+  EXPECT_NE(first, pipetest::ColourOf(7));
+
+  decoder.Release(L"strip7.tif");
   ASSERT_TRUE(PumpUntil([] { return !g_large_image->opening(); }, 30000));
   EXPECT_TRUE(source_cache().has(path.c_str()));
   EXPECT_EQ(source_cache().width(), 20000);
-  EXPECT_EQ(PaintedAtTheViewsCentre(), pipetest::ColourOf(7));
 
   const std::wstring moved = dir.Path() + L"\\moved.tif";
   ASSERT_TRUE(MoveFileExW(path.c_str(), moved.c_str(), 0)) << "error " << GetLastError();
@@ -507,8 +513,8 @@ TEST_F(LargeImageRoadTest, AHugePictureWithoutReducedPagesIsDecodedOnceOffTheWin
 }
 
 // Stepping on while such a picture's first read runs acts at once: the read is abandoned (its
-// decode sees the cancel and ends), nothing of it is kept or shown, and stepping past several of
-// them decodes one at a time, so no more than one is ever in memory.
+// reduced read or its decode sees the cancel and ends), nothing of it is kept or shown, and
+// stepping past several of them decodes one at a time, so no more than one is ever in memory.
 TEST_F(LargeImageRoadTest, SteppingOnAbandonsTheFirstReadAndDecodesOneAtATime) {
   pipetest::StandInDecoder decoder;
   decoder.width = 20000;
@@ -521,6 +527,10 @@ TEST_F(LargeImageRoadTest, SteppingOnAbandonsTheFirstReadAndDecodesOneAtATime) {
     open_path(paths.back().c_str());
     EXPECT_TRUE(g_large_image->opening());
     EXPECT_STREQ(Record().method, "bg-pending");
+    // Every other one is left once its first frame is read and its whole decode has begun (held
+    // by the stand-in), the others while their first frame is still being read.
+    if (k % 2 == 1)
+      ASSERT_TRUE(PumpUntil([&] { return decoder.Count(decoder.started) >= size_t(k / 2 + 1); }, 30000));
   }
   // A GIF: the toolkit's player shows it, so the held decoder stand-in is not asked for it.
   const std::wstring gif = dir.Write(L"moving9.gif", testsupport::WriteGif(testsupport::SolidFramesGif(40, 30, {0, 1})));
