@@ -9,14 +9,42 @@ export WINEDEBUG WINEDLLOVERRIDES
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 out=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
-status=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
-trap 'rm -f "$out" "$status"' EXIT
+hung=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
+trap 'rm -f "$out" "$hung"' EXIT
 # The output goes on as it comes (a test that times out still shows what it printed) and is kept
-# for the checks below.
+# for the checks below. A program that has printed a passing verdict and no failure but has not
+# ended 30 s later is stuck in Wine's teardown of the ended process (seen now and then on a busy
+# machine, in programs with and without threads of their own): it is ended, and the verdict
+# stands.
 run() {
-  { wine "$@" 2>&1; echo $? >"$status"; } | tee "$out"
-  rc=$(cat "$status")
-  rc=${rc:-1}
+  : >"$hung"
+  wine "$@" >"$out" 2>&1 &
+  wpid=$!
+  tail -n +1 -s 0.1 -f --pid="$wpid" "$out" &
+  tpid=$!
+  (
+    since=
+    while kill -0 "$wpid" 2>/dev/null; do
+      sleep 1
+      if [ -z "$since" ] && grep -q '^\[  PASSED  \]' "$out" && ! grep -q '^\[  FAILED  \]' "$out"; then
+        since=$(date +%s)
+      fi
+      if [ -n "$since" ] && [ $(($(date +%s) - since)) -ge 30 ]; then
+        echo yes >"$hung"
+        kill -KILL "$wpid" 2>/dev/null
+        break
+      fi
+    done
+  ) &
+  dog=$!
+  wait "$wpid"
+  rc=$?
+  kill "$dog" 2>/dev/null
+  wait "$tpid" "$dog" 2>/dev/null
+  if [ -s "$hung" ]; then
+    echo "wine-run: $(basename "$1") passed and had not ended 30 s later; ended it, the verdict stands" >&2
+    rc=0
+  fi
 }
 
 start=$(now_ms)

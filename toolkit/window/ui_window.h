@@ -203,7 +203,7 @@ class BEXA_API UiWindowImpl {
   void OnActivateMessage(WPARAM wParam);
   // While this window is active: puts back above it any window it owns that sank below it.
   void KeepOwnedAbove();
-  // Once active: this window on top of the z-order, the windows it owns above it.
+  // Once an owned window is active: it on top of the z-order, the windows it owns above it.
   void StackOnActivation();
   void ExtendFrame();
   // Moves the window to `wanted` (screen pixels, its size unchanged or cut) kept on the work

@@ -189,8 +189,11 @@ void UiWindowImpl::KeepOwnedAbove() {
 // the click that activated it would meet the old order (the Escape that closes what lies on top
 // closed a window X showed below). Stacking it and then its owned windows now carries out the
 // same order in both. On Windows the activation has already done this and nothing moves.
+// Only a window with an owner, whose order among its owner's windows is what such keys look at:
+// restacking the maximised main window as well made a title-bar double-click after a load go
+// unanswered now and then under Wine.
 void UiWindowImpl::StackOnActivation() {
-  if (!hwnd || IsIconic(hwnd)) return;
+  if (!hwnd || IsIconic(hwnd) || !GetWindow(hwnd, GW_OWNER)) return;
   SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   KeepOwnedWindowsAbove(hwnd);
 }
