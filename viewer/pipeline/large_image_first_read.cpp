@@ -52,8 +52,9 @@ std::unique_lock<std::mutex> pass_gate(const FirstReadJob& job) {
   return gate;
 }
 
-// The whole picture decoded once into the source cache; true when it is held there.
-bool decode_whole(FirstReadJob& job) {
+// The whole picture decoded once into the source cache, which may hold up to `budget` bytes for it;
+// true when it is held there.
+bool decode_whole(FirstReadJob& job, uint64_t budget) {
   std::unique_lock<std::mutex> gate = pass_gate(job);
   if (!gate.owns_lock()) return false;
   DecodeResult r;
@@ -64,7 +65,7 @@ bool decode_whole(FirstReadJob& job) {
     auto* pixels = static_cast<uint8_t*>(r.pixels);
     // The cache owns the buffer from here on, or frees it when a newer load emptied it meanwhile.
     held = source_cache().storeSince(job.sourceEpoch, job.path.c_str(), pixels, r.allocation, r.width, r.height,
-                                     whole_decode_budget());
+                                     budget);
     r.pixels = nullptr;
     r.allocation = nullptr;
   }
@@ -110,7 +111,8 @@ void read_first(FirstReadJob& job) {
   const PyramidLevel& readLevel = job.levels[job.readLevel];
 
   const ImageDecoder::Access access = decoder->access();
-  const bool holdWhole = access != ImageDecoder::Access::Pyramid && bytes <= whole_decode_budget();
+  const uint64_t budget = whole_decode_budget();
+  const bool holdWhole = access != ImageDecoder::Access::Pyramid && bytes <= budget;
   // The first frame first: a reduced read passes over the picture once but writes only the small
   // frame. The whole decode of a picture without reduced pages writes every pixel (1.6 GB for
   // 400 megapixels), which took three times as long as that read, so the first frame waited for it.
@@ -121,7 +123,7 @@ void read_first(FirstReadJob& job) {
     // the tiles wait for it.
     job.wholeFollows = true;
     publish(job, FirstReadJob::Stage::FirstFrame);
-    job.wholeHeld = decode_whole(job);
+    job.wholeHeld = decode_whole(job, budget);
   }
 }
 
