@@ -72,9 +72,14 @@ LevelChoice choose_level(const VipsDecoderState& s, double shrink) {
   return c;
 }
 
+// Above this many pixels libvips keeps a randomly read level decoded in a temporary file.
+constexpr double kDiscLevelPixels = 32.0 * 1024 * 1024;
+
 // The level image, display-ready and upright. Levels too big to hold decoded are read
-// sequentially (bounded memory, rows above the region decoded and dropped) and not kept.
-VImage level_image(VipsDecoderState& s, const LevelChoice& c, bool* cached) {
+// sequentially (bounded memory, rows above the region decoded and dropped) and not kept; so is a
+// large level read whole in one top-down pass (`topDown`), which random access would first decode
+// into a temporary file of its full size.
+VImage level_image(VipsDecoderState& s, const LevelChoice& c, bool topDown, bool* cached) {
   auto it = s.levels.find(c.key);
   if (it != s.levels.end()) {
     *cached = true;
@@ -83,7 +88,8 @@ VImage level_image(VipsDecoderState& s, const LevelChoice& c, bool* cached) {
   const double pixels = double(s.width) / c.factor * (double(s.height) / c.factor);
   // TIFF reads tiles and strips where they lie; other formats decode a whole level on the
   // first random access.
-  const bool randomOk = s.format == Format::Tiff || pixels <= double(kMaxOutputPixels);
+  const bool randomOk = s.format == Format::Tiff ||
+                        (pixels <= double(kMaxOutputPixels) && !(topDown && !s.turn && pixels > kDiscLevelPixels));
   LoadOptions load = c.load;
   load.sequential = !randomOk;
   if (load.sequential && s.turn) throw vips::VError("turned level too large to read");
@@ -198,7 +204,8 @@ uint8_t* read_region(VipsDecoderState& s, int x, int y, int w, int h, int outW, 
     const double shrink = std::min(double(x1 - x0) / ow, double(y1 - y0) / oh);
     const LevelChoice choice = s.fromMemory ? LevelChoice{} : choose_level(s, shrink);
     bool cached = false;
-    VImage level = level_image(s, choice, &cached);
+    const bool topDown = x0 == 0 && y0 == 0 && x1 == s.width && y1 == s.height;
+    VImage level = level_image(s, choice, topDown, &cached);
     const double fx = double(level.width()) / s.width, fy = double(level.height()) / s.height;
     const int64_t ix0 = int64_t(std::floor(x0 * fx)), iy0 = int64_t(std::floor(y0 * fy));
     const int64_t ix1 = std::clamp<int64_t>(int64_t(std::ceil(x1 * fx - 1e-6)), ix0 + 1, level.width());
