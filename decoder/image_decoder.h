@@ -80,9 +80,11 @@ class TALVO_DECODER_API VipsDecoder : public ImageDecoder {
   Access access() const override;
   void setCancel(const int* cancel) override;
 
-  // Opens the file for one top-down pass (decodeFullByStrip); region reads then fail.
+  // Opens the file for one top-down pass (decodeFullByStrip); region reads then fail. The pass
+  // serves pictures too large to decode whole in one block: only their sides are bounded.
   bool openSequential(const wchar_t* path);
-  // Calls `callback` on the calling thread for every strip of `rows` rows, top to bottom.
+  // Calls `callback` on the calling thread for every strip of `rows` rows, top to bottom. A
+  // raised cancel flag (setCancel) stops the pass between strips or within one: false.
   bool decodeFullByStrip(int rows, StripCallback callback, void* user);
 
   VipsDecoderState* state() { return state_; }

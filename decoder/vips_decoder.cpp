@@ -295,7 +295,9 @@ bool VipsDecoder::openSequential(const wchar_t* path) {
     tvdec::LoadOptions load;
     load.sequential = true;
     VImage img = tvdec::vips_open(format, tvdec::to_utf8(path), load);
-    if (!tvdec::fill_common(*state_, format, path, img) || !tvdec::output_size_ok(state_->width, state_->height)) {
+    // The pass hands out strips, never the whole image at once: only the sides are bounded.
+    if (!tvdec::fill_common(*state_, format, path, img) || !tvdec::output_size_ok(state_->width, 1) ||
+        !tvdec::output_size_ok(1, state_->height)) {
       close();
       return false;
     }
@@ -318,13 +320,15 @@ bool VipsDecoder::decodeFullByStrip(int rows, StripCallback callback, void* user
   if (!callback || s.sequential.get_image() == nullptr || s.width < 1) return false;
   if (rows < 1) rows = 512;
   const int w = s.sequential.width(), h = s.sequential.height();
+  if (!tvdec::output_size_ok(w, std::min(rows, h))) return false;
   std::unique_ptr<uint8_t, decltype(&std::free)> strip(
       static_cast<uint8_t*>(std::malloc(tvdec::bgra_bytes(w, std::min(rows, h)))), &std::free);
   if (!strip) return false;
   try {
     for (int y = 0; y < h; y += rows) {
       const int n = std::min(rows, h - y);
-      if (!tvdec::render_bgra(s.sequential.crop(0, y, w, n), false, strip.get(), nullptr, nullptr)) return false;
+      if (s.cancel && __atomic_load_n(s.cancel, __ATOMIC_SEQ_CST) != 0) return false;
+      if (!tvdec::render_bgra(s.sequential.crop(0, y, w, n), false, strip.get(), s.cancel, nullptr)) return false;
       callback(y, strip.get(), w, n, user);
     }
   } catch (...) {

@@ -231,6 +231,24 @@ TEST_F(RegionTest, StripsComeTopDownOnTheCallingThread) {
   EXPECT_EQ(seen.strips, want);
   EXPECT_TRUE(Near(dectest::At(seen.image.data(), 100, 10, 10), dectest::kRed, 0));
   EXPECT_TRUE(Near(dectest::At(seen.image.data(), 100, 90, 1090), dectest::kWhite, 0));
+  // A raised cancel flag stops a pass after the strip it came with.
+  VipsDecoder cancelled;
+  ASSERT_TRUE(cancelled.openSequential(path.c_str()));
+  int cancel = 0;
+  cancelled.setCancel(&cancel);
+  struct Stop {
+    int* cancel;
+    int strips = 0;
+  } stop{&cancel};
+  EXPECT_FALSE(cancelled.decodeFullByStrip(
+      512,
+      [](int, const uint8_t*, int, int, void* user) {
+        auto* s = static_cast<Stop*>(user);
+        ++s->strips;
+        *s->cancel = 1;
+      },
+      &stop));
+  EXPECT_EQ(stop.strips, 1);
   // A sequential decoder does not serve a second pass or region reads.
   VipsDecoder closed;
   EXPECT_FALSE(closed.decodeFullByStrip(512, [](int, const uint8_t*, int, int, void*) {}, nullptr));

@@ -84,8 +84,10 @@ class LargeImageController {
   // Opens a file through talvo-decoder: its first read runs on a thread of its own
   // (large_image_first_read.h), and a 16 ms poll shows its first frame and then calls `done` with
   // the outcome, unless the controller is closed or opens another file first. What the view showed
-  // stays until then. false (and `done` never called) only when the read cannot be started.
-  bool open(const wchar_t* path, OpenDone done);
+  // stays until then, its turn included: the view takes `turn` (degrees; -1 leaves the view's
+  // turn as it is) with the first frame, before its fit. false (and `done` never called) only
+  // when the read cannot be started.
+  bool open(const wchar_t* path, OpenDone done, int turn = -1);
   // An open's first read is on its way (its first frame, or the whole decode behind it).
   bool opening() const { return opening_ != nullptr; }
   // The poll's body: takes what the first read published.
@@ -252,6 +254,7 @@ class LargeImageController {
   };
   std::vector<FirstRead> firstReads_;  // every first read's thread, the abandoned ones too
   OpenDone openDone_;
+  int openTurn_ = -1;  // the view's turn for the first frame; -1 keeps the view's
   bool firstFrameTaken_ = false;
   uintptr_t openPollTimer_ = 0;
   // Declared before the cache and the workers, which give their blocks back to it.

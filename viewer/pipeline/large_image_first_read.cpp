@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -12,6 +13,7 @@
 #include "decoder/talvo_decoder.h"
 #include "viewer/app/log/memlog.h"
 #include "viewer/pipeline/decode_hooks.h"
+#include "viewer/pipeline/disc_pixel_buffer.h"
 #include "viewer/pipeline/load_messages.h"
 #include "viewer/pipeline/pixel_math.h"
 #include "viewer/pipeline/source_cache.h"
@@ -22,6 +24,7 @@ namespace {
 constexpr int kSmallSide = 4096;             // left to the ordinary roads
 constexpr uint64_t kWholeBytes = 536870912;  // at most this and kLevelZeroOnlySide a side: the ordinary roads
 constexpr uint64_t kMostWholeBytes = uint64_t{1} << 32;  // the decoder's largest buffer
+constexpr int kStripRows = 512;  // of the top-down pass to disc
 
 // One whole decode at a time; an abandoned one lets go within a strip.
 std::mutex g_whole_gate;
@@ -77,6 +80,56 @@ bool decode_whole(FirstReadJob& job, uint64_t budget) {
   return held;
 }
 
+struct DiscFill {
+  uint8_t* pixels;
+  uint64_t rowBytes;
+};
+
+void strip_to_disc(int y, const uint8_t* strip, int width, int rows, void* user) {
+  const auto* fill = static_cast<const DiscFill*>(user);
+  std::memcpy(fill->pixels + uint64_t(y) * fill->rowBytes, strip, size_t(width) * size_t(rows) * 4);
+}
+
+// The whole picture decoded once, top-down in strips, into a temporary file of its own that the
+// source cache keeps mapped; true when it is held there. For a picture too large to hold in
+// memory: read at random, libvips would decode it whole into a temporary file of its own for every
+// decoder object, one for each tile worker.
+bool decode_whole_to_disc(FirstReadJob& job) {
+  std::unique_lock<std::mutex> gate = pass_gate(job);
+  if (!gate.owns_lock()) return false;
+  VipsDecoder decoder;
+  bool held = false;
+  const char* failure = "not held";
+  if (!decoder.openSequential(job.path.c_str()) || decoder.width() != job.fullWidth ||
+      decoder.height() != job.fullHeight) {
+    failure = "not held, no top-down pass";
+  } else {
+    decoder.setCancel(&job.cancel);
+    const uint64_t rowBytes = uint64_t(job.fullWidth) * 4;
+    void* handle = nullptr;
+    uint8_t* pixels = alloc_disc_pixel_buffer(rowBytes * uint64_t(job.fullHeight), &handle);
+    if (!pixels) {
+      failure = "not held, no room in the temporary folder";
+    } else {
+      DiscFill fill{pixels, rowBytes};
+      if (decoder.decodeFullByStrip(kStripRows, strip_to_disc, &fill) && !job.cancelled()) {
+        // The cache owns the buffer from here on, or frees it (and its file) when a newer load
+        // emptied it meanwhile.
+        held = source_cache().storeDiscSince(job.sourceEpoch, job.path.c_str(), pixels, handle, job.fullWidth,
+                                             job.fullHeight);
+      } else {
+        free_disc_pixel_buffer(pixels, handle);
+      }
+    }
+  }
+  decoder.close();
+  char line[160];
+  std::snprintf(line, sizeof line, "large_open: whole decode to disc %s (%dx%d)", held ? "held" : failure,
+                job.fullWidth, job.fullHeight);
+  memlog_write(line);
+  return held;
+}
+
 void read_first(FirstReadJob& job) {
   std::unique_ptr<ImageDecoder> decoder = openImageDecoder(job.path.c_str());
   if (!decoder || job.cancelled()) return;
@@ -112,7 +165,8 @@ void read_first(FirstReadJob& job) {
 
   const ImageDecoder::Access access = decoder->access();
   const uint64_t budget = whole_decode_budget();
-  const bool holdWhole = access != ImageDecoder::Access::Pyramid && bytes <= budget;
+  const bool wholeNeeded = access != ImageDecoder::Access::Pyramid;
+  const bool holdWhole = wholeNeeded && bytes <= budget;
   // The first frame first: a reduced read passes over the picture once but writes only the small
   // frame. The whole decode of a picture without reduced pages writes every pixel (1.6 GB for
   // 400 megapixels), which took three times as long as that read, so the first frame waited for it.
@@ -124,12 +178,27 @@ void read_first(FirstReadJob& job) {
     job.wholeFollows = true;
     publish(job, FirstReadJob::Stage::FirstFrame);
     job.wholeHeld = decode_whole(job, budget);
+  } else if (wholeNeeded && !job.cancelled()) {
+    // Too large for memory: decoded once to disc, and the tiles cut from there.
+    job.wholeFollows = true;
+    publish(job, FirstReadJob::Stage::FirstFrame);
+    job.wholeHeld = decode_whole_to_disc(job);
   }
 }
 
 }  // namespace
 
+namespace {
+std::atomic<uint64_t> g_fixed_budget{0};
+std::atomic<void (*)()> g_first_read_hook{nullptr};
+}  // namespace
+
+void set_first_read_hook(void (*hook)()) { g_first_read_hook.store(hook); }
+
+void set_whole_decode_budget(uint64_t bytes) { g_fixed_budget.store(bytes); }
+
 uint64_t whole_decode_budget() {
+  if (const uint64_t fixed = g_fixed_budget.load()) return fixed;
   MEMORYSTATUSEX status{};
   status.dwLength = sizeof status;
   uint64_t budget = kMostWholeBytes;
@@ -141,6 +210,7 @@ std::thread start_first_read(std::shared_ptr<FirstReadJob> job) {
   g_running.fetch_add(1);
   try {
     return std::thread([job] {
+      if (void (*hook)() = g_first_read_hook.load()) hook();
       read_first(*job);
       if (!job->cancelled()) publish(*job, FirstReadJob::Stage::Done);
       g_running.fetch_sub(1);

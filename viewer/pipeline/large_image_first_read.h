@@ -7,7 +7,10 @@
 // for each full-resolution read: its first frame is a reduced read (shrunk on load for a JPEG, one
 // pass writing only the small frame otherwise), then it is decoded once, here, into the source
 // cache, where every tile is cut from memory; the tiles wait for that decode. A picture too large
-// to hold is read from the file as before.
+// to hold in memory is decoded once, top-down, into a mapped temporary file of its own
+// (disc_pixel_buffer.h), which the source cache keeps in the same way: the file goes when the
+// picture is left. Left to the tile workers, every worker's decoder would decode it whole into a
+// temporary file of its own.
 //
 // The UI thread fills the request, starts run_first_read and polls `stage`; what the thread writes
 // before it publishes a stage is the UI thread's to read after it. `cancel` abandons the job: the
@@ -62,6 +65,12 @@ std::thread start_first_read(std::shared_ptr<FirstReadJob> job);
 // First reads whose threads have not ended yet, abandoned ones included.
 int first_reads_running();
 
-// Bytes of 4-byte pixels a whole decode may take: a share of the free memory, and at most what
-// the decoder hands out in one buffer.
+// Bytes of 4-byte pixels a whole decode may take in memory: a share of the free memory, and at
+// most what the decoder hands out in one buffer.
 uint64_t whole_decode_budget();
+// Called on every first read's thread before it reads (null: none). Tests hold the first frame
+// back there.
+void set_first_read_hook(void (*hook)());
+// A fixed budget in place of that share; 0 returns to it. Tests make a small picture take the
+// road of one too large for memory.
+void set_whole_decode_budget(uint64_t bytes);

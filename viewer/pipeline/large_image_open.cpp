@@ -163,7 +163,7 @@ void LargeImageController::cutIntoTiles(const uint8_t* pixels, int level, bool u
 
 // ---- Opening ----
 
-bool LargeImageController::open(const wchar_t* path, OpenDone done) {
+bool LargeImageController::open(const wchar_t* path, OpenDone done, int turn) {
   close();
   if (!path || !*path) return false;
   auto job = std::make_shared<FirstReadJob>();
@@ -181,6 +181,7 @@ bool LargeImageController::open(const wchar_t* path, OpenDone done) {
   path_ = path;
   opening_ = std::move(job);
   openDone_ = std::move(done);
+  openTurn_ = turn;
   firstFrameTaken_ = false;
   openPollTimer_ = SetTimer(nullptr, 0, kOpenPollMs, open_poll_timer);
   return true;
@@ -237,6 +238,9 @@ bool LargeImageController::showFirstRead() {
   levels_ = std::move(job.levels);
   currentLevel_ = job.firstLevel;
   selfChange_ = true;
+  // The picture shown until now kept its own turn; this one's comes with its first frame, ahead of
+  // the fit, which depends on it.
+  if (openTurn_ >= 0) ui_image_set_rotation(view_, openTurn_);
   const PyramidLevel& l = levels_[currentLevel_];
   uploadedTiles_.clear();
   if (currentLevel_ == 0 && std::max(fullWidth_, fullHeight_) <= kLevelZeroOnlySide) {
@@ -413,6 +417,7 @@ void LargeImageController::close() {
   if (opening_) opening_->abandon();
   opening_.reset();
   openDone_ = nullptr;
+  openTurn_ = -1;
   stopOpenPoll();
   cancelPreview();
   stopTilePoll();

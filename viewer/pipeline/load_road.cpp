@@ -166,7 +166,7 @@ bool road_cache(const wchar_t* path, CacheLookup& cache) {
   return true;
 }
 
-void run_roads(const wchar_t* path, road::RoadFacts& facts, road::Road r, CacheLookup& cache);
+void run_roads(const wchar_t* path, road::RoadFacts& facts, road::Road r, CacheLookup& cache, int turn);
 
 // The load whose picture the controller is opening: its first frame is on its way.
 uint32_t g_tiled_generation = 0;
@@ -198,11 +198,11 @@ void tiled_shown(uint32_t generation, const wchar_t* path, const road::RoadFacts
 // The controller reads the picture's first frame on a thread; the window answers meanwhile and
 // shows the loading state, and the load ends when the frame is shown (or goes on by the next
 // road when the controller hands the file back).
-bool road_tiled(const wchar_t* path, const road::RoadFacts& f) {
+bool road_tiled(const wchar_t* path, const road::RoadFacts& f, int turn) {
   if (!g_large_image) return false;
   const uint32_t generation = next_load_generation();
   const std::wstring file = path;
-  const bool started = g_large_image->open(path, [generation, file, f](LargeImageController::OpenOutcome outcome) {
+  auto done = [generation, file, f, turn](LargeImageController::OpenOutcome outcome) {
     PostMessageW(image_target().hwnd, WM_LOAD_END, generation, 0);
     if (g_tiled_generation == generation) g_tiled_generation = 0;
     if (outcome == LargeImageController::OpenOutcome::Shown) {
@@ -213,8 +213,10 @@ bool road_tiled(const wchar_t* path, const road::RoadFacts& f) {
     road::RoadFacts facts = f;
     facts.path = file.c_str();  // the loader's buffer is gone by now
     CacheLookup none;
-    run_roads(file.c_str(), facts, road::next_road(facts, road::Road::Tiled), none);
-  });
+    run_roads(file.c_str(), facts, road::next_road(facts, road::Road::Tiled), none, turn);
+  };
+  // The picture on screen keeps its turn until this one's first frame replaces it.
+  const bool started = g_large_image->open(path, std::move(done), turn);
   if (!started) {
     memlog_write("load_current: controller.open failed, fallback");
     return false;
@@ -346,6 +348,7 @@ void load_current() {
   memlog_write("load_current: after cancel_bg_load");
   if (g_large_image) g_large_image->close();
   end_pending_tiled_load();
+  end_pending_psd_load();
   source_cache_clear();
   memlog_write("load_current: after controller.close");
   SetProcessWorkingSetSize(GetCurrentProcess(), SIZE_T(-1), SIZE_T(-1));
@@ -373,37 +376,53 @@ void load_current() {
     lay_out_now();
     return;
   }
-  ui_image_set_rotation(image_target().image_view, exif_rotation(path));
+  const int turn = exif_rotation(path);
   lay_out_now();
   decode_path_begin(path);
-  run_roads(path, facts, r, cache);
+  run_roads(path, facts, r, cache, turn);
 }
 
 namespace {
 
+// A road that shows its picture before it returns: the view takes the picture's turn first (the
+// fit depends on it), and gets its previous turn back when the road shows nothing after all.
+template <class Road>
+bool shown_now(int turn, Road road) {
+  const uint64_t view = image_target().image_view;
+  const int before = ui_image_get_rotation(view);
+  ui_image_set_rotation(view, turn);
+  const bool done = road();
+  if (!done) ui_image_set_rotation(view, before);
+  return done;
+}
+
 // Tries the roads from `r` on, each falling through to the next, until one shows the file or
-// takes it over.
-void run_roads(const wchar_t* path, road::RoadFacts& facts, road::Road r, CacheLookup& cache) {
+// takes it over. `turn` is the file's own (its EXIF orientation): a road whose picture comes later
+// (tiled, PSD, background) hands it to the view with that picture, so until then the picture on
+// screen stays exactly as it was, turn included.
+void run_roads(const wchar_t* path, road::RoadFacts& facts, road::Road r, CacheLookup& cache, int turn) {
   for (;;) {
     bool done = true;
     switch (r) {
       case road::Road::None: return;
-      case road::Road::Psd: road_psd(path); return;
-      case road::Road::Gif: done = road_gif(path); break;
+      case road::Road::Psd: road_psd(path, turn); return;
+      case road::Road::Gif: done = shown_now(turn, [&] { return road_gif(path); }); break;
       case road::Road::Tiled:
-        done = road_tiled(path, facts);
-        if (done) label_loading_file(facts, ui_image_get_rotation(image_target().image_view));
+        done = road_tiled(path, facts, turn);
+        if (done) label_loading_file(facts, turn);
         break;
-      case road::Road::Cache: done = road_cache(path, cache); break;
-      case road::Road::SyncHeif: done = road_region(path, false); break;
-      case road::Road::SyncWebp: done = road_region(path, true); break;
-      case road::Road::Sync: done = road_sync(path); break;
+      case road::Road::Cache: done = shown_now(turn, [&] { return road_cache(path, cache); }); break;
+      case road::Road::SyncHeif: done = shown_now(turn, [&] { return road_region(path, false); }); break;
+      case road::Road::SyncWebp: done = shown_now(turn, [&] { return road_region(path, true); }); break;
+      case road::Road::Sync: done = shown_now(turn, [&] { return road_sync(path); }); break;
       case road::Road::Background:
         road_background(path, facts);
-        label_loading_file(facts, ui_image_get_rotation(image_target().image_view));
+        set_bg_load_turn(turn);
+        label_loading_file(facts, turn);
         return;
       case road::Road::Failed:
         memlog_write("load_current: no road can show the file");
+        ui_image_set_rotation(image_target().image_view, turn);
         end_load_failed("tiled");
         return;
     }
@@ -429,6 +448,7 @@ void close_current_image() {
   psd_cancel();
   if (g_large_image) g_large_image->close();
   end_pending_tiled_load();
+  end_pending_psd_load();
   source_cache_clear();
   ui_image_set_loading(image_target().image_view, 0);
   ui_image_clear(image_target().image_view);

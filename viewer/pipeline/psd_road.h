@@ -7,10 +7,14 @@
 
 #include <cstdint>
 
-// Shows or starts converting the large PSD at path; the load ends here or in on_psd_converted.
-void road_psd(const wchar_t* path);
+// Shows or starts converting the large PSD at path; the load stays pending (the loading state
+// shows and zoom commands wait) until its picture is shown or has failed. `turn` is the view's for
+// that picture; the picture on screen keeps its own until then.
+void road_psd(const wchar_t* path, int turn);
 // The main window's handler of WM_PSD_CONVERTED (wParam: the conversion's generation, which the
 // published result carries as well).
 void on_psd_converted(uint32_t generation);
-// The generation of the running conversion while its picture is not shown yet, else 0.
+// The generation of the PSD load while its picture is on its way, else 0.
 uint32_t psd_first_frame_pending();
+// Ends the loading state of a PSD load left before its picture came (the next load, or closing).
+void end_pending_psd_load();

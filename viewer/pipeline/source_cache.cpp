@@ -8,6 +8,7 @@
 
 #include "decoder/image_decoder.h"
 #include "viewer/app/log/memlog.h"
+#include "viewer/pipeline/disc_pixel_buffer.h"
 #include "viewer/pipeline/image_cache.h"
 #include "viewer/pipeline/pixel_buffer.h"
 #include "viewer/pipeline/source_region.h"
@@ -16,10 +17,11 @@
 namespace {
 
 void free_buffer(uint8_t* pixels, void* handle, HeldPixels::Kind kind) {
-  if (kind == HeldPixels::Kind::Heap)
-    std::free(pixels);
-  else
-    free_pixel_buffer(pixels, handle);
+  switch (kind) {
+    case HeldPixels::Kind::Heap: std::free(pixels); break;
+    case HeldPixels::Kind::Disc: free_disc_pixel_buffer(pixels, handle); break;
+    case HeldPixels::Kind::Mapped: free_pixel_buffer(pixels, handle); break;
+  }
 }
 
 // The buffer owned from here on; null (the buffer freed) when it is not worth holding or no
@@ -82,6 +84,16 @@ void SourceCache::storeHeap(const wchar_t* path, uint8_t* pixels, int width, int
 bool SourceCache::storeSince(uint64_t epoch, const wchar_t* path, uint8_t* pixels, void* handle, int width,
                              int height, uint64_t limit) {
   return keep(epoch, path, adopt(pixels, handle, HeldPixels::Kind::Mapped, width, height, limit));
+}
+
+bool SourceCache::storeDiscSince(uint64_t epoch, const wchar_t* path, uint8_t* pixels, void* handle, int width,
+                                 int height) {
+  return keep(epoch, path, adopt(pixels, handle, HeldPixels::Kind::Disc, width, height, UINT64_MAX));
+}
+
+bool SourceCache::heldOnDisc() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return held_ && held_->kind() == HeldPixels::Kind::Disc;
 }
 
 uint64_t SourceCache::epoch() {

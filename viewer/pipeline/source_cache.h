@@ -27,10 +27,11 @@ class ImageCache;
 inline constexpr uint64_t kSourceCacheLimit = 1ull << 30;
 
 // Width x height packed BGRA pixels, premultiplied, rows top-down; owns its buffer: a page-file
-// backed one (its mapping handle), or a malloc block, freed when the last owner lets go.
+// backed one (its mapping handle), a mapped temporary file (disc_pixel_buffer.h) or a malloc
+// block, freed when the last owner lets go.
 class HeldPixels {
  public:
-  enum class Kind { Mapped, Heap };
+  enum class Kind { Mapped, Disc, Heap };
   HeldPixels(uint8_t* pixels, void* handle, Kind kind, int width, int height)
       : pixels_(pixels), handle_(handle), kind_(kind), width_(width), height_(height) {}
   ~HeldPixels();
@@ -40,6 +41,7 @@ class HeldPixels {
   const uint8_t* pixels() const { return pixels_; }
   int width() const { return width_; }
   int height() const { return height_; }
+  Kind kind() const { return kind_; }
   uint64_t byteSize() const { return uint64_t(width_) * uint64_t(height_) * 4; }
 
  private:
@@ -72,6 +74,11 @@ class SourceCache {
   // without reduced pages, which its tiles are cut from).
   bool storeSince(uint64_t epoch, const wchar_t* path, uint8_t* pixels, void* handle, int width, int height,
                   uint64_t limit = kSourceCacheLimit);
+  // The same for a disc-backed buffer (alloc_disc_pixel_buffer), whatever its size: the whole
+  // decode of a picture too large to hold in memory.
+  bool storeDiscSince(uint64_t epoch, const wchar_t* path, uint8_t* pixels, void* handle, int width, int height);
+  // The held image lives in a temporary file rather than in memory.
+  bool heldOnDisc();
   // Counts the times the cache was emptied (clear, clearInBackground).
   uint64_t epoch();
   // True when an image is held for exactly this path (case and form included).

@@ -22,6 +22,7 @@
 #include "viewer/app/main/main_wnd_proc.h"
 #include "viewer/app/main/minimap.h"
 #include "viewer/app/main/view_actions.h"
+#include "viewer/pipeline/disc_pixel_buffer.h"
 #include "viewer/pipeline/image_cache.h"
 #include "viewer/pipeline/pixel_buffer.h"
 #include "viewer/pipeline/source_cache.h"
@@ -510,6 +511,71 @@ TEST_F(LargeImageRoadTest, AHugePictureWithoutReducedPagesIsDecodedOnceOffTheWin
   EXPECT_EQ(PaintedAtTheViewsCentre(), pipetest::ColourOf(7));
   EXPECT_EQ(decoder.Count(decoder.started), 1u);
   KeepScreenshot(L"large_road_strip_zoomed.png");
+}
+
+// A picture without reduced pages too large for the memory's budget (here a budget of 1 MiB) is
+// decoded once, top-down, into one temporary file, from which every tile is cut as from the
+// in-memory copy: with the file moved away, a zoom's tiles still come and match the file's own
+// pixels. Stepping past several such pictures keeps at most one such file; leaving the picture
+// deletes it.
+TEST_F(LargeImageRoadTest, APictureTooLargeForMemoryIsDecodedOnceIntoOneTemporaryFile) {
+  set_whole_decode_budget(1048576);
+  struct Restore {
+    ~Restore() { set_whole_decode_budget(0); }
+  } restore;
+  const int alive = disc_pixel_buffers_alive();
+  const std::vector<uint8_t> bytes = tiff_of(20000, 300);
+  std::vector<std::wstring> paths;
+  int mostAlive = 0;
+  for (int k = 1; k <= 3; ++k) {
+    paths.push_back(dir.Write((L"disc" + std::to_wstring(k) + L".tif").c_str(), bytes));
+    open_path(paths.back().c_str());
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          mostAlive = std::max(mostAlive, disc_pixel_buffers_alive() - alive);
+          return k < 3 || !g_large_image->opening();
+        },
+        30000));
+  }
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        mostAlive = std::max(mostAlive, disc_pixel_buffers_alive() - alive);
+        return first_reads_running() == 0 && disc_pixel_buffers_alive() == alive + 1;
+      },
+      30000));
+  EXPECT_LE(mostAlive, 1);
+  EXPECT_STREQ(Record().method, "tiled");
+  const std::wstring& path = paths.back();
+  ASSERT_TRUE(source_cache().has(path.c_str()));
+  EXPECT_TRUE(source_cache().heldOnDisc());
+  EXPECT_EQ(source_cache().width(), 20000);
+  EXPECT_FALSE(source_cache().has(paths[0].c_str()));
+
+  // The tiles are the file's own pixels, cut from the temporary file.
+  std::unique_ptr<ImageDecoder> file = openImageDecoder(path.c_str());
+  ASSERT_NE(file, nullptr);
+  const int x = 12345, y = 100, side = 64;
+  std::unique_ptr<uint8_t, decltype(&std::free)> fromFile(file->decodeRegion(x, y, side, side, side, side, nullptr,
+                                                                               nullptr, 0), &std::free);
+  std::unique_ptr<uint8_t, decltype(&std::free)> fromDisc(source_cache().extractRegion(x, y, side, side, side, side),
+                                                          &std::free);
+  ASSERT_NE(fromFile.get(), nullptr);
+  ASSERT_NE(fromDisc.get(), nullptr);
+  EXPECT_EQ(std::memcmp(fromFile.get(), fromDisc.get(), size_t(side) * side * 4), 0);
+  file.reset();
+  const std::wstring moved = dir.Path() + L"\\moved.tif";
+  ASSERT_TRUE(MoveFileExW(path.c_str(), moved.c_str(), 0)) << "error " << GetLastError();
+  const int coarsest = g_large_image->currentLevel();
+  ui_image_set_zoom(view, ui_image_get_zoom(view) * 16);
+  ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
+  EXPECT_LT(g_large_image->currentLevel(), coarsest);
+  EXPECT_TRUE(g_large_image->visibleTilesSharp());
+
+  // Leaving the picture deletes its file.
+  const std::wstring gif = dir.Write(L"next.gif", testsupport::WriteGif(testsupport::SolidFramesGif(40, 30, {0, 1})));
+  open_path(gif.c_str());
+  EXPECT_FALSE(source_cache().heldOnDisc());
+  ASSERT_TRUE(PumpUntil([&] { return disc_pixel_buffers_alive() == alive; }, 30000));
 }
 
 // Stepping on while such a picture's first read runs acts at once: the read is abandoned (its

@@ -1,5 +1,6 @@
 // The in-memory source cache: filled from a real decode, cut at several scales and compared with
-// the decoder's own region reads; its size limit, path match and hand-off to the image cache.
+// the decoder's own region reads; its size limit, path match and hand-off to the image cache; a
+// picture too large for memory held in a temporary file that goes with it.
 #include "viewer/pipeline/source_cache.h"
 
 #include <windows.h>
@@ -12,6 +13,7 @@
 
 #include "decoder/image_decoder.h"
 #include "tests/support/fixtures.h"
+#include "viewer/pipeline/disc_pixel_buffer.h"
 #include "viewer/pipeline/image_cache.h"
 #include "viewer/pipeline/pixel_buffer.h"
 
@@ -111,6 +113,70 @@ TEST(SourceCache, ImageOverOneGibibyteIsFreedAndThePreviousKept) {
   EXPECT_EQ(cache.extractRegion(0, 0, 1, 1, 1, 1), nullptr);
   cache.store(L"d", nullptr, nullptr, 4, 4);
   EXPECT_FALSE(cache.has(L"d"));
+}
+
+// A disc-backed buffer lives in a temporary file of its own, opened for this process alone; the
+// cache holds it whatever its size and cuts it like any other, and the file goes with the last
+// owner. A buffer larger than the folder's free room is never begun.
+TEST(SourceCache, HoldsADiscBackedPictureWhoseFileGoesWithIt) {
+  const int alive = disc_pixel_buffers_alive();
+  void* handle = nullptr;
+  const int w = 300, h = 200;
+  uint8_t* px = alloc_disc_pixel_buffer(uint64_t(w) * h * 4, &handle);
+  ASSERT_NE(px, nullptr);
+  const std::wstring file = disc_pixel_buffer_file(handle);
+  ASSERT_FALSE(file.empty());
+  EXPECT_NE(GetFileAttributesW(file.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(disc_pixel_buffers_alive(), alive + 1);
+  // Nobody else opens it: not even for reading.
+  HANDLE other = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(other, INVALID_HANDLE_VALUE);
+  if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = px + (size_t(y) * w + x) * 4;
+      p[0] = uint8_t(x);
+      p[1] = uint8_t(y);
+      p[2] = 7;
+      p[3] = 255;
+    }
+
+  SourceCache cache;
+  // The claimed size alone decides for the memory's kinds; a disc one has no limit.
+  ASSERT_TRUE(cache.storeDiscSince(cache.epoch(), L"big", px, handle, w, h));
+  EXPECT_TRUE(cache.has(L"big"));
+  EXPECT_TRUE(cache.heldOnDisc());
+  Block tile{cache.extractRegion(100, 50, 16, 16, 16, 16)};
+  ASSERT_NE(tile.get(), nullptr);
+  EXPECT_EQ(tile.get()[0], 100);
+  EXPECT_EQ(tile.get()[1], 50);
+  EXPECT_EQ(tile.get()[(15 * 16 + 15) * 4 + 1], 65);
+  {
+    const PixelHold hold = cache.hold(L"big");
+    cache.clear();
+    EXPECT_FALSE(cache.heldOnDisc());
+    EXPECT_NE(GetFileAttributesW(file.c_str()), INVALID_FILE_ATTRIBUTES) << "a reader still holds it";
+  }
+  EXPECT_EQ(GetFileAttributesW(file.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(disc_pixel_buffers_alive(), alive);
+
+  // One stored after its image was left is freed at once, file and all.
+  px = alloc_disc_pixel_buffer(4096, &handle);
+  ASSERT_NE(px, nullptr);
+  const std::wstring late = disc_pixel_buffer_file(handle);
+  const uint64_t before = cache.epoch();
+  cache.clear();
+  EXPECT_FALSE(cache.storeDiscSince(before, L"late", px, handle, 32, 32));
+  EXPECT_EQ(GetFileAttributesW(late.c_str()), INVALID_FILE_ATTRIBUTES);
+
+  wchar_t temp[MAX_PATH];
+  ASSERT_NE(GetTempPathW(MAX_PATH, temp), 0u);
+  ULARGE_INTEGER available{};
+  ASSERT_TRUE(GetDiskFreeSpaceExW(temp, &available, nullptr, nullptr));
+  EXPECT_EQ(alloc_disc_pixel_buffer(available.QuadPart, &handle), nullptr);
+  EXPECT_EQ(handle, nullptr);
+  EXPECT_EQ(disc_pixel_buffers_alive(), alive);
 }
 
 // A fill runs on a thread of its own while the user may already be at the next image, whose load

@@ -276,11 +276,12 @@ void clear_copy_in_flight() { g_in_flight.store(false); }
 bool copy_in_flight() { return g_in_flight.load(); }
 
 bool copy_file_to_clipboard() {
-  wchar_t path[FileList::kDirUnits];
-  if (!g_file_list.currentPath(path, FileList::kDirUnits)) return false;
+  // The picture on screen, which is not yet the file the list has moved to while that one loads.
+  std::wstring path;
+  if (!shown_file_path(&path) || path.empty()) return false;
   if (!OpenClipboard(g_main.hwnd)) return false;
   EmptyClipboard();
-  const bool set = hand_to_clipboard(CF_HDROP, make_file_drop_block(path));
+  const bool set = hand_to_clipboard(CF_HDROP, make_file_drop_block(path.c_str()));
   CloseClipboard();
   return set;
 }

@@ -22,6 +22,7 @@
 #include "decoder/talvo_decoder.h"
 #include "shared/win/unique_handle.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/psd_writer.h"
 #include "tests/toolkit/window/window_test_access.h"
 #include "tests/viewer/app/main_window_fixture.h"
 #include "tests/viewer/app/viewer_test_util.h"
@@ -54,7 +55,10 @@
 #include "viewer/pipeline/background_load.h"
 #include "viewer/pipeline/decode_hooks.h"
 #include "viewer/pipeline/large_image_controller.h"
+#include "viewer/pipeline/large_image_first_read.h"
 #include "viewer/pipeline/load_road.h"
+#include "viewer/pipeline/psd_road.h"
+#include "viewer/pipeline/psd_tile_cache.h"
 #include "viewer/pipeline/pixel_buffer.h"
 #include "viewer/pipeline/shown_image.h"
 #include "viewer/pipeline/source_cache.h"
@@ -1519,6 +1523,128 @@ TEST_F(WholePictureTest, APictureTooLargeToReadWholeBecomesAWallpaperCoveringThe
                          }),
             0);
   ui_toast_ex(g_main.window, L"", 1, 0, 0);
+}
+
+// Holds every very large picture's first read on its thread until the test opens it, and counts
+// the reads that reached it.
+class FirstReadGate {
+ public:
+  FirstReadGate() {
+    ResetEvent(Event());
+    reads_ = 0;
+    set_first_read_hook(&Wait);
+  }
+  ~FirstReadGate() {
+    SetEvent(Event());
+    set_first_read_hook(nullptr);
+  }
+  void Open() { SetEvent(Event()); }
+  static int Reads() { return reads_.load(); }
+
+ private:
+  // Never closed: a read let go at the end of a test may still be leaving the wait.
+  static HANDLE Event() {
+    static HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    return event;
+  }
+  static void Wait() {
+    ++reads_;
+    WaitForSingleObject(Event(), 30000);
+  }
+  static inline std::atomic<int> reads_{0};
+};
+
+// A photo taken with the camera held sideways (EXIF orientation 6, so shown as a portrait) and,
+// after it in its folder, a picture that shows later: one read in tiles, a PSD converted first, a
+// PSD already converted. Right: until the next picture's first frame is up, the photo stays exactly
+// as it was, turn included, the loading state lasts and zoom commands wait; R turns the photo on
+// screen and Ctrl + Shift + C copies its file. The next picture then comes with its own turn, at
+// the 1:1 asked for meanwhile, and the loading state ends.
+TEST_F(MainWindowControls, UntilTheNextPictureIsUpThePhotoOnScreenKeepsItsTurn) {
+  ASSERT_EQ(vips_init("viewer-controls-test"), 0);
+  psd_set_cache_dir(dir_.Path() + L"\\");
+  struct Restore {
+    ~Restore() {
+      g_large_image->close();
+      PumpUntil([] { return first_reads_running() == 0; }, 30000);
+      psd_set_cache_dir(L"");
+      g_file_list.clear();
+    }
+  } restore;
+  std::vector<uint8_t> redBlue(size_t(120) * 80 * 4);
+  for (size_t i = 0; i < redBlue.size(); i += 4) {
+    const bool left = (i / 4) % 120 < 60;
+    redBlue[i] = left ? 20 : 230;
+    redBlue[i + 1] = 20;
+    redBlue[i + 2] = left ? 230 : 20;
+    redBlue[i + 3] = 255;
+  }
+  const std::vector<uint8_t> photo = testsupport::InsertAfterSoi(testsupport::EncodeJpegWic(redBlue, 120, 80),
+                                                                 testsupport::MakeExifApp1("Cam", "One", 6));
+  testsupport::PsdDoc doc;
+  doc.width = 16385;
+  doc.height = 2;
+  doc.rle = true;
+  doc.samples.assign(size_t(doc.width) * doc.height * 3, 90);
+  const std::vector<uint8_t> psd = testsupport::WritePsd(doc);
+
+  const struct Case {
+    const wchar_t* folder;
+    const wchar_t* next;
+    const char* method;
+    int fullWidth;
+  } cases[] = {{L"tiled", L"b_next.tif", "tiled", 20000},
+               {L"psd", L"b_next.psd", "psd-tiff-new", 16385},
+               {L"psd", L"b_next.psd", "psd-tiff-cache", 16385}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    const std::wstring folder = dir_.Path() + L"\\" + c.folder;
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring first = dir_.Write(std::wstring(c.folder) + L"\\a_turned.jpg", photo);
+    ASSERT_FALSE(first.empty());
+    const std::wstring next = folder + L"\\" + c.next;
+    // The PSD is written once: its second case finds it converted.
+    if (std::wstring(c.folder) == L"psd") {
+      if (GetFileAttributesW(next.c_str()) == INVALID_FILE_ATTRIBUTES)
+        ASSERT_FALSE(dir_.Write(std::wstring(c.folder) + L"\\" + c.next, psd).empty());
+    } else {
+      ASSERT_TRUE(testsupport::WritePatternTiff(next, c.fullWidth, 200, false)) << vips_error_buffer();
+    }
+    open_path(first.c_str());
+    ASSERT_STREQ(decode_path_record().method, "sync");
+    ASSERT_EQ(ui_image_get_rotation(g_main.image_view), 90);
+
+    FirstReadGate gate;
+    press_briefly(VK_RIGHT);
+    // The conversion, when there is one, runs first; the first read then waits at the gate.
+    ASSERT_TRUE(PumpUntil([] { return FirstReadGate::Reads() == 1; }, 30000));
+    const uint32_t pending = c.fullWidth == 20000 ? tiled_first_frame_pending() : psd_first_frame_pending();
+    EXPECT_NE(pending, 0u);
+    zoom_actual_size();
+    press_briefly('R');
+    empty_clipboard();
+    press('C', true, true);
+    EXPECT_EQ(ui_image_get_rotation(g_main.image_view), 180);
+    EXPECT_EQ(ui_image_raw_width(g_main.image_view), 120);  // still the photo
+    EXPECT_EQ(clipboard_files(), std::vector<std::wstring>{first});
+    // Every message posted before the keys has been handled: the loading state still stands.
+    EXPECT_EQ(loading_overlay_generation(), pending);
+
+    gate.Open();
+    ASSERT_TRUE(PumpUntil([] { return std::strcmp(decode_path_record().method, "bg-pending") != 0; }, 30000));
+    ui_debug_pump();
+    EXPECT_STREQ(decode_path_record().method, c.method);
+    ASSERT_TRUE(g_large_image->isActive());
+    EXPECT_EQ(ui_image_get_rotation(g_main.image_view), 0);
+    EXPECT_EQ(tiled_first_frame_pending(), 0u);
+    EXPECT_EQ(psd_first_frame_pending(), 0u);
+    EXPECT_EQ(loading_overlay_generation(), 0u);
+    EXPECT_NEAR(ui_image_get_zoom(g_main.image_view) * ui_image_width(g_main.image_view), float(c.fullWidth), 1.0f);
+    std::wstring shown;
+    ASSERT_TRUE(shown_file_path(&shown));
+    EXPECT_EQ(shown, next);
+    g_large_image->close();
+  }
 }
 
 }  // namespace
