@@ -5,7 +5,9 @@
 // image it decodes after it; otherwise afterwards by source_cache_fill on a thread of its own;
 // emptied at the start of every load. A road that shows an image whole as the view's bitmap keeps
 // its decoded pixels here too, so whatever hands the shown picture to others (copy, print,
-// wallpaper) reads it from memory on a thread of its own.
+// wallpaper) reads it from memory on a thread of its own. A very large picture's whole decode too
+// large for memory is held here in a mapped temporary file instead (storeDiscSince), cut the same
+// way; the file goes with it.
 //
 // The pixels are shared: a reader takes a hold (hold) under the lock, which is only held that
 // long, and works on the pixels outside it; the pixels go when the cache and every hold have let

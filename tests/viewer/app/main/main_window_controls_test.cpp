@@ -642,18 +642,19 @@ int count_logged(const viewertest::LogFolder& log, const std::string& message) {
 }
 
 
-// Holds every read of a whole picture (copy, print, wallpaper) at a gate until the test opens it,
-// and counts the reads.
-class ReadGate {
+// Holds every call of a product hook (set by `SetHook`) at a gate until the test opens it, and
+// counts the calls that reached it.
+template <void (*SetHook)(void (*)())>
+class HookGate {
  public:
-  ReadGate() {
+  HookGate() {
     ResetEvent(Event());
     reads_ = 0;
-    set_whole_picture_read_hook(&Wait);
+    SetHook(&Wait);
   }
-  ~ReadGate() {
+  ~HookGate() {
     SetEvent(Event());
-    set_whole_picture_read_hook(nullptr);
+    SetHook(nullptr);
   }
   void Open() { SetEvent(Event()); }
   static int Reads() { return reads_.load(); }
@@ -670,6 +671,11 @@ class ReadGate {
   }
   static inline std::atomic<int> reads_{0};
 };
+
+// Every read of a whole picture (copy, print, wallpaper).
+using ReadGate = HookGate<&set_whole_picture_read_hook>;
+// Every very large picture's first read, on its thread.
+using FirstReadGate = HookGate<&set_first_read_hook>;
 
 // The toast slid in by its own timer's ticks and drawn, for people to look at.
 void toast_screenshot(const wchar_t* name) {
@@ -1524,35 +1530,6 @@ TEST_F(WholePictureTest, APictureTooLargeToReadWholeBecomesAWallpaperCoveringThe
             0);
   ui_toast_ex(g_main.window, L"", 1, 0, 0);
 }
-
-// Holds every very large picture's first read on its thread until the test opens it, and counts
-// the reads that reached it.
-class FirstReadGate {
- public:
-  FirstReadGate() {
-    ResetEvent(Event());
-    reads_ = 0;
-    set_first_read_hook(&Wait);
-  }
-  ~FirstReadGate() {
-    SetEvent(Event());
-    set_first_read_hook(nullptr);
-  }
-  void Open() { SetEvent(Event()); }
-  static int Reads() { return reads_.load(); }
-
- private:
-  // Never closed: a read let go at the end of a test may still be leaving the wait.
-  static HANDLE Event() {
-    static HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    return event;
-  }
-  static void Wait() {
-    ++reads_;
-    WaitForSingleObject(Event(), 30000);
-  }
-  static inline std::atomic<int> reads_{0};
-};
 
 // A photo taken with the camera held sideways (EXIF orientation 6, so shown as a portrait) and,
 // after it in its folder, a picture that shows later: one read in tiles, a PSD converted first, a
