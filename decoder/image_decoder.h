@@ -86,6 +86,10 @@ class TALVO_DECODER_API VipsDecoder : public ImageDecoder {
   // Calls `callback` on the calling thread for every strip of `rows` rows, top to bottom. A
   // raised cancel flag (setCancel) stops the pass between strips or within one: false.
   bool decodeFullByStrip(int rows, StripCallback callback, void* user);
+  // The same pass into the caller's fresh mapping of `capacity` bytes (rows packed), on libvips'
+  // threads, for a picture too large to decode into one block of the decoder's own; false when it
+  // does not fit, fails or is cancelled.
+  bool decodeFullInto(uint8_t* dst, uint64_t capacity);
 
   VipsDecoderState* state() { return state_; }
 

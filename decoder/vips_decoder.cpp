@@ -86,10 +86,11 @@ VImage level_image(VipsDecoderState& s, const LevelChoice& c, bool topDown, bool
     return it->second;
   }
   const double pixels = double(s.width) / c.factor * (double(s.height) / c.factor);
-  // TIFF reads tiles and strips where they lie; other formats decode a whole level on the
-  // first random access.
-  const bool randomOk = s.format == Format::Tiff ||
-                        (pixels <= double(kMaxOutputPixels) && !(topDown && !s.turn && pixels > kDiscLevelPixels));
+  // A tiled TIFF reads its tiles where they lie; a TIFF in strips and every other format decode a
+  // whole level on the first random access, into a temporary file when it is large. A whole level
+  // read once from the top needs none of that, whatever the format.
+  const bool wholeTopDown = topDown && !s.turn && pixels > kDiscLevelPixels;
+  const bool randomOk = !wholeTopDown && (s.format == Format::Tiff || pixels <= double(kMaxOutputPixels));
   LoadOptions load = c.load;
   load.sequential = !randomOk;
   if (load.sequential && s.turn) throw vips::VError("turned level too large to read");
@@ -336,4 +337,16 @@ bool VipsDecoder::decodeFullByStrip(int rows, StripCallback callback, void* user
     return false;
   }
   return true;
+}
+
+bool VipsDecoder::decodeFullInto(uint8_t* dst, uint64_t capacity) {
+  VipsDecoderState& s = *state_;
+  if (!dst || s.sequential.get_image() == nullptr || s.width < 1) return false;
+  if (s.cancel && __atomic_load_n(s.cancel, __ATOMIC_SEQ_CST) != 0) return false;
+  try {
+    return tvdec::render_into_mapping(s.sequential, false, dst, capacity, s.cancel);
+  } catch (...) {
+    tvdec::vips_forget_errors();
+    return false;
+  }
 }

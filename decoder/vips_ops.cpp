@@ -300,4 +300,11 @@ bool render_to_mapping(const VImage& image, bool premultiplied, const int* cance
   return true;
 }
 
+bool render_into_mapping(const VImage& image, bool premultiplied, uint8_t* dst, uint64_t size, const int* cancel) {
+  if (!dst || size < bgra_bytes(image.width(), image.height())) return false;
+  std::optional<PageToucher> toucher;
+  if (size >= (uint64_t{16} << 20)) toucher.emplace(dst, size);
+  return render_bgra(image, premultiplied, dst, cancel, nullptr);
+}
+
 }  // namespace tvdec

@@ -57,6 +57,10 @@ bool render_bgra_here(const vips::VImage& image, bool premultiplied, uint8_t* ds
 // The same into a new page-file-backed buffer, after the size check.
 bool render_to_mapping(const vips::VImage& image, bool premultiplied, const int* cancel, MappedPixels* out,
                        bool* cancelled);
+// render_bgra into the caller's fresh mapping of `size` bytes (at least the image's), its pages
+// committed ahead of the decoder as for render_to_mapping.
+bool render_into_mapping(const vips::VImage& image, bool premultiplied, uint8_t* dst, uint64_t size,
+                         const int* cancel);
 
 // Drops the error text libvips collected for a failure we report by value.
 void vips_forget_errors();

@@ -231,6 +231,20 @@ TEST_F(RegionTest, StripsComeTopDownOnTheCallingThread) {
   EXPECT_EQ(seen.strips, want);
   EXPECT_TRUE(Near(dectest::At(seen.image.data(), 100, 10, 10), dectest::kRed, 0));
   EXPECT_TRUE(Near(dectest::At(seen.image.data(), 100, 90, 1090), dectest::kWhite, 0));
+  // The pass into the caller's block gives the same image; a block too small, or a raised cancel
+  // flag, gives nothing.
+  {
+    VipsDecoder into;
+    ASSERT_TRUE(into.openSequential(path.c_str()));
+    std::vector<uint8_t> whole(seen.image.size(), 0xEE);
+    EXPECT_FALSE(into.decodeFullInto(whole.data(), whole.size() - 4));
+    int raised = 1;
+    into.setCancel(&raised);
+    EXPECT_FALSE(into.decodeFullInto(whole.data(), whole.size()));
+    into.setCancel(nullptr);
+    ASSERT_TRUE(into.decodeFullInto(whole.data(), whole.size()));
+    EXPECT_TRUE(whole == seen.image);
+  }
   // A raised cancel flag stops a pass after the strip it came with.
   VipsDecoder cancelled;
   ASSERT_TRUE(cancelled.openSequential(path.c_str()));

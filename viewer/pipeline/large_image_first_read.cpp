@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -24,7 +23,6 @@ namespace {
 constexpr int kSmallSide = 4096;             // left to the ordinary roads
 constexpr uint64_t kWholeBytes = 536870912;  // at most this and kLevelZeroOnlySide a side: the ordinary roads
 constexpr uint64_t kMostWholeBytes = uint64_t{1} << 32;  // the decoder's largest buffer
-constexpr int kStripRows = 512;  // of the top-down pass to disc
 
 // One whole decode at a time; an abandoned one lets go within a strip.
 std::mutex g_whole_gate;
@@ -80,17 +78,7 @@ bool decode_whole(FirstReadJob& job, uint64_t budget) {
   return held;
 }
 
-struct DiscFill {
-  uint8_t* pixels;
-  uint64_t rowBytes;
-};
-
-void strip_to_disc(int y, const uint8_t* strip, int width, int rows, void* user) {
-  const auto* fill = static_cast<const DiscFill*>(user);
-  std::memcpy(fill->pixels + uint64_t(y) * fill->rowBytes, strip, size_t(width) * size_t(rows) * 4);
-}
-
-// The whole picture decoded once, top-down in strips, into a temporary file of its own that the
+// The whole picture decoded once, top-down, into a temporary file of its own that the
 // source cache keeps mapped; true when it is held there. For a picture too large to hold in
 // memory: read at random, libvips would decode it whole into a temporary file of its own for every
 // decoder object, one for each tile worker.
@@ -111,8 +99,7 @@ bool decode_whole_to_disc(FirstReadJob& job) {
     if (!pixels) {
       failure = "not held, no room in the temporary folder";
     } else {
-      DiscFill fill{pixels, rowBytes};
-      if (decoder.decodeFullByStrip(kStripRows, strip_to_disc, &fill) && !job.cancelled()) {
+      if (decoder.decodeFullInto(pixels, rowBytes * uint64_t(job.fullHeight)) && !job.cancelled()) {
         // The cache owns the buffer from here on, or frees it (and its file) when a newer load
         // emptied it meanwhile.
         held = source_cache().storeDiscSince(job.sourceEpoch, job.path.c_str(), pixels, handle, job.fullWidth,
