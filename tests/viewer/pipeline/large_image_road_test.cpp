@@ -60,6 +60,18 @@ class LargeImageRoadTest : public PipelineWindow {
     ASSERT_TRUE(PumpUntil([] { return std::strcmp(decode_path_record().method, "bg-pending") != 0; }, 30000));
   }
   const DecodePathRecord& Record() { return decode_path_record(); }
+  // Moves the shown picture's file away, zooms in 16 times and waits for the tile flow to rest:
+  // the view shows a finer level, every visible tile sharp, which only the picture's decoded copy
+  // (in memory or on disc) can have given.
+  void ZoomInWithTheFileMovedAway(const std::wstring& path) {
+    const std::wstring moved = dir.Path() + L"\\moved.tif";
+    ASSERT_TRUE(MoveFileExW(path.c_str(), moved.c_str(), 0)) << "error " << GetLastError();
+    const int coarsest = g_large_image->currentLevel();
+    ui_image_set_zoom(view, ui_image_get_zoom(view) * 16);
+    ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
+    EXPECT_LT(g_large_image->currentLevel(), coarsest);
+    EXPECT_TRUE(g_large_image->visibleTilesSharp());
+  }
   // The tile flow has come to rest: no debounce, no switch, nothing in flight.
   static bool Settled() {
     return !g_large_image->debounceRunning() && g_large_image->targetLevel() < 0 &&
@@ -501,13 +513,7 @@ TEST_F(LargeImageRoadTest, AHugePictureWithoutReducedPagesIsDecodedOnceOffTheWin
   EXPECT_TRUE(source_cache().has(path.c_str()));
   EXPECT_EQ(source_cache().width(), 20000);
 
-  const std::wstring moved = dir.Path() + L"\\moved.tif";
-  ASSERT_TRUE(MoveFileExW(path.c_str(), moved.c_str(), 0)) << "error " << GetLastError();
-  const int coarsest = g_large_image->currentLevel();
-  ui_image_set_zoom(view, ui_image_get_zoom(view) * 16);
-  ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
-  EXPECT_LT(g_large_image->currentLevel(), coarsest);
-  EXPECT_TRUE(g_large_image->visibleTilesSharp());
+  ASSERT_NO_FATAL_FAILURE(ZoomInWithTheFileMovedAway(path));
   EXPECT_EQ(PaintedAtTheViewsCentre(), pipetest::ColourOf(7));
   EXPECT_EQ(decoder.Count(decoder.started), 1u);
   KeepScreenshot(L"large_road_strip_zoomed.png");
@@ -563,13 +569,7 @@ TEST_F(LargeImageRoadTest, APictureTooLargeForMemoryIsDecodedOnceIntoOneTemporar
   ASSERT_NE(fromDisc.get(), nullptr);
   EXPECT_EQ(std::memcmp(fromFile.get(), fromDisc.get(), size_t(side) * side * 4), 0);
   file.reset();
-  const std::wstring moved = dir.Path() + L"\\moved.tif";
-  ASSERT_TRUE(MoveFileExW(path.c_str(), moved.c_str(), 0)) << "error " << GetLastError();
-  const int coarsest = g_large_image->currentLevel();
-  ui_image_set_zoom(view, ui_image_get_zoom(view) * 16);
-  ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
-  EXPECT_LT(g_large_image->currentLevel(), coarsest);
-  EXPECT_TRUE(g_large_image->visibleTilesSharp());
+  ASSERT_NO_FATAL_FAILURE(ZoomInWithTheFileMovedAway(path));
 
   // Leaving the picture deletes its file.
   const std::wstring gif = dir.Write(L"next.gif", testsupport::WriteGif(testsupport::SolidFramesGif(40, 30, {0, 1})));
