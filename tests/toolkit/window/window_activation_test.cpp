@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "tests/support/pump.h"
@@ -26,6 +27,19 @@ bool Above(HWND upper, HWND lower) {
   for (HWND h = GetWindow(lower, GW_HWNDPREV); h; h = GetWindow(h, GW_HWNDPREV))
     if (h == upper) return true;
   return false;
+}
+
+// The title of the top-level window of `hwnd`, and the process it belongs to, for messages.
+std::string TitleOf(HWND hwnd) {
+  const HWND root = GetAncestor(hwnd, GA_ROOT);
+  wchar_t text[128] = L"";
+  GetWindowTextW(root, text, 128);
+  char utf8[384] = "";
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
+  DWORD process = 0;
+  GetWindowThreadProcessId(root, &process);
+  return std::string("\"") + utf8 + "\" of process " + std::to_string(process) +
+         (process == GetCurrentProcessId() ? " (this one)" : "");
 }
 
 class WindowActivationTest : public testsupport::ToolkitWindowTest {
@@ -126,7 +140,10 @@ TEST_F(WindowActivationTest, AClickedWindowLiesOnTopAtOnceWithItsOwnedWindowAbov
     ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == sibling; }));
     ASSERT_TRUE(PumpUntil([&] { return Above(sibling, ownedHwnd) && Above(ownedByIt, ownedHwnd); }));
     PumpFor(150);
-    ASSERT_EQ(GetAncestor(WindowFromPoint(title), GA_ROOT), ownedHwnd);
+    // Test programs run side by side on one display: another program's window may pass over the
+    // title for a while. The click waits until the title is uncovered.
+    const auto titleUncovered = [&] { return GetAncestor(WindowFromPoint(title), GA_ROOT) == ownedHwnd; };
+    ASSERT_TRUE(PumpUntil(titleUncovered, 20000)) << "over the title: " << TitleOf(WindowFromPoint(title));
 
     testsupport::SystemClick(title, false, ownedHwnd);
     ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == ownedHwnd; }));
