@@ -27,6 +27,8 @@ constexpr uint64_t kMostWholeBytes = uint64_t{1} << 32;  // the decoder's larges
 // One whole decode at a time; an abandoned one lets go within a strip.
 std::mutex g_whole_gate;
 std::atomic<int> g_running{0};
+std::atomic<uint64_t> g_fixed_budget{0};  // tests' budget in place of the free memory's share
+std::atomic<void (*)()> g_first_read_hook{nullptr};
 
 void publish(FirstReadJob& job, FirstReadJob::Stage stage) {
   job.stage.store(stage);
@@ -93,13 +95,13 @@ bool decode_whole_to_disc(FirstReadJob& job) {
     failure = "not held, no top-down pass";
   } else {
     decoder.setCancel(&job.cancel);
-    const uint64_t rowBytes = uint64_t(job.fullWidth) * 4;
+    const uint64_t bytes = uint64_t(job.fullWidth) * uint64_t(job.fullHeight) * 4;
     void* handle = nullptr;
-    uint8_t* pixels = alloc_disc_pixel_buffer(rowBytes * uint64_t(job.fullHeight), &handle);
+    uint8_t* pixels = alloc_disc_pixel_buffer(bytes, &handle);
     if (!pixels) {
       failure = "not held, no room in the temporary folder";
     } else {
-      if (decoder.decodeFullInto(pixels, rowBytes * uint64_t(job.fullHeight)) && !job.cancelled()) {
+      if (decoder.decodeFullInto(pixels, bytes) && !job.cancelled()) {
         // The cache owns the buffer from here on, or frees it (and its file) when a newer load
         // emptied it meanwhile.
         held = source_cache().storeDiscSince(job.sourceEpoch, job.path.c_str(), pixels, handle, job.fullWidth,
@@ -173,11 +175,6 @@ void read_first(FirstReadJob& job) {
   }
 }
 
-}  // namespace
-
-namespace {
-std::atomic<uint64_t> g_fixed_budget{0};
-std::atomic<void (*)()> g_first_read_hook{nullptr};
 }  // namespace
 
 void set_first_read_hook(void (*hook)()) { g_first_read_hook.store(hook); }
