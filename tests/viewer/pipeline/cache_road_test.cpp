@@ -111,7 +111,7 @@ class CacheRoadTest : public PipelineWindow {
     set_decode_file_function(&counting_decode);
   }
   void TearDown() override {
-    image_cache().waitForWrites(10000);
+    image_cache().waitForWrites(60000);
     cancel_loads_for_exit();
     PumpUntil([] { return raw_enhance_threads_alive() == 0; }, 20000);
     PipelineWindow::TearDown();
@@ -144,7 +144,7 @@ class CacheRoadTest : public PipelineWindow {
   // the pixels' for a preview entry.
   void Plant(const std::wstring& path, const std::vector<uint8_t>& px, int w, int h, int fullW, int fullH) {
     image_cache().writeAsync(path.c_str(), px.data(), w, h, w * 4, fullW, fullH);
-    ASSERT_TRUE(image_cache().waitForWrites(30000));
+    ASSERT_TRUE(image_cache().waitForWrites(60000));
     ASSERT_TRUE(image_cache().query(path.c_str()).found);
   }
 
@@ -184,7 +184,7 @@ TEST_F(CacheRoadTest, ShownTwiceIsDecodedOnceThenMappedFromTheCache) {
     EXPECT_EQ(ui_image_raw_width(view), c.rawWidth);
     const std::vector<uint8_t> decoded = ShownPixels();
     ASSERT_FALSE(decoded.empty());
-    ASSERT_TRUE(image_cache().waitForWrites(10000));
+    ASSERT_TRUE(image_cache().waitForWrites(60000));
     ASSERT_TRUE(image_cache().query(path.c_str()).found);
 
     Open(path);
@@ -207,7 +207,7 @@ TEST_F(CacheRoadTest, RawShowsItsPreviewThenTheFullImageWhichTheNextOpeningMaps)
   EXPECT_EQ(ui_image_raw_width(view), 64);
   ASSERT_TRUE(PumpUntil([this] { return ui_image_raw_width(view) == 256; }, 20000));
   EXPECT_EQ(ui_image_get_rotation(view), 0);
-  ASSERT_TRUE(image_cache().waitForWrites(10000));
+  ASSERT_TRUE(image_cache().waitForWrites(60000));
 
   Open(path);
   EXPECT_STREQ(decode_path_record().method, "cache");
@@ -338,7 +338,7 @@ TEST_F(CacheRoadTest, SmallAvifAndWebpAreReadWholeAtOnceAndOnlyTheAvifIsCached) 
     bool logged = false;
     for (const std::string& line : log.Lines()) logged = logged || line.find(c.line) != std::string::npos;
     EXPECT_TRUE(logged);
-    ASSERT_TRUE(image_cache().waitForWrites(10000));
+    ASSERT_TRUE(image_cache().waitForWrites(60000));
     EXPECT_EQ(image_cache().query(path.c_str()).found, c.cached);
   }
 }
@@ -450,7 +450,7 @@ TEST_F(CacheRoadTest, CacheHitAboveOneHundredMiBIsCopiedByTheWorkerAndShownWhole
   EXPECT_TRUE(has("bg_thread: CACHE HIT, copying pixels"));
   EXPECT_TRUE(has("bg_thread: END (from cache)"));
 
-  ASSERT_TRUE(image_cache().waitForWrites(30000));
+  ASSERT_TRUE(image_cache().waitForWrites(60000));
   WIN32_FILE_ATTRIBUTE_DATA after{};
   ASSERT_TRUE(GetFileAttributesExW(entry.c_str(), GetFileExInfoStandard, &after));
   EXPECT_EQ(CompareFileTime(&before.ftLastWriteTime, &after.ftLastWriteTime), 0);

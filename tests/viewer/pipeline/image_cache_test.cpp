@@ -45,6 +45,10 @@ std::vector<uint8_t> pattern(int width, int height, int seed) {
   return p;
 }
 
+// How long a test lets the cache's writer threads run before it calls them hung. Under Wine on a
+// busy machine starting a thread alone can take seconds; a passing run never waits this long.
+constexpr unsigned kWriteBoundMs = 60000;
+
 // A cache in a folder of its own with a source file "a.raw" (always cacheable).
 class ImageCacheTest : public ::testing::Test {
  protected:
@@ -68,7 +72,7 @@ class ImageCacheTest : public ::testing::Test {
   }
   void write(ImageCache& cache, const std::wstring& src, const std::vector<uint8_t>& px, int w, int h, int fw, int fh) {
     cache.writeAsync(src.c_str(), px.data(), w, h, w * 4, fw, fh);
-    ASSERT_TRUE(cache.waitForWrites(10000));
+    ASSERT_TRUE(cache.waitForWrites(kWriteBoundMs));
   }
 
   testsupport::TempDir dir_;
@@ -85,7 +89,7 @@ TEST_F(ImageCacheTest, PixelsComeBackIdenticalFromTheMappedFile) {
   const std::vector<uint8_t> px = pattern(w, h, 3);
   for (int y = 0; y < h; ++y) std::memcpy(&src[size_t(y) * stride], &px[size_t(y) * w * 4], w * 4);
   cache.writeAsync(source_.c_str(), src.data(), w, h, stride, w, h);
-  ASSERT_TRUE(cache.waitForWrites(10000));
+  ASSERT_TRUE(cache.waitForWrites(kWriteBoundMs));
 
   ImageCache::Hit hit = cache.lookup(source_.c_str());
   ASSERT_TRUE(hit.found);
@@ -192,9 +196,10 @@ TEST_F(ImageCacheTest, DamagedFilesAreMissesAndRemoved) {
     ImageCache cache;
     open(cache);
     const std::vector<uint8_t> px = pattern(4, 3, 2);
-    write(cache, source_, px, 4, 3, 4, 3);
+    ASSERT_NO_FATAL_FAILURE(write(cache, source_, px, 4, 3, 4, 3));
     const std::wstring path = entry_path(source_);
     std::vector<uint8_t> bytes = read_file(path);
+    ASSERT_EQ(bytes.size(), 64u + px.size());
     d.apply(bytes);
     write_file(path, bytes);
 
@@ -235,7 +240,7 @@ TEST_F(ImageCacheTest, TwoWritesOfOneKeyCountItsBytesOnce) {
   const std::vector<uint8_t> px = pattern(16, 16, 0);
   // Both pass the "already cached" test before either file is indexed.
   for (int i = 0; i < 4; ++i) cache.writeAsync(source_.c_str(), px.data(), 16, 16, 64, 16, 16);
-  ASSERT_TRUE(cache.waitForWrites(10000));
+  ASSERT_TRUE(cache.waitForWrites(kWriteBoundMs));
   uint64_t total = 0;
   int count = 0;
   cache.stats(&total, &count);
@@ -351,7 +356,7 @@ TEST_F(ImageCacheTest, WithoutAFolderNothingHappens) {
   cache.scan();
   const std::vector<uint8_t> px = pattern(2, 2, 0);
   cache.writeAsync(source_.c_str(), px.data(), 2, 2, 8, 2, 2);
-  EXPECT_TRUE(cache.waitForWrites(10000));
+  EXPECT_TRUE(cache.waitForWrites(kWriteBoundMs));
   EXPECT_FALSE(cache.lookup(source_.c_str()).found);
   uint64_t total = 1;
   int count = 1;

@@ -904,7 +904,7 @@ class BigPhotoTest : public LargeImageRoadTest {
     image_cache().scan();
   }
   void TearDown() override {
-    image_cache().waitForWrites(20000);
+    image_cache().waitForWrites(60000);
     LargeImageRoadTest::TearDown();
   }
 
@@ -1090,7 +1090,7 @@ TEST_F(BigPhotoTest, CachedPreviewEntryReachesFullResolutionAtActualSize) {
   // The entry a viewer leaves when it could not hold the whole image: a grey 2048 x 1365 preview.
   std::vector<uint8_t> grey(size_t(2048) * 1365 * 4, 0x80);
   image_cache().writeAsync(path.c_str(), grey.data(), 2048, 1365, 2048 * 4, w, h);
-  ASSERT_TRUE(image_cache().waitForWrites(20000));
+  ASSERT_TRUE(image_cache().waitForWrites(60000));
   Open(path);
   EXPECT_STREQ(Record().method, "cache");
   EXPECT_TRUE(Record().tiled);

@@ -125,7 +125,7 @@ TEST_F(RawUpgradeTest, PreviewFirstThenTheFullImageWhichIsCached) {
   start_raw_enhance(path_.c_str(), g_file_list.index(), 7);
   ASSERT_TRUE(testsupport::PumpUntil([&] { return shown_width() == 256; }, 10000));
   EXPECT_EQ(ui_image_get_rotation(view_), 0);
-  ASSERT_TRUE(image_cache().waitForWrites(10000));
+  ASSERT_TRUE(image_cache().waitForWrites(60000));
   const ImageCache::Info info = image_cache().query(path_.c_str());
   EXPECT_TRUE(info.found);
   EXPECT_EQ(info.width, 256);

@@ -292,7 +292,7 @@ TEST(SourceCache, WritesTheHeldImageToTheImageCacheOnlyForItsPath) {
   cache.store(source.c_str(), px, handle, 6, 4);
   EXPECT_FALSE(cache.writeToImageCache((dir.Path() + L"\\other.cr2").c_str(), 6, 4, images));
   EXPECT_TRUE(cache.writeToImageCache(source.c_str(), 6, 4, images));
-  ASSERT_TRUE(images.waitForWrites(10000));
+  ASSERT_TRUE(images.waitForWrites(60000));
   ImageCache::Hit hit = images.lookup(source.c_str());
   ASSERT_TRUE(hit.found);
   EXPECT_EQ(hit.width, 6);

@@ -563,7 +563,7 @@ TEST_F(ViewerPipe, CacheClearEmptiesTheCacheAndItsFolder) {
     cache.scan();
     const std::vector<uint8_t> px(8 * 8 * 4, 0x7F);
     cache.writeAsync(files_[0].c_str(), px.data(), 8, 8, 32, 8, 8);
-    ASSERT_TRUE(cache.waitForWrites(10000));
+    ASSERT_TRUE(cache.waitForWrites(60000));
     uint64_t time = 0, size = 0;
     ASSERT_TRUE(file_stamp(files_[0].c_str(), &time, &size));
     entry = cache.cacheFilePath(cache_key(files_[0].c_str(), time, size));

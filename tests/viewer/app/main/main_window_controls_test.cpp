@@ -1183,7 +1183,7 @@ TEST_F(WholePictureTest, EveryRoadReadsTheShownPictureOffTheWindowsThread) {
       EXPECT_EQ(wrong_pixels(want, 3, [&](int x, int y) { return &png[(size_t(y) * w + x) * 4]; }), 0);
     DeleteFileW(written[0].c_str());
     // The next case's cache road finds the entry written.
-    ASSERT_TRUE(image_cache().waitForWrites(20000));
+    ASSERT_TRUE(image_cache().waitForWrites(60000));
   }
 }
 

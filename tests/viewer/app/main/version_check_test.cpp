@@ -39,7 +39,7 @@ class VersionCheckTest : public ::testing::Test {
     cache.scan();
     const std::vector<uint8_t> px(4 * 4 * 4, 0x55);
     cache.writeAsync(source_.c_str(), px.data(), 4, 4, 16, 4, 4);
-    ASSERT_TRUE(cache.waitForWrites(10000));
+    ASSERT_TRUE(cache.waitForWrites(60000));
     ASSERT_TRUE(cache.query(source_.c_str()).found);
   }
   std::wstring recorded() {

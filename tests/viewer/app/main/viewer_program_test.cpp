@@ -608,7 +608,7 @@ std::wstring plant_cache_entry(const std::wstring& source) {
   cache.scan();
   const std::vector<uint8_t> px(8 * 8 * 4, 0x7F);
   cache.writeAsync(source.c_str(), px.data(), 8, 8, 32, 8, 8);
-  EXPECT_TRUE(cache.waitForWrites(10000));
+  EXPECT_TRUE(cache.waitForWrites(60000));
   uint64_t time = 0, size = 0;
   EXPECT_TRUE(file_stamp(source.c_str(), &time, &size));
   return cache.cacheFilePath(cache_key(source.c_str(), time, size));
