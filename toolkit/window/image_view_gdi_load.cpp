@@ -14,7 +14,8 @@ using std::min;
 #include <gdiplus.h>
 
 #include <cstdint>
-#include <thread>
+
+#include "shared/win/thread.h"
 
 namespace ui {
 
@@ -88,12 +89,8 @@ void RunLoad(std::wstring path, std::shared_ptr<GdiImageLoad> load) {
 std::shared_ptr<GdiImageLoad> StartGdiImageLoad(const std::wstring& path, HWND notify) {
   auto load = std::make_shared<GdiImageLoad>();
   load->notify = notify;
-  try {
-    std::thread(RunLoad, path, load).detach();
-  } catch (...) {
-    // No thread could be started: the load has failed.
-    load->done = true;
-  }
+  // No thread could be started: the load has failed.
+  if (!win::start_detached([path, load] { RunLoad(path, load); })) load->done = true;
   return load;
 }
 

@@ -18,6 +18,7 @@
 
 #include "decoder/image_decoder.h"
 #include "decoder/talvo_decoder.h"
+#include "shared/win/thread.h"
 #include "toolkit/api/ui_api.h"
 #include "viewer/app/files/file_list.h"
 #include "viewer/app/log/decode_path.h"
@@ -67,7 +68,7 @@ struct BackgroundLoad {
   bool wholeDecodeFollows = false;  // the preview was a reduced read: the whole image is decoded next
   LateSourceInfo late;
   std::mutex mutex;     // guards result, fillFollows, late and generation
-  std::thread worker;
+  win::Thread worker;  // let go while it fills the caches, so not a std::thread
   std::atomic<bool> done{false};
   std::shared_ptr<LoadTicket> ticket;  // the current load's; UI thread
   int listIndex = -1;
@@ -598,7 +599,15 @@ void start_bg_load(const wchar_t* path, int list_index, int probed_width, int pr
   if (g_bg.worker.joinable()) g_bg.worker.detach();
   ++g_workers_alive;
   WorkerArgs args{path ? path : L"", list_index, generation, image_target().hwnd, ticket, probed_width, probed_height};
-  g_bg.worker = std::thread(bg_thread, std::move(args));
+  g_bg.worker = win::Thread([args = std::move(args)]() mutable { bg_thread(std::move(args)); });
+  if (!g_bg.worker.joinable()) {
+    // No thread: the load ends as a decode that failed.
+    --g_workers_alive;
+    std::lock_guard<std::mutex> lock(g_bg.mutex);
+    tv_decode_result_free(&g_bg.result);
+    g_bg.fillFollows = g_bg.wholeDecodeFollows = false;
+    g_bg.done.store(true);
+  }
   stop_poll_timer();
   g_bg.pollTimer = SetTimer(nullptr, 0, 16, bg_done_poll);
 }
@@ -648,15 +657,13 @@ void fill_source_cache_behind_preview(const wchar_t* path, int fullWidth, int fu
   const uint32_t serial = g_large_image ? g_large_image->openSerial() : 0;
   // Each tile worker reading the file would decode the whole image (or its level) itself.
   if (g_large_image) g_large_image->holdTileReads(true);
-  try {
-    std::thread([p = std::wstring(path), window = image_target().hwnd, serial, epoch = source_cache_epoch()] {
-      source_cache_fill(p.c_str(), epoch);
-      post(window, WM_SOURCE_FILLED, serial);
-    }).detach();
-  } catch (...) {
-    // No thread: the tiles are read from the file.
-    if (g_large_image) g_large_image->holdTileReads(false);
-  }
+  const bool started =
+      win::start_detached([p = std::wstring(path), window = image_target().hwnd, serial, epoch = source_cache_epoch()] {
+        source_cache_fill(p.c_str(), epoch);
+        post(window, WM_SOURCE_FILLED, serial);
+      });
+  // No thread: the tiles are read from the file.
+  if (!started && g_large_image) g_large_image->holdTileReads(false);
 }
 
 void on_source_cache_filled(uint32_t serial) {

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <cwctype>
-#include <thread>
 #include <vector>
 
 #include "decoder/color.h"
+#include "shared/win/thread.h"
 
 struct ImageCache::WriteJob {
   ImageCache* cache = nullptr;
@@ -277,16 +277,13 @@ void ImageCache::writeAsync(const wchar_t* path, const uint8_t* pixels, int widt
   job->sourceTime = time;
   job->sourceSize = size;
   writesRunning_.fetch_add(1);
-  try {
-    std::thread([j = std::move(job)]() mutable {
-      ImageCache* cache = j->cache;
-      cache->writeFile(*j);
-      j.reset();
-      cache->writesRunning_.fetch_sub(1);
-    }).detach();
-  } catch (...) {
-    writesRunning_.fetch_sub(1);
-  }
+  const bool started = win::start_detached([j = std::move(job)]() mutable {
+    ImageCache* cache = j->cache;
+    cache->writeFile(*j);
+    j.reset();
+    cache->writesRunning_.fetch_sub(1);
+  });
+  if (!started) writesRunning_.fetch_sub(1);
 }
 
 void ImageCache::writeFile(WriteJob& job) {

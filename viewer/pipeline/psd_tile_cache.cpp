@@ -9,9 +9,9 @@
 #include <cwctype>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "decoder/talvo_decoder.h"
+#include "shared/win/thread.h"
 #include "viewer/app/log/memlog.h"
 #include "viewer/pipeline/image_cache_format.h"
 #include "viewer/pipeline/load_messages.h"
@@ -25,7 +25,7 @@ struct ConvertTicket {
 };
 
 struct PsdConversion {
-  std::thread thread;
+  win::Thread thread;  // let go when the conversion is left, so not a std::thread
   std::shared_ptr<ConvertTicket> ticket;  // the current conversion's; UI thread
   std::mutex mutex;                       // guards everything below
   uint32_t generation = 0;
@@ -153,11 +153,10 @@ void psd_tile_cache::schedule_convert(const wchar_t* path, HWND window, uint32_t
     std::lock_guard<std::mutex> lock(g_psd.mutex);
     g_psd.generation = generation;
   }
-  try {
-    g_psd.thread = std::thread(psd_convert_thread, std::wstring(path ? path : L""), window, generation, g_psd.ticket);
-  } catch (...) {
-    if (window) PostMessageW(window, WM_LOAD_END, WPARAM(generation), 0);
-  }
+  g_psd.thread = win::Thread([p = std::wstring(path ? path : L""), window, generation, ticket = g_psd.ticket] {
+    psd_convert_thread(p, window, generation, ticket);
+  });
+  if (!g_psd.thread.joinable() && window) PostMessageW(window, WM_LOAD_END, WPARAM(generation), 0);
 }
 
 bool psd_take_result(uint32_t* generation, std::wstring* tiff, bool* success) {

@@ -7,9 +7,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "decoder/talvo_decoder.h"
+#include "shared/win/thread.h"
 #include "toolkit/api/ui_api.h"
 #include "viewer/app/files/file_list.h"
 #include "viewer/app/log/memlog.h"
@@ -29,7 +29,7 @@ struct RawTicket {
 };
 
 struct RawUpgrade {
-  std::thread thread;
+  win::Thread thread;  // let go when the upgrade is left, so not a std::thread
   std::atomic<bool> done{false};
   std::shared_ptr<RawTicket> ticket;  // the current upgrade's; UI thread
   std::mutex mutex;                   // guards generation and the full image
@@ -138,9 +138,10 @@ void start_raw_enhance(const wchar_t* path, int list_index, uint32_t generation)
   g_raw.listIndex = list_index;
   if (g_raw.thread.joinable()) g_raw.thread.detach();  // normally let go by cancel_raw_enhance already
   g_threads_alive.fetch_add(1);
-  try {
-    g_raw.thread = std::thread(raw_enhance_run, std::wstring(path), generation, g_raw.ticket);
-  } catch (...) {
+  g_raw.thread = win::Thread([p = std::wstring(path), generation, ticket = g_raw.ticket] {
+    raw_enhance_run(p, generation, ticket);
+  });
+  if (!g_raw.thread.joinable()) {
     g_threads_alive.fetch_sub(1);
     return;
   }

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <thread>
 
 #include "decoder/image_decoder.h"
+#include "shared/win/thread.h"
 #include "viewer/app/log/memlog.h"
 #include "viewer/pipeline/disc_pixel_buffer.h"
 #include "viewer/pipeline/image_cache.h"
@@ -45,10 +45,7 @@ std::shared_ptr<HeldPixels> adopt(uint8_t* pixels, void* handle, HeldPixels::Kin
 // Lets the last owner's pixels go on a thread of its own (here when none can be had).
 void let_go_in_background(std::shared_ptr<HeldPixels> pixels) {
   if (!pixels) return;
-  try {
-    std::thread([p = std::move(pixels)]() mutable { p.reset(); }).detach();
-  } catch (...) {
-  }
+  win::start_detached([p = std::move(pixels)]() mutable { p.reset(); });
 }
 
 }  // namespace

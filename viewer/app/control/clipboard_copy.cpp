@@ -10,8 +10,8 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
-#include <thread>
 
+#include "shared/win/thread.h"
 #include "toolkit/api/ui_api.h"
 #include "toolkit/window/image_view.h"
 #include "toolkit/window/ui_context.h"
@@ -175,14 +175,10 @@ void copy_image_worker(CopyJob job) {
 
 // Starts the worker; false, the flag cleared, when no thread can be had.
 bool start_worker(CopyJob job) {
-  try {
-    std::thread(copy_image_worker, std::move(job)).detach();
-    return true;
-  } catch (...) {
-    g_in_flight.store(false);
-    memlog_write("copy_image: no thread for the worker");
-    return false;
-  }
+  if (win::start_detached([job = std::move(job)]() mutable { copy_image_worker(std::move(job)); })) return true;
+  g_in_flight.store(false);
+  memlog_write("copy_image: no thread for the worker");
+  return false;
 }
 
 ID2D1Bitmap* shown_bitmap(bool* animated) {

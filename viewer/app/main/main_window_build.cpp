@@ -4,9 +4,9 @@
 #include <wincodec.h>
 #include <wrl/client.h>
 
-#include <thread>
 
 #include "shared/settings/settings.h"
+#include "shared/win/thread.h"
 #include "shared/win/unique_handle.h"
 #include "toolkit/api/ui_api.h"
 #include "toolkit/markup/ui_markup.h"
@@ -226,5 +226,5 @@ void launch_updater_auto() {
 void start_updater_if_due() {
   const int64_t last = settings_get_int64(L"update", L"last_check_ts", 0);
   const int64_t interval = settings_get_int64(L"update", L"min_check_interval", 3600);
-  if (update_check_due(unix_now(), last, interval)) std::thread(launch_updater_auto).detach();
+  if (update_check_due(unix_now(), last, interval)) win::start_detached(launch_updater_auto);
 }

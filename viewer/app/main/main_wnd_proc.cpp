@@ -3,8 +3,8 @@
 #include <windowsx.h>
 
 #include <cwchar>
-#include <thread>
 
+#include "shared/win/thread.h"
 #include "toolkit/api/ui_api.h"
 #include "viewer/app/files/supported_extensions.h"
 #include "viewer/app/log/memlog.h"
@@ -192,10 +192,10 @@ LRESULT CALLBACK ipc_wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
 }
 
 void schedule_loading_reveal(HWND window, unsigned generation) {
-  std::thread([window, generation] {
+  win::start_detached([window, generation] {
     Sleep(300);
     PostMessageW(window, WM_LOAD_REVEAL, generation, 0);
-  }).detach();
+  });
 }
 
 void on_window_drop(uint64_t window, const wchar_t* path, void* user) {

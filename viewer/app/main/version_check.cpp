@@ -3,9 +3,9 @@
 #include <windows.h>
 
 #include <cwchar>
-#include <thread>
 
 #include "shared/settings/settings.h"
+#include "shared/win/thread.h"
 #include "version/program_version.h"
 #include "viewer/app/log/memlog.h"
 #include "viewer/pipeline/image_cache.h"
@@ -39,9 +39,6 @@ void version_check(ImageCache& cache) {
 void version_check() { version_check(image_cache()); }
 
 void version_check_async() {
-  try {
-    std::thread([] { version_check(); }).detach();
-  } catch (...) {
-    // No thread: the check runs at the next start.
-  }
+  // No thread: the check runs at the next start.
+  win::start_detached([] { version_check(); });
 }

@@ -14,9 +14,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
+#include "shared/win/thread.h"
 #include "shared/win/unique_handle.h"
 #include "toolkit/api/ui_api.h"
 #include "viewer/app/files/file_list.h"
@@ -86,17 +86,12 @@ void cover_desktop(ShownPicture* picture) {
 // thread could be had.
 template <class Finish>
 bool run_aside(Finish finish) {
-  try {
-    std::thread([finish = std::move(finish)]() mutable {
-      SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
-      const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-      finish();
-      if (SUCCEEDED(com)) CoUninitialize();
-    }).detach();
-    return true;
-  } catch (...) {
-    return false;
-  }
+  return win::start_detached([finish = std::move(finish)]() mutable {
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    finish();
+    if (SUCCEEDED(com)) CoUninitialize();
+  });
 }
 
 bool apply_wallpaper(const wchar_t* path) {

@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
+#include "shared/win/thread.h"
 #include "shared/win/unique_handle.h"
 #include "toolkit/api/ui_api.h"
 #include "viewer/app/main/main_window.h"
@@ -254,7 +254,17 @@ bool save_as_start(const wchar_t* source, const wchar_t* chosen_name, int filter
     }
   }
   if (!job->copyOnly) ui_toast_ex(g_main.window, L"正在转换...", 30000, UI_TOAST_TOP, UI_TOAST_ICON_NONE);
-  std::thread(save_worker, job.release(), g_main.hwnd).detach();
+  SaveJob* handed = job.get();
+  const HWND window = g_main.hwnd;
+  if (win::start_detached([handed, window] { save_worker(handed, window); })) {
+    job.release();
+    return true;
+  }
+  if (job->pixels) ui_image_free_pixels(job->pixels);
+  auto result = new SaveResult;
+  result->savedPath = job->dstPath;
+  result->errorText = L"无法启动保存线程";
+  on_save_done(0, reinterpret_cast<LPARAM>(result));
   return true;
 }
 
