@@ -140,8 +140,8 @@ TEST_F(WindowActivationTest, AClickedWindowLiesOnTopAtOnceWithItsOwnedWindowAbov
     ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == sibling; }));
     ASSERT_TRUE(PumpUntil([&] { return Above(sibling, ownedHwnd) && Above(ownedByIt, ownedHwnd); }));
     PumpFor(150);
-    // Test programs run side by side on one display: another program's window may pass over the
-    // title for a while. The click waits until the title is uncovered.
+    // Another program's window may lie over the title for a while: the click waits until the
+    // title is uncovered.
     const auto titleUncovered = [&] { return GetAncestor(WindowFromPoint(title), GA_ROOT) == ownedHwnd; };
     ASSERT_TRUE(PumpUntil(titleUncovered, 20000)) << "over the title: " << TitleOf(WindowFromPoint(title));
 
