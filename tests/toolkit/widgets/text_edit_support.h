@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "shared/win/unique_handle.h"
+#include "tests/support/clipboard_lock.h"
 #include "tests/support/test_clock.h"
 #include "toolkit/widgets/animation.h"
 
@@ -41,22 +41,7 @@ struct Shift : HeldKeys {
   Shift() : HeldKeys(false, true) {}
 };
 
+using testsupport::ClipboardLock;
 using testsupport::TestClock;  // the toolkit's clock, moved by hand
-
-// Serialises clipboard use across the test processes of one run.
-class ClipboardLock {
- public:
-  ClipboardLock() : mutex_(CreateMutexW(nullptr, FALSE, L"Local\\talvo-test-clipboard")) {
-    if (mutex_) WaitForSingleObject(mutex_.get(), 30000);
-  }
-  ~ClipboardLock() {
-    if (mutex_) ReleaseMutex(mutex_.get());
-  }
-  ClipboardLock(const ClipboardLock&) = delete;
-  ClipboardLock& operator=(const ClipboardLock&) = delete;
-
- private:
-  win::UniqueHandle mutex_;
-};
 
 }  // namespace texttest

@@ -21,6 +21,7 @@
 #include "decoder/image_decoder.h"
 #include "decoder/talvo_decoder.h"
 #include "shared/win/unique_handle.h"
+#include "tests/support/clipboard_lock.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/psd_writer.h"
 #include "tests/toolkit/window/window_test_access.h"
@@ -441,6 +442,7 @@ TEST_F(MainWindowControls, BorderlessWindowsAreCappedAtTheScreen) {
 }
 
 TEST_F(MainWindowControls, CtrlShiftCCopiesTheFileAndCtrlCThePixels) {
+  testsupport::ClipboardLock clipboard;
   empty_clipboard();
   press('C', true, true);  // no current file yet
   EXPECT_TRUE(clipboard_files().empty());
@@ -536,6 +538,7 @@ std::wstring clipboard_unicode_text() {
 }
 
 TEST_F(MainWindowControls, TheDebugWindowShowsAFreshReportAndCopiesItAsUnicode) {
+  testsupport::ClipboardLock clipboard;
   show_debug_window();
   uint64_t window = debug_window();
   ASSERT_NE(window, 0u);
@@ -748,6 +751,7 @@ class WholePictureTest : public MainWindowControls {
 // Ctrl + C puts the file's own pixels, turned as shown, on the clipboard: from the source cache
 // when it holds the picture, from the file when it does not.
 TEST_F(WholePictureTest, CtrlCCopiesTheWholePictureTurnedAsShown) {
+  testsupport::ClipboardLock clipboard;
   struct Case {
     const wchar_t* name;
     bool jpeg;
@@ -796,6 +800,7 @@ TEST_F(WholePictureTest, CtrlCCopiesTheWholePictureTurnedAsShown) {
 // A picture above the clipboard's 100 MiB of pixels (here one the tiled road shows) goes as its
 // file alone, as a too large bitmap does; nothing reads it whole.
 TEST_F(WholePictureTest, APictureTooLargeForTheClipboardGoesAsItsFile) {
+  testsupport::ClipboardLock clipboard;
   path_ = dir_.Path() + L"\\wide.tif";
   ASSERT_TRUE(testsupport::WritePatternTiff(path_, 16800, 6000, true)) << vips_error_buffer();
   open_path(path_.c_str());
@@ -879,6 +884,7 @@ TEST_F(WholePictureTest, PrintAndWallpaperWriteTheWholePictureTurnedAsShown) {
 // Ctrl + C pressed again while a copy runs is not a failure: no toast of its own, and the running
 // copy's one "copied" toast follows.
 TEST_F(WholePictureTest, CtrlCWhileACopyRunsAddsNoToastOfItsOwn) {
+  testsupport::ClipboardLock clipboard;
   ASSERT_NO_FATAL_FAILURE(OpenBig(L"big.png", false, 0));
   ASSERT_NO_FATAL_FAILURE(WaitForTheSourceCache());
   empty_clipboard();
@@ -1096,6 +1102,7 @@ TEST_F(WholePictureTest, PrintAndWallpaperGiveWayOnlyToTheNextImagesFirstFrame) 
 // on the cache road): the gate holds each read with the pixels in hand while the window answers,
 // and further Ctrl + P presses meanwhile print nothing.
 TEST_F(WholePictureTest, EveryRoadReadsTheShownPictureOffTheWindowsThread) {
+  testsupport::ClipboardLock clipboard;
   const std::wstring cache = dir_.Path() + L"\\cache";
   ASSERT_TRUE(CreateDirectoryW(cache.c_str(), nullptr));
   image_cache().setFolder(cache);
@@ -1190,6 +1197,7 @@ TEST_F(WholePictureTest, EveryRoadReadsTheShownPictureOffTheWindowsThread) {
 // A copy or print that holds the picture keeps nothing else waiting: Right shows the next image
 // while the read is held open, and the job still ends with the picture it was asked for.
 TEST_F(WholePictureTest, TheNextImageShowsWhileACopyOrPrintHoldsThePicture) {
+  testsupport::ClipboardLock clipboard;
   ASSERT_NO_FATAL_FAILURE(OpenBig(L"big.png", false, 0));
   ASSERT_NO_FATAL_FAILURE(WaitForTheSourceCache());
   const Raster want = file_pixels_turned(path_, 0);
@@ -1335,6 +1343,7 @@ std::vector<std::wstring> new_print_files(const std::vector<std::wstring>& earli
 // the source cache (as a worker leaves them there before the hand-over); once the next picture is
 // shown they take that one.
 TEST_F(WholePictureTest, UntilTheHandOverTheActionsTakeThePictureOnScreen) {
+  testsupport::ClipboardLock clipboard;
   const WallpaperKept kept;
   const int w = 400, h = 300;
   const std::wstring first = dir_.Write(L"d1.png", testsupport::EncodePngWic(noise_bgra(w, h, 21), w, h));
@@ -1538,6 +1547,7 @@ TEST_F(WholePictureTest, APictureTooLargeToReadWholeBecomesAWallpaperCoveringThe
 // screen and Ctrl + Shift + C copies its file. The next picture then comes with its own turn, at
 // the 1:1 asked for meanwhile, and the loading state ends.
 TEST_F(MainWindowControls, UntilTheNextPictureIsUpThePhotoOnScreenKeepsItsTurn) {
+  testsupport::ClipboardLock clipboard;
   ASSERT_EQ(vips_init("viewer-controls-test"), 0);
   psd_set_cache_dir(dir_.Path() + L"\\");
   struct Restore {

@@ -14,6 +14,7 @@
 #include "decoder/color.h"
 #include "shared/settings/settings.h"
 #include "shared/win/unique_handle.h"
+#include "tests/support/clipboard_lock.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/system_input.h"
 #include "tests/support/text_width.h"
@@ -818,6 +819,7 @@ TEST_F(SecondaryWindowsTest, EscapeFromAnyWindowClosesTheOneOnTopAndTheViewerEnd
 // ---- licences window ----
 
 TEST_F(SecondaryWindowsTest, LicencesOpenOnceCopyAndCloseWithEsc) {
+  testsupport::ClipboardLock clipboard;
   settings_window_show();
   show_licenses_window();
   const uint64_t first = licenses_window();
