@@ -4,7 +4,6 @@
 #include <wincodec.h>
 #include <wrl/client.h>
 
-
 #include "shared/settings/settings.h"
 #include "shared/win/thread.h"
 #include "shared/win/unique_handle.h"
