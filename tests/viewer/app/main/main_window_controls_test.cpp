@@ -668,9 +668,11 @@ class HookGate {
     static HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     return event;
   }
+  // No bound of its own: the test opens the gate, or the gate's end does, however long the keys
+  // pressed meanwhile take on a busy machine (a bound let reads through mid-test).
   static void Wait() {
     ++reads_;
-    WaitForSingleObject(Event(), 30000);
+    WaitForSingleObject(Event(), INFINITE);
   }
   static inline std::atomic<int> reads_{0};
 };
