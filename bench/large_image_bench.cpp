@@ -1,16 +1,21 @@
-// Benchmark of the tiled display: for generated pyramid TIFFs of 100, 400 and 1600 megapixels and
-// a 400-megapixel plain (strip) TIFF, the time from the open request to the first frame with the
-// preview, the time from a zoom to full resolution until every visible tile is sharp, a scripted
+// Benchmark of the tiled display: for generated pyramid TIFFs of 100, 400 and 1600 megapixels, a
+// 400-megapixel plain (strip) TIFF and a 400-megapixel TIFF of one page in tiles (no reduced
+// pages), the time from the open request to the first frame with the preview and until the open is
+// at rest, the time from a zoom to full resolution until every visible tile is sharp, a scripted
 // pan across the whole image at full resolution (the median and spread of one step, and where a
-// step's time goes), the process's peak memory and where its memory is after the pan. Each image
-// runs in a child process of its own, so each peak is that image's alone.
+// step's time goes), the process's peak memory and temporary files and where its memory is after
+// the pan. Each image runs in a child process of its own, so each peak is that image's alone.
 //
-//   bench_large_image.exe [--quick] [--keep FOLDER] [--only NAME] [--steps]
-//                                     generate, run the images, print the tables; --steps also
-//                                     prints every pan step's parts on stderr
+//   bench_large_image.exe [--quick] [--huge] [--keep FOLDER] [--only NAME] [--steps]
+//                                     generate, run the images, print the tables; --huge adds
+//                                     1250-megapixel TIFFs in tiles and in strips (also runnable
+//                                     alone with --only); --steps also prints every pan step's
+//                                     parts on stderr
 //   bench_large_image.exe --one PATH [--steps]           (child) one image, four lines of figures
 #include <windows.h>
 #include <psapi.h>
+
+#include <cwchar>
 
 #include <vips/vips.h>
 
@@ -97,11 +102,29 @@ double committed_mib() {
   return static_cast<double>(pmc.PagefileUsage) / 1048576.0;
 }
 
-// The process's committed memory sampled every 2 ms on a thread of its own: Wine reports the
-// current figure as the peak, so the peak is watched rather than asked for.
+// The bytes of the files in the temporary folder (not its subfolders), where libvips and the
+// viewer keep decoded pictures that do not fit in memory.
+double temp_files_mib() {
+  wchar_t dir[MAX_PATH + 1];
+  const DWORD n = GetTempPathW(MAX_PATH + 1, dir);
+  if (n == 0 || n > MAX_PATH) return 0;
+  WIN32_FIND_DATAW found;
+  const win::UniqueFind find(FindFirstFileW((std::wstring(dir, n) + L"*").c_str(), &found));
+  if (!find) return 0;
+  uint64_t bytes = 0;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      bytes += (uint64_t(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+  } while (FindNextFileW(find.get(), &found));
+  return static_cast<double>(bytes) / 1048576.0;
+}
+
+// The process's committed memory sampled every 2 ms on a thread of its own (Wine reports the
+// current figure as the peak, so the peak is watched rather than asked for), and the temporary
+// folder's files every 50 ms, above what they were at the start.
 class PeakWatch {
  public:
-  PeakWatch() : thread_([this] { run(); }) {}
+  PeakWatch() : tempBase_(temp_files_mib()), thread_([this] { run(); }) {}
   ~PeakWatch() {
     stop_.store(true);
     thread_.join();
@@ -110,22 +133,30 @@ class PeakWatch {
     sample();
     return peak_.load();
   }
+  double tempPeak() {
+    sampleTemp();
+    return tempPeak_.load();
+  }
 
  private:
-  void sample() {
-    const double now = committed_mib();
-    double seen = peak_.load();
-    while (now > seen && !peak_.compare_exchange_weak(seen, now)) {
+  static void raise(std::atomic<double>& peak, double now) {
+    double seen = peak.load();
+    while (now > seen && !peak.compare_exchange_weak(seen, now)) {
     }
   }
+  void sample() { raise(peak_, committed_mib()); }
+  void sampleTemp() { raise(tempPeak_, temp_files_mib() - tempBase_); }
   void run() {
-    while (!stop_.load()) {
+    for (int i = 0; !stop_.load(); ++i) {
       sample();
+      if (i % 25 == 0) sampleTemp();
       Sleep(2);
     }
   }
+  const double tempBase_;
   std::atomic<bool> stop_{false};
   std::atomic<double> peak_{0};
+  std::atomic<double> tempPeak_{0};
   std::thread thread_;
 };
 
@@ -212,6 +243,7 @@ void print_spread(const std::vector<double>& v) {
 
 // The child: one image. Prints four lines:
 //   open_ms open_rest_ms zoom_sharp_ms zoom_rest_ms pan_ms pan_steps base_mib peak_mib cache_mib end_mib cpu_s
+//   temp_peak_mib
 //   pan step until sharp: median p25 p75 min max
 //   pan step until rest: median p25 p75 min max
 //   parts of a pan step (medians): debounce toWorker reads readEach taken upload settle paint tiles
@@ -297,9 +329,9 @@ int run_one(const wchar_t* path, bool perStep) {
   // Where the peak was reached, on stderr so the parent's table stays as it is.
   std::fprintf(stderr, "  %ls: peak MiB after open %.1f, after the zoom %.1f, after the pan %.1f; committed now %.1f\n",
                path, peakOpen, peakSharp, watch.peak(), committed_mib());
-  std::printf("%.0f %.0f %.0f %.0f %.0f %zu %.1f %.1f %.1f %.1f %.2f\n", openMs, openRestMs, zoom.sharp, zoom.total, panMs,
-              steps.size(), base, watch.peak(), static_cast<double>(controller.tileCacheBytes()) / 1048576.0,
-              committed_mib(), cpu_seconds());
+  std::printf("%.0f %.0f %.0f %.0f %.0f %zu %.1f %.1f %.1f %.1f %.2f %.1f\n", openMs, openRestMs, zoom.sharp, zoom.total,
+              panMs, steps.size(), base, watch.peak(), static_cast<double>(controller.tileCacheBytes()) / 1048576.0,
+              committed_mib(), cpu_seconds(), watch.tempPeak());
   print_spread(column(steps, &Step::sharp));
   print_spread(column(steps, &Step::total));
   for (double Step::*part : {&Step::debounce, &Step::toWorker, &Step::reads, &Step::readEach, &Step::taken,
@@ -336,7 +368,8 @@ int run_one(const wchar_t* path, bool perStep) {
 }
 
 struct Figures {
-  double openMs = 0, openRestMs = 0, sharpMs = 0, restMs = 0, panMs = 0, base = 0, peak = 0, cache = 0, end = 0, cpu = 0;
+  double openMs = 0, openRestMs = 0, sharpMs = 0, restMs = 0, panMs = 0, base = 0, peak = 0, cache = 0, end = 0, cpu = 0,
+         temp = 0;
   int steps = 0;
   double sharp[5] = {};  // a pan step until sharp: median, p25, p75, min, max
   double rest[5] = {};   // the same until the flow rests
@@ -372,8 +405,8 @@ Figures run_child(const std::wstring& self, const std::wstring& path, bool perSt
   const char* p = out.c_str();
   int used = 0;
   f.ok = code == 0 &&
-         std::sscanf(p, "%lf %lf %lf %lf %lf %d %lf %lf %lf %lf %lf%n", &f.openMs, &f.openRestMs, &f.sharpMs,
-                     &f.restMs, &f.panMs, &f.steps, &f.base, &f.peak, &f.cache, &f.end, &f.cpu, &used) == 11;
+         std::sscanf(p, "%lf %lf %lf %lf %lf %d %lf %lf %lf %lf %lf %lf%n", &f.openMs, &f.openRestMs, &f.sharpMs,
+                     &f.restMs, &f.panMs, &f.steps, &f.base, &f.peak, &f.cache, &f.end, &f.cpu, &f.temp, &used) == 12;
   p += used;
   for (double& v : f.sharp) f.ok = f.ok && std::sscanf(p, "%lf%n", &v, &used) == 1 && (p += used);
   for (double& v : f.rest) f.ok = f.ok && std::sscanf(p, "%lf%n", &v, &used) == 1 && (p += used);
@@ -387,13 +420,14 @@ Figures run_child(const std::wstring& self, const std::wstring& path, bool perSt
 int wmain(int argc, wchar_t** argv) {
   if (argc >= 3 && std::wcscmp(argv[1], L"--one") == 0)
     return run_one(argv[2], argc >= 4 && std::wcscmp(argv[3], L"--steps") == 0);
-  bool quick = false, perStep = false;
+  bool quick = false, perStep = false, huge = false;
   std::wstring folder, only;
   for (int i = 1; i < argc; ++i) {
     if (std::wcscmp(argv[i], L"--quick") == 0) quick = true;
     if (std::wcscmp(argv[i], L"--keep") == 0 && i + 1 < argc) folder = argv[++i];
     if (std::wcscmp(argv[i], L"--only") == 0 && i + 1 < argc) only = argv[++i];
     if (std::wcscmp(argv[i], L"--steps") == 0) perStep = true;
+    if (std::wcscmp(argv[i], L"--huge") == 0) huge = true;
   }
   if (vips_init("talvo-bench")) return 1;
   wchar_t tmp[MAX_PATH];
@@ -405,18 +439,27 @@ int wmain(int argc, wchar_t** argv) {
   wchar_t self[MAX_PATH];
   GetModuleFileNameW(nullptr, self, MAX_PATH);
 
+  using testsupport::PatternLayout;
   struct Image {
     const wchar_t* name;
     int w, h;
-    bool pyramid;
+    PatternLayout layout;
   };
   // One shape (4:1) for all, so the first level's size follows the view alone; 10000 x 10000
   // would be shown whole (a side of at most 16384 never tiles).
-  std::vector<Image> images = {{L"pyr-100mp.tif", 20000, 5000, true},
-                               {L"pyr-400mp.tif", 40000, 10000, true},
-                               {L"pyr-1600mp.tif", 80000, 20000, true},
-                               {L"plain-400mp.tif", 40000, 10000, false}};
-  if (quick) images = {{L"pyr-100mp.tif", 20000, 5000, true}, {L"pyr-400mp.tif", 40000, 10000, true}};
+  std::vector<Image> images = {{L"pyr-100mp.tif", 20000, 5000, PatternLayout::Pyramid},
+                               {L"pyr-400mp.tif", 40000, 10000, PatternLayout::Pyramid},
+                               {L"pyr-1600mp.tif", 80000, 20000, PatternLayout::Pyramid},
+                               {L"plain-400mp.tif", 40000, 10000, PatternLayout::Strips},
+                               {L"tiled-400mp.tif", 40000, 10000, PatternLayout::TilesLzw}};
+  if (quick) images = {{L"pyr-100mp.tif", 20000, 5000, PatternLayout::Pyramid},
+                       {L"pyr-400mp.tif", 40000, 10000, PatternLayout::Pyramid}};
+  // Larger than the memory's budget on most machines (5 GB of pixels): decoded to disc when in
+  // strips. Written once into the kept folder, 1.3 GB each.
+  const std::vector<Image> hugeImages = {{L"tiled-1250mp.tif", 50000, 25000, PatternLayout::TilesLzw},
+                                         {L"strips-1250mp.tif", 50000, 25000, PatternLayout::StripsLzw}};
+  for (const Image& im : hugeImages)
+    if (huge || only == im.name) images.push_back(im);
   std::printf("tile cache limit %.0f MiB; peak = the highest committed memory sampled every 2 ms, end = at the end\n",
               LargeImageController::kTileCacheBudget / 1048576.0);
   std::vector<std::pair<std::wstring, Figures>> done;
@@ -427,7 +470,8 @@ int wmain(int argc, wchar_t** argv) {
     if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
       // Written under another name first, so an interrupted run never leaves a file that looks done.
       const std::wstring part = path + L".part";
-      if (!testsupport::WritePatternTiff(part, im.w, im.h, im.pyramid, true) || !MoveFileExW(part.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      if (!testsupport::WritePatternTiff(part, im.w, im.h, im.layout, true) ||
+          !MoveFileExW(part.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         std::printf("%-16ls generation failed: %s\n", im.name, vips_error_buffer());
         vips_error_clear();
         continue;
@@ -442,12 +486,12 @@ int wmain(int argc, wchar_t** argv) {
         continue;
       }
       if (done.empty())
-        std::printf("%-16s %6s %8s %8s %9s %8s %6s %9s %8s %8s %8s %8s %7s\n", "image", "gen s", "open ms",
+        std::printf("%-17s %6s %8s %8s %9s %8s %6s %9s %8s %8s %8s %8s %7s %8s\n", "image", "gen s", "open ms",
                     "rest ms", "sharp ms", "rest ms", "steps", "pan ms", "baseMiB", "peakMiB", "endMiB", "cacheMiB",
-                    "cpu s");
-      std::printf("%-16ls %6.1f %8.0f %8.0f %9.0f %8.0f %6d %9.0f %8.1f %8.1f %8.1f %8.1f %7.1f\n", im.name,
+                    "cpu s", "tempMiB");
+      std::printf("%-17ls %6.1f %8.0f %8.0f %9.0f %8.0f %6d %9.0f %8.1f %8.1f %8.1f %8.1f %7.1f %8.0f\n", im.name,
                   run ? 0.0 : gen, f.openMs, f.openRestMs, f.sharpMs, f.restMs, f.steps, f.panMs, f.base, f.peak,
-                  f.end, f.cache, f.cpu);
+                  f.end, f.cache, f.cpu, f.temp);
       std::fflush(stdout);
       done.push_back({im.name, f});
     }

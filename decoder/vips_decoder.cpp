@@ -32,6 +32,7 @@ struct VipsDecoderState {
     int page, width, height;
   };
   std::vector<Page> pages;        // TIFF reduced levels, largest first, page 0 included
+  bool tiled = false;             // a TIFF whose reads decode only the tiles they cover
   std::map<int, VImage> levels;   // display-ready level images by level key
   bool fromMemory = false;        // levels[1] is the whole image, already display-ready
   VImage sequential;              // openSequential's image
@@ -165,7 +166,12 @@ bool VipsDecoder::open(const wchar_t* path) {
       close();
       return false;
     }
-    if (format == tvdec::Format::Tiff) tvdec::find_pages(*state_, base);
+    if (format == tvdec::Format::Tiff) {
+      tvdec::find_pages(*state_, base);
+      // libvips reads a tiled TIFF lazily, tile by tile; one in strips it decodes whole on the
+      // first random read.
+      state_->tiled = (vips_foreign_flags("tiffload", state_->path.c_str()) & VIPS_FOREIGN_PARTIAL) != 0;
+    }
     return true;
   } catch (...) {
     tvdec::vips_forget_errors();
@@ -279,6 +285,7 @@ bool VipsDecoder::decodeRegionInto(int x, int y, int w, int h, int outW, int out
 ImageDecoder::Access VipsDecoder::access() const {
   const VipsDecoderState& s = *state_;
   if (s.format == tvdec::Format::Tiff && s.pages.size() > 1) return Access::Pyramid;
+  if (s.format == tvdec::Format::Tiff && s.tiled) return Access::InPlace;
   if (s.format == tvdec::Format::Jpeg && !s.fromMemory) return Access::ShrinksOnLoad;
   return Access::Whole;
 }

@@ -1,14 +1,19 @@
 // Decoder objects: region reads (scaled, clipped, from pyramid levels, touching only the tiles
-// they need, into the caller's block) and the top-down strip pass.
+// they need, into the caller's block), what a full-resolution read needs of each kind of file, and
+// the top-down strip pass and its cancel.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "tests/decoder/decoder_test_util.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/tiff_builder.h"
+#include "tests/support/tiff_writer.h"
 
 namespace {
 
@@ -144,10 +149,11 @@ std::vector<uint8_t> ZlibStored(const std::vector<uint8_t>& data) {
 }
 
 // A tiled, deflate-compressed TIFF of 40000 x 40000 pixels in 128-pixel tiles with a
-// 20000 x 20000 second page, written by hand: every tile of a level points at the same stored
-// block (red on the full level, blue on the second), so the file stays small while decoding it
-// whole would take 6.4 GB. Region reads must come back at once, from the right level.
-std::vector<uint8_t> HugeTwoLevelTiff() {
+// 20000 x 20000 second page (unless `reducedPage` is false), written by hand: every tile of a
+// level points at the same stored block (red on the full level, blue on the second), so the file
+// stays small while decoding it whole would take 6.4 GB. Region reads must come back at once,
+// from the right level.
+std::vector<uint8_t> HugeTiledTiff(bool reducedPage = true) {
   using testsupport::IfdBuilder;
   const uint32_t tile = 128;
   std::vector<uint8_t> out = {'I', 'I', 42, 0, 0, 0, 0, 0};
@@ -167,6 +173,13 @@ std::vector<uint8_t> HugeTwoLevelTiff() {
     return ifd;
   };
   IfdBuilder full = addLevel(40000, 255, 0, 0, false);
+  if (!reducedPage) {
+    const uint32_t at = uint32_t(out.size());
+    const auto a = full.Serialize(at, 0);
+    out.insert(out.end(), a.begin(), a.end());
+    testsupport::PutU32At(out, 4, at);
+    return out;
+  }
   IfdBuilder half = addLevel(20000, 0, 0, 255, true);
   const uint32_t fullAt = uint32_t(out.size());
   const uint32_t halfAt = fullAt + uint32_t(full.Size());
@@ -178,7 +191,7 @@ std::vector<uint8_t> HugeTwoLevelTiff() {
 }
 
 TEST_F(RegionTest, HugeTiledPyramidOpensForRegionReadsFromTheRightLevel) {
-  const std::wstring path = dir_.Write(L"pyramid.tif", HugeTwoLevelTiff());
+  const std::wstring path = dir_.Write(L"pyramid.tif", HugeTiledTiff());
   int w = 0, h = 0;
   ASSERT_EQ(tv_probe(path.c_str(), &w, &h), 1);
   EXPECT_EQ(w, 40000);
@@ -202,6 +215,71 @@ TEST_F(RegionTest, HugeTiledPyramidOpensForRegionReadsFromTheRightLevel) {
   Block quarter{d->decodeRegion(0, 0, 2048, 2048, 512, 512, &gw, &gh, 0)};
   ASSERT_NE(quarter.p, nullptr);
   EXPECT_TRUE(Near(dectest::At(quarter.p, 512, 100, 100), dectest::kBlue, 0));
+}
+
+// What a full-resolution read of each kind of file needs, which decides whether the viewer decodes
+// a huge picture whole before its tiles: nothing more than its own tiles for a tiled TIFF, with or
+// without reduced pages; the whole image for a TIFF in strips or a PNG; a JPEG shrinks on load.
+// The tiled TIFF without reduced pages reads a tile at once, never decoding its 6.4 GB whole.
+TEST_F(RegionTest, AccessTellsWhatAFullResolutionReadNeeds) {
+  testsupport::TiffLayout strips, tiles;
+  tiles.tileSide = 64;
+  const std::wstring png = dir_.Path() + L"\\q.png", jpeg = dir_.Path() + L"\\q.jpg";
+  dectest::Save(dectest::Quadrants(64, 48), png);
+  dectest::Save(dectest::Quadrants(64, 48), jpeg);
+  const struct Case {
+    std::wstring path;
+    ImageDecoder::Access access;
+  } cases[] = {
+      {dir_.Write(L"pyramid.tif", HugeTiledTiff(true)), ImageDecoder::Access::Pyramid},
+      {dir_.Write(L"tiled.tif", HugeTiledTiff(false)), ImageDecoder::Access::InPlace},
+      {dir_.Write(L"small_tiles.tif", testsupport::WriteTiff(tiles)), ImageDecoder::Access::InPlace},
+      {dir_.Write(L"strips.tif", testsupport::WriteTiff(strips)), ImageDecoder::Access::Whole},
+      {png, ImageDecoder::Access::Whole},
+      {jpeg, ImageDecoder::Access::ShrinksOnLoad},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(dectest::Utf8(c.path));
+    auto d = openImageDecoder(c.path.c_str());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->access(), c.access);
+  }
+  auto tiled = openImageDecoder(cases[1].path.c_str());
+  ASSERT_NE(tiled, nullptr);
+  int gw = 0, gh = 0;
+  Block tile{tiled->decodeRegion(39000, 39000, 512, 512, 512, 512, &gw, &gh, 0)};
+  ASSERT_NE(tile.p, nullptr);
+  EXPECT_TRUE(Near(dectest::At(tile.p, 512, 300, 300), dectest::kRed, 0));
+}
+
+// A cancel raised while a pass into the caller's block is writing stops it there: the pass fails
+// and its last rows are never written.
+TEST_F(RegionTest, ACancelRaisedWhileAPassWritesStopsItBeforeItsEnd) {
+  const int w = 1000, h = 30000;
+  const std::wstring path = dir_.Path() + L"\\long.png";
+  dectest::Save(dectest::Quadrants(w, h), path);
+  VipsDecoder d;
+  ASSERT_TRUE(d.openSequential(path.c_str()));
+  int cancel = 0;
+  d.setCancel(&cancel);
+  std::vector<uint8_t> block(size_t(w) * h * 4, 0);
+  uint8_t* firstAlpha = block.data() + 3;
+  std::atomic<bool> passEnded{false}, sawWriting{false};
+  std::thread watcher([&] {
+    // Raises the flag as soon as the first row is in: the pass is writing then.
+    while (!passEnded.load() && __atomic_load_n(firstAlpha, __ATOMIC_RELAXED) == 0) {
+    }
+    if (passEnded.load()) return;
+    sawWriting.store(true);
+    __atomic_store_n(&cancel, 1, __ATOMIC_SEQ_CST);
+  });
+  const bool whole = d.decodeFullInto(block.data(), block.size());
+  passEnded.store(true);
+  watcher.join();
+  ASSERT_TRUE(sawWriting.load());
+  EXPECT_FALSE(whole);
+  const uint8_t* last = block.data() + size_t(h - 1) * w * 4;
+  EXPECT_TRUE(std::all_of(last, last + size_t(w) * 4, [](uint8_t v) { return v == 0; })) << "the pass ran to its end";
 }
 
 TEST_F(RegionTest, StripsComeTopDownOnTheCallingThread) {

@@ -29,6 +29,18 @@ std::mutex g_whole_gate;
 std::atomic<int> g_running{0};
 std::atomic<uint64_t> g_fixed_budget{0};  // tests' budget in place of the free memory's share
 std::atomic<void (*)()> g_first_read_hook{nullptr};
+std::atomic<void (*)(const DiscPass&)> g_disc_pass_hook{nullptr};
+
+void tell_disc_pass(const uint8_t* pixels, uint64_t bytes, void* handle, bool ended) {
+  void (*hook)(const DiscPass&) = g_disc_pass_hook.load();
+  if (!hook) return;
+  DiscPass pass;
+  pass.pixels = pixels;
+  pass.bytes = bytes;
+  pass.file = disc_pixel_buffer_file(handle);
+  pass.ended = ended;
+  hook(pass);
+}
 
 void publish(FirstReadJob& job, FirstReadJob::Stage stage) {
   job.stage.store(stage);
@@ -101,7 +113,10 @@ bool decode_whole_to_disc(FirstReadJob& job) {
     if (!pixels) {
       failure = "not held, no room in the temporary folder";
     } else {
-      if (decoder.decodeFullInto(pixels, bytes) && !job.cancelled()) {
+      tell_disc_pass(pixels, bytes, handle, false);
+      const bool decoded = decoder.decodeFullInto(pixels, bytes);
+      tell_disc_pass(pixels, bytes, handle, true);
+      if (decoded && !job.cancelled()) {
         // The cache owns the buffer from here on, or frees it (and its file) when a newer load
         // emptied it meanwhile.
         held = source_cache().storeDiscSince(job.sourceEpoch, job.path.c_str(), pixels, handle, job.fullWidth,
@@ -154,7 +169,8 @@ void read_first(FirstReadJob& job) {
 
   const ImageDecoder::Access access = decoder->access();
   const uint64_t budget = whole_decode_budget();
-  const bool wholeNeeded = access != ImageDecoder::Access::Pyramid;
+  // A pyramid's tiles come from its pages, a tiled picture's from its own tiles where they lie.
+  const bool wholeNeeded = access == ImageDecoder::Access::ShrinksOnLoad || access == ImageDecoder::Access::Whole;
   const bool holdWhole = wholeNeeded && bytes <= budget;
   // The first frame first: a reduced read passes over the picture once but writes only the small
   // frame. The whole decode of a picture without reduced pages writes every pixel (1.6 GB for
@@ -180,6 +196,8 @@ void read_first(FirstReadJob& job) {
 void set_first_read_hook(void (*hook)()) { g_first_read_hook.store(hook); }
 
 void set_whole_decode_budget(uint64_t bytes) { g_fixed_budget.store(bytes); }
+
+void set_disc_pass_hook(void (*hook)(const DiscPass&)) { g_disc_pass_hook.store(hook); }
 
 uint64_t whole_decode_budget() {
   if (const uint64_t fixed = g_fixed_budget.load()) return fixed;

@@ -3,8 +3,9 @@
 // frame (a reduced read of the whole picture at the level the view needs).
 //
 // A picture with reduced pages (a pyramid TIFF) reads its first frame from a small page, and the
-// tile workers read the file where their tiles lie. Any other picture needs the whole image decoded
-// for each full-resolution read: its first frame is a reduced read (shrunk on load for a JPEG, one
+// tile workers read the file where their tiles lie; so do they for a tiled picture without reduced
+// pages (a tiled TIFF of one page), whose first frame is one reduced pass over the file. Any other
+// picture needs the whole image decoded for each full-resolution read: its first frame is a reduced read (shrunk on load for a JPEG, one
 // pass writing only the small frame otherwise), then it is decoded once, here, into the source
 // cache, where every tile is cut from memory; the tiles wait for that decode. A picture too large
 // to hold in memory is decoded once, top-down, into a mapped temporary file of its own
@@ -74,3 +75,15 @@ void set_first_read_hook(void (*hook)());
 // A fixed budget in place of that share; 0 returns to it. Tests make a small picture take the
 // road of one too large for memory.
 void set_whole_decode_budget(uint64_t bytes);
+
+// A decode to disc as the first read's thread sees it: the mapped buffer it writes, its size and
+// its temporary file; `ended` once the pass has returned, before the buffer may go.
+struct DiscPass {
+  const uint8_t* pixels = nullptr;
+  uint64_t bytes = 0;
+  std::wstring file;
+  bool ended = false;
+};
+// Called on the first read's thread as each decode to disc begins and as it ends (null: none).
+// Tests watch the pass write through it.
+void set_disc_pass_hook(void (*hook)(const DiscPass&));

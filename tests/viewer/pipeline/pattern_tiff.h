@@ -11,10 +11,13 @@
 
 namespace testsupport {
 
-// Writes the pattern as a TIFF: a tiled pyramid with JPEG tiles, or one deflated image; BigTIFF
-// when asked (pictures past 4 GiB need it). False (with libvips' error buffer filled) when it could
-// not be written.
-inline bool WritePatternTiff(const std::wstring& path, int w, int h, bool pyramid, bool bigTiff = false) {
+// How the pattern is laid out in the file: one deflated image in strips, the same LZW coded, a
+// tiled pyramid with JPEG tiles, or one page of LZW-coded 256-pixel tiles without reduced pages.
+enum class PatternLayout { Strips, StripsLzw, Pyramid, TilesLzw };
+
+// Writes the pattern as a TIFF of that layout; BigTIFF when asked (pictures past 4 GiB need it).
+// False (with libvips' error buffer filled) when it could not be written.
+inline bool WritePatternTiff(const std::wstring& path, int w, int h, PatternLayout layout, bool bigTiff = false) {
   const int units = WideCharToMultiByte(CP_UTF8, 0, path.c_str(), -1, nullptr, 0, nullptr, nullptr);
   std::string p(units > 0 ? units - 1 : 0, '\0');
   if (units > 1) WideCharToMultiByte(CP_UTF8, 0, path.c_str(), -1, p.data(), units, nullptr, nullptr);
@@ -29,14 +32,31 @@ inline bool WritePatternTiff(const std::wstring& path, int w, int h, bool pyrami
   ok = ok && !vips_bandjoin(bands, &t[10], 3, nullptr) && !vips_cast_uchar(t[10], &t[11], nullptr);
   if (ok) {
     const gboolean big = bigTiff ? TRUE : FALSE;
-    ok = pyramid ? !vips_tiffsave(t[11], p.c_str(), "tile", TRUE, "tile_width", 256, "tile_height", 256, "pyramid",
-                                  TRUE, "compression", VIPS_FOREIGN_TIFF_COMPRESSION_JPEG, "Q", 85, "bigtiff", big,
-                                  nullptr)
-                 : !vips_tiffsave(t[11], p.c_str(), "compression", VIPS_FOREIGN_TIFF_COMPRESSION_DEFLATE, "bigtiff",
-                                  big, nullptr);
+    switch (layout) {
+      case PatternLayout::Pyramid:
+        ok = !vips_tiffsave(t[11], p.c_str(), "tile", TRUE, "tile_width", 256, "tile_height", 256, "pyramid", TRUE,
+                            "compression", VIPS_FOREIGN_TIFF_COMPRESSION_JPEG, "Q", 85, "bigtiff", big, nullptr);
+        break;
+      case PatternLayout::TilesLzw:
+        ok = !vips_tiffsave(t[11], p.c_str(), "tile", TRUE, "tile_width", 256, "tile_height", 256, "compression",
+                            VIPS_FOREIGN_TIFF_COMPRESSION_LZW, "bigtiff", big, nullptr);
+        break;
+      case PatternLayout::Strips:
+      case PatternLayout::StripsLzw:
+        ok = !vips_tiffsave(t[11], p.c_str(), "compression",
+                            layout == PatternLayout::Strips ? VIPS_FOREIGN_TIFF_COMPRESSION_DEFLATE
+                                                            : VIPS_FOREIGN_TIFF_COMPRESSION_LZW,
+                            "bigtiff", big, nullptr);
+        break;
+    }
   }
   g_object_unref(base);
   return ok;
+}
+
+// A tiled pyramid (true) or one deflated image in strips (false).
+inline bool WritePatternTiff(const std::wstring& path, int w, int h, bool pyramid, bool bigTiff = false) {
+  return WritePatternTiff(path, w, h, pyramid ? PatternLayout::Pyramid : PatternLayout::Strips, bigTiff);
 }
 
 }  // namespace testsupport
