@@ -14,6 +14,7 @@
 #include <windows.h>
 #include <process.h>
 
+#include <atomic>
 #include <exception>
 #include <new>
 #include <type_traits>
@@ -25,8 +26,12 @@ namespace win {
 
 namespace thread_detail {
 
+inline std::atomic<bool> g_refuse_starts{false};
+
+// noexcept: an exception leaving the callable ends the program through std::terminate, as it
+// does for a std::thread, instead of unwinding into the C runtime's thread start.
 template <typename Fn>
-unsigned __stdcall run(void* box) {
+unsigned __stdcall run(void* box) noexcept {
   Fn* fn = static_cast<Fn*>(box);
   (*fn)();
   delete fn;
@@ -38,6 +43,7 @@ unsigned __stdcall run(void* box) {
 template <typename F>
 HANDLE start(F&& fn) {
   using Fn = std::decay_t<F>;
+  if (g_refuse_starts.load()) return nullptr;
   Fn* box = new (std::nothrow) Fn(std::forward<F>(fn));
   if (!box) return nullptr;
   // _beginthreadex rather than CreateThread: the C runtime sets the thread up for itself.
@@ -50,6 +56,10 @@ HANDLE start(F&& fn) {
 }
 
 }  // namespace thread_detail
+
+// Tests: while set, every start here finds no thread to be had, so the callers' ways out of that
+// can be tried.
+inline void set_thread_starts_refused(bool refused) { thread_detail::g_refuse_starts.store(refused); }
 
 class Thread {
  public:

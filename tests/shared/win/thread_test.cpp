@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <exception>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -65,6 +68,29 @@ TEST(WinThread, JoinWaitsForTheFunctionAndTheCallableGoesWithItsThread) {
   std::weak_ptr<int> watch = letGo;
   ASSERT_TRUE(win::start_detached([p = std::move(letGo)] {}));
   EXPECT_TRUE(wait_for([&] { return watch.expired(); }));
+}
+
+// The death test's child ends through this with its own code, so the test tells an end through
+// std::terminate from a crash of the C runtime's thread start.
+[[noreturn]] void exit_from_terminate() { _exit(42); }
+
+TEST(WinThreadDeathTest, AnExceptionLeavingTheFunctionEndsTheProgramThroughTerminate) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const bool letGo : {false, true}) {
+    SCOPED_TRACE(letGo);
+    EXPECT_EXIT(
+        {
+          std::set_terminate(&exit_from_terminate);
+          if (letGo) {
+            win::start_detached([] { throw std::runtime_error("lost"); });
+            Sleep(60000);  // a bound, not a wait: the thread ends the program long before
+            _exit(1);
+          }
+          win::Thread thread([] { throw std::runtime_error("lost"); });
+          thread.join();
+        },
+        testing::ExitedWithCode(42), "");
+  }
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "shared/win/thread.h"
 #include "toolkit/api/ui_api.h"
 #include "toolkit/markup/ui_markup.h"
 #include "toolkit/widgets/label.h"
@@ -31,7 +31,7 @@ struct InfoWindowState {
   bool visible = false;
   std::wstring last_path;  // the file of the last refresh; empty before the first
   bool refreshed = false;   // a refresh has run (with or without a file)
-  std::thread reader;       // the current reader until joined
+  win::Thread reader;       // the current reader until joined; let go when a refresh outdates it
   UINT_PTR poll_timer = 0;
   ui::UiMarkup markup;
   WNDPROC toolkit_proc = nullptr;
@@ -120,8 +120,9 @@ void refresh_info_panel() {
     return;
   }
   s.last_path = path;
-  s.reader = std::thread(read_image_info, std::wstring(path), request);
-  s.poll_timer = SetTimer(nullptr, 0, 50, info_poll_timer);
+  s.reader = win::Thread([p = std::wstring(path), request] { read_image_info(p, request); });
+  // No thread: the fields keep their placeholders until the next refresh.
+  if (s.reader.joinable()) s.poll_timer = SetTimer(nullptr, 0, 50, info_poll_timer);
 }
 
 LRESULT CALLBACK info_wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
