@@ -49,7 +49,11 @@ void end_failed(const char* method) {
 }
 
 void schedule_conversion(const wchar_t* path, uint32_t generation) {
-  psd_tile_cache::schedule_convert(path, image_target().hwnd, generation);
+  if (!psd_tile_cache::schedule_convert(path, image_target().hwnd, generation)) {
+    memlog_write("psd_tile_cache: no thread for the conversion");
+    end_failed("psd-tiff-new");
+    return;
+  }
   memlog_write("load_current: PSD \xE2\x86\x92 schedule_convert (bg)");
 }
 

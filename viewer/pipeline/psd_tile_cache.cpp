@@ -146,7 +146,7 @@ void psd_cancel() {
   if (g_psd.thread.joinable()) g_psd.thread.detach();
 }
 
-void psd_tile_cache::schedule_convert(const wchar_t* path, HWND window, uint32_t generation) {
+bool psd_tile_cache::schedule_convert(const wchar_t* path, HWND window, uint32_t generation) {
   psd_cancel();
   g_psd.ticket = std::make_shared<ConvertTicket>();
   {
@@ -156,7 +156,10 @@ void psd_tile_cache::schedule_convert(const wchar_t* path, HWND window, uint32_t
   g_psd.thread = win::Thread([p = std::wstring(path ? path : L""), window, generation, ticket = g_psd.ticket] {
     psd_convert_thread(p, window, generation, ticket);
   });
-  if (!g_psd.thread.joinable() && window) PostMessageW(window, WM_LOAD_END, WPARAM(generation), 0);
+  if (g_psd.thread.joinable()) return true;
+  std::lock_guard<std::mutex> lock(g_psd.mutex);
+  g_psd.generation = 0;
+  return false;
 }
 
 bool psd_take_result(uint32_t* generation, std::wstring* tiff, bool* success) {

@@ -32,8 +32,9 @@ std::wstring psd_cached_tiff(const wchar_t* path);
 void psd_discard_cached_tiff(const wchar_t* path);
 
 namespace psd_tile_cache {
-// Cancels any conversion, then converts path on a new thread for this generation.
-void schedule_convert(const wchar_t* path, HWND window, uint32_t generation);
+// Cancels any conversion, then converts path on a new thread for this generation; false, with
+// nothing running and nothing to be reported, when no thread could be had.
+bool schedule_convert(const wchar_t* path, HWND window, uint32_t generation);
 }  // namespace psd_tile_cache
 
 void psd_cancel();

@@ -64,7 +64,11 @@ bool take_shown_picture(ShownPicture* picture, bool reducible = false) {
   if (whole_picture_source(&picture->source)) {
     picture->fromSource = true;
     picture->rotation = picture->source.rotation;
-    return reducible || !picture->source.tooLarge();
+    if (!picture->source.tooLarge()) return true;
+    // Read reduced from its file: a hold would only keep the held copy (a temporary file of the
+    // picture's full size, for one decoded to disc) alive after the picture is left.
+    picture->source.held.reset();
+    return reducible;
   }
   picture->bitmap = shown_bitmap_pixels();
   picture->rotation = view_rotation();
