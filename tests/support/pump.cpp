@@ -37,6 +37,15 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
   }
 }
 
+bool PollUntil(const std::function<bool()>& done, int timeoutMs, int intervalMs) {
+  const ULONGLONG end = GetTickCount64() + ULONGLONG(timeoutMs > 0 ? timeoutMs : 0);
+  while (!done()) {
+    if (GetTickCount64() > end) return done();
+    Sleep(DWORD(intervalMs > 0 ? intervalMs : 1));
+  }
+  return true;
+}
+
 void PumpFor(int ms) {
   const ULONGLONG end = GetTickCount64() + ULONGLONG(ms > 0 ? ms : 0);
   for (;;) {

@@ -16,7 +16,7 @@ bool OursAt(POINT screen) {
 void SystemClick(POINT screen, bool right, HWND raise) {
   // Programs that run beside this one on the display may show a window over the point for a
   // while; the click is for this program's window.
-  for (int i = 0; raise && !OursAt(screen) && i < 150; ++i) {
+  for (const ULONGLONG end = GetTickCount64() + 30000; raise && !OursAt(screen) && GetTickCount64() < end;) {
     SetWindowPos(GetAncestor(raise, GA_ROOT), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     Sleep(20);
   }

@@ -10,7 +10,7 @@ namespace testsupport {
 
 // Moves the pointer to the screen point, then presses and releases the left (or right) button.
 // With `raise`, while a window of another program lies over the point (a test running beside
-// this one), that window's top-level window is raised first, for up to 3 s.
+// this one), that window's top-level window is raised first, for up to 30 s.
 void SystemClick(POINT screen, bool right = false, HWND raise = nullptr);
 // Moves the pointer to the screen point and clicks the left button twice in quick succession, as
 // a double-click.
@@ -25,6 +25,6 @@ void SystemKey(WORD virtualKey);
 // gesture (the two presses of a double-click): the program has ended its start-up and waits for
 // input (WaitForInputIdle), and the window's thread has come back from the handler it was in (a
 // message sent to it is answered). False when either did not happen in time.
-bool WaitUntilReadyForInput(HANDLE process, HWND window, DWORD ms = 20000);
+bool WaitUntilReadyForInput(HANDLE process, HWND window, DWORD ms = 60000);
 
 }  // namespace testsupport

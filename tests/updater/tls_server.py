@@ -8,9 +8,9 @@ writes it to FOLDER/port. A POST is answered with the update check's JSON, a GET
 file: the contents of FOLDER/answer and FOLDER/file when they exist at the time of the request,
 built-in ones otherwise. Each accepted connection adds a line to FOLDER/connections (before its
 TLS handshake); the request line and headers of each request read are appended to
-FOLDER/requests. Ends when FOLDER/stop appears or FOLDER goes, or after a minute whatever
-happens. Its standard streams are let go at once, so it never holds those of the test runner
-open.
+FOLDER/requests. Ends when FOLDER/stop appears or FOLDER goes, or after three minutes (a test's
+own time limit) whatever happens. Its standard streams are let go at once, so it never holds
+those of the test runner open.
 """
 import os
 import socket
@@ -90,7 +90,7 @@ def main():
     with open(os.path.join(folder, "port.tmp"), "w") as f:
         f.write(str(listener.getsockname()[1]))
     os.replace(os.path.join(folder, "port.tmp"), os.path.join(folder, "port"))
-    deadline = time.monotonic() + 60
+    deadline = time.monotonic() + 180
     while (time.monotonic() < deadline and os.path.isdir(folder) and
            not os.path.exists(os.path.join(folder, "stop"))):
         try:
@@ -99,7 +99,7 @@ def main():
             continue
         with open(os.path.join(folder, "connections"), "a") as log:
             log.write("accepted\n")
-        raw.settimeout(10)
+        raw.settimeout(60)  # a client on a busy machine may be slow in its handshake
         try:
             with context.wrap_socket(raw, server_side=True) as conn:
                 answer(conn, folder)

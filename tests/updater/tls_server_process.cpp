@@ -45,7 +45,8 @@ TlsServerProcess::TlsServerProcess() {
   if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return;
   process_.reset(pi.hProcess);
   win::UniqueHandle thread(pi.hThread);
-  for (int i = 0; i < 2000 && port_ == 0; ++i) {
+  // Python starts slowly on a busy machine.
+  for (const ULONGLONG end = GetTickCount64() + 60000; port_ == 0 && GetTickCount64() < end;) {
     const std::string text = slurp(dir_.Path() + L"\\port");
     if (!text.empty()) port_ = std::atoi(text.c_str());
     else Sleep(10);

@@ -342,19 +342,24 @@ TEST_F(UpdaterWindow, TheProgramAsksTheServiceItsSettingsNameAndRefusesAnUntrust
     DWORD pid;
     HWND found;
   } search{pi.dwProcessId, nullptr};
-  for (int i = 0; i < 400 && !search.found; ++i, Sleep(50)) {
-    EnumWindows(
-        [](HWND hwnd, LPARAM p) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(p);
-          DWORD pid = 0;
-          GetWindowThreadProcessId(hwnd, &pid);
-          wchar_t title[64] = L"";
-          GetWindowTextW(hwnd, title, 64);
-          if (pid == s->pid && IsWindowVisible(hwnd) && std::wstring(title) == L"TalvoView 版本更新") s->found = hwnd;
-          return s->found ? FALSE : TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-  }
+  // A busy machine starts a Wine program slowly.
+  testsupport::PollUntil(
+      [&search] {
+        EnumWindows(
+            [](HWND hwnd, LPARAM p) -> BOOL {
+              auto* s = reinterpret_cast<Search*>(p);
+              DWORD pid = 0;
+              GetWindowThreadProcessId(hwnd, &pid);
+              wchar_t title[64] = L"";
+              GetWindowTextW(hwnd, title, 64);
+              if (pid == s->pid && IsWindowVisible(hwnd) && std::wstring(title) == L"TalvoView 版本更新")
+                s->found = hwnd;
+              return s->found ? FALSE : TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr;
+      },
+      60000, 50);
   ASSERT_NE(search.found, nullptr) << "the window never showed";
   RECT client{};
   GetClientRect(search.found, &client);
@@ -368,16 +373,16 @@ TEST_F(UpdaterWindow, TheProgramAsksTheServiceItsSettingsNameAndRefusesAnUntrust
   PostMessageW(search.found, WM_MOUSEMOVE, 0, at);
   PostMessageW(search.found, WM_LBUTTONDOWN, MK_LBUTTON, at);
   PostMessageW(search.found, WM_LBUTTONUP, 0, at);
-  for (int i = 0; i < 400 && server_.Connections() == 0; ++i) Sleep(25);
+  testsupport::PollUntil([this] { return server_.Connections() > 0; }, 60000, 25);
   EXPECT_GE(server_.Connections(), 1) << "the check never reached the configured service";
-  Sleep(500);
+  Sleep(500);  // a while for a request, which may not come
   EXPECT_EQ(server_.Requests(), "");
   wchar_t last[32] = L"";
   GetPrivateProfileStringW(L"update", L"last_check_ts", L"", last, 32, ini.c_str());
   EXPECT_STREQ(last, L"");
 
   PostMessageW(search.found, WM_CLOSE, 0, 0);
-  ASSERT_EQ(WaitForSingleObject(process.get(), 20000), WAIT_OBJECT_0);
+  ASSERT_EQ(WaitForSingleObject(process.get(), 60000), WAIT_OBJECT_0);
   DWORD code = 99;
   GetExitCodeProcess(process.get(), &code);
   EXPECT_EQ(code, 0u);

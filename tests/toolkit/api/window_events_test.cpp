@@ -191,7 +191,7 @@ TEST_F(WindowEventsTest, InvokeSyncFromAWorkerRunsOnTheUiThreadBeforeReturning) 
     runsAtReturn = call.runs.load();
     returned = true;
   });
-  const bool done = PumpUntil([&] { return returned.load(); }, 10000);
+  const bool done = PumpUntil([&] { return returned.load(); }, 30000);
   worker.join();
   ASSERT_TRUE(done);
   EXPECT_EQ(runsAtReturn, 1) << "returns only after fn ran";

@@ -439,7 +439,7 @@ TEST_F(ContextMenuTest, EscapeInTheOwnerClosesTheOpenCascadeFirst) {
   OpenCascade();
   const HWND popup = top->PopupWindow();
   testsupport::SystemClick(testsupport::ScreenPointOf(popup, 30, int(RowMid(*top, 1))));  // the separator
-  testsupport::PumpFor(100);
+  testsupport::PumpFor(100);  // a while for the click to change something, which it may not
   EXPECT_EQ(GetActiveWindow(), owner);
   ASSERT_TRUE(top->IsVisible());
 

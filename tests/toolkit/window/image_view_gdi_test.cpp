@@ -143,7 +143,7 @@ class ImageViewGdiTest : public testsupport::ToolkitWindowTest {
     // Lets every loader thread run to its end, so none is still leaving when the program exits.
     for (const auto& load : loads) {
       WaitDone(load);
-      for (int i = 0; i < 2000 && load.use_count() > 1; ++i) Sleep(5);
+      testsupport::PollUntil([&load] { return load.use_count() == 1; }, 60000, 5);
     }
     view.reset();
     root.reset();
@@ -156,18 +156,16 @@ class ImageViewGdiTest : public testsupport::ToolkitWindowTest {
   static void Pump() { testsupport::PumpOnce(); }
   // Runs the message loop until the view has taken its load; a guard against hanging only.
   bool WaitLoaded() {
-    return testsupport::PumpUntil([this] { return !view->IsLoading(); }, 10000);
+    return testsupport::PumpUntil([this] { return !view->IsLoading(); }, 60000);
   }
   // Waits for the loader to finish without running the message loop.
   static bool WaitDone(const std::shared_ptr<ui::GdiImageLoad>& load) {
-    for (int i = 0; i < 2000; ++i) {
-      {
-        std::lock_guard<std::mutex> lock(load->mutex);
-        if (load->done) return true;
-      }
-      Sleep(5);
-    }
-    return false;
+    return testsupport::PollUntil(
+        [&load] {
+          std::lock_guard<std::mutex> lock(load->mutex);
+          return load->done;
+        },
+        60000, 5);
   }
 
   std::shared_ptr<ui::GdiImageLoad> Track(std::shared_ptr<ui::GdiImageLoad> load) {

@@ -67,7 +67,7 @@ class WindowActivationTest : public testsupport::ToolkitWindowTest {
     testsupport::ShowToolkitWindow(owned, std::make_shared<ui::Widget>());
     w->onKey = [this](int vk) { ownerKeys.push_back(vk); };
     owned->onKey = [this](int vk) { ownedKeys.push_back(vk); };
-    PumpFor(50);
+    PumpUntil([this] { return IsWindowVisible(ownedHwnd) && Above(ownedHwnd, hwnd); });
   }
   void TearDown() override {
     SetCursorPos(saved.x, saved.y);
@@ -92,7 +92,10 @@ TEST_F(WindowActivationTest, ClickingTheOwnerKeepsTheOwnedWindowAboveAndAClickIn
     SCOPED_TRACE(c.name);
     testsupport::SystemClick(testsupport::ScreenPointOf(hwnd, 30, 370), false, hwnd);  // the owner, clear of the owned window
     ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == hwnd; }));
-    PumpFor(150);  // what the window system does after the activation has happened by now
+    PumpUntil([&] { return IsWindowVisible(ownedHwnd) && Above(ownedHwnd, hwnd); });
+    // And so it stays: what the window system does after the activation has happened by now, and
+    // may change nothing.
+    PumpFor(150);
     EXPECT_TRUE(IsWindowVisible(ownedHwnd));
     EXPECT_TRUE(Above(ownedHwnd, hwnd)) << "the owned window sank under its owner";
 
@@ -139,11 +142,13 @@ TEST_F(WindowActivationTest, AClickedWindowLiesOnTopAtOnceWithItsOwnedWindowAbov
     testsupport::SystemClick(testsupport::ScreenPointOf(sibling, 120, 140), false, sibling);
     ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == sibling; }));
     ASSERT_TRUE(PumpUntil([&] { return Above(sibling, ownedHwnd) && Above(ownedByIt, ownedHwnd); }));
+    // A moment for the window system to be through with that activation, which shows no state to
+    // wait for: the click below is to meet windows at rest.
     PumpFor(150);
     // Another program's window may lie over the title for a while: the click waits until the
     // title is uncovered.
     const auto titleUncovered = [&] { return GetAncestor(WindowFromPoint(title), GA_ROOT) == ownedHwnd; };
-    ASSERT_TRUE(PumpUntil(titleUncovered, 20000)) << "over the title: " << TitleOf(WindowFromPoint(title));
+    ASSERT_TRUE(PumpUntil(titleUncovered, 60000)) << "over the title: " << TitleOf(WindowFromPoint(title));
 
     testsupport::SystemClick(title, false, ownedHwnd);
     ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == ownedHwnd; }));
@@ -170,14 +175,15 @@ TEST_F(WindowActivationTest, AWindowOwnedThroughAHiddenOneStaysAboveTheShownOwne
   SetWindowLongPtrW(secondHwnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(ownedHwnd));
   testsupport::ShowToolkitWindow(second, std::make_shared<ui::Widget>());
   ShowWindow(ownedHwnd, SW_HIDE);
-  PumpFor(50);
+  PumpUntil([&] { return IsWindowVisible(secondHwnd) && !IsWindowVisible(ownedHwnd); });
 
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     if (round == 2) SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     testsupport::SystemClick(testsupport::ScreenPointOf(hwnd, 30, 370), false, hwnd);
     ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == hwnd; }));
-    PumpFor(150);
+    PumpUntil([&] { return IsWindowVisible(secondHwnd) && Above(secondHwnd, hwnd); });
+    PumpFor(150);  // and so it stays: what the window system does after the activation may change nothing
     EXPECT_TRUE(IsWindowVisible(secondHwnd));
     EXPECT_FALSE(IsWindowVisible(ownedHwnd));
     EXPECT_TRUE(Above(secondHwnd, hwnd)) << "the window sank under the shown owner";

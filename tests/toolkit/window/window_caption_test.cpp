@@ -13,6 +13,7 @@
 #include "tests/support/pump.h"
 #include "tests/support/system_input.h"
 #include "tests/support/toolkit_window.h"
+#include "tests/toolkit/window/window_test_access.h"
 #include "toolkit/widgets/caption_button.h"
 #include "toolkit/widgets/title_bar.h"
 #include "toolkit/window/ui_window.h"
@@ -52,7 +53,7 @@ class WindowCaptionTest : public testsupport::ToolkitWindowTest {
     return At((r.left + r.right) / 2, (r.top + r.bottom) / 2);
   }
   bool WaitZoomed(bool zoomed) {
-    return PumpUntil([&] { return (IsZoomed(hwnd) != FALSE) == zoomed; }, 10000);
+    return PumpUntil([&] { return (IsZoomed(hwnd) != FALSE) == zoomed; }, 30000);
   }
   std::wstring MaxGlyph(const ui::TitleBarWidget& bar) const {
     return static_cast<const ui::CaptionButtonWidget*>(bar.MaxBtn())->glyph;
@@ -90,7 +91,11 @@ TEST_F(WindowCaptionTest, AWindowMaximisedBeforeItsFirstShowRestoresAndMaximises
       w->Show();
     }
     ASSERT_TRUE(WaitZoomed(true));
-    testsupport::PumpFor(100);
+    // The glyph follows, and the first clicks meet the window at rest (after Show's animation).
+    PumpUntil([&] {
+      return MaxGlyph(*bar) == restore &&
+             ui::UiWindowTestAccess::WindowAnimation(*w) == ui::WindowOpenCloseAnimation::Phase::None;
+    });
     EXPECT_EQ(MaxGlyph(*bar), restore);
     const auto expectNormal = [&] {
       RECT r{};

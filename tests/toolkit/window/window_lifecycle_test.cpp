@@ -558,9 +558,9 @@ TEST_F(WindowTest, MoveDuringOpenAnimationIsKept) {
   w->Show();
   const HWND hwnd = w->Handle();
   SetWindowPos(hwnd, nullptr, 150, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  // Well past the slide's end.
-  const ULONGLONG start = GetTickCount64();
-  PumpUntil([&] { return GetTickCount64() - start > 800; });
+  // Past the slide's end, its last frame included.
+  PumpUntil(
+      [w] { return ui::UiWindowTestAccess::WindowAnimation(*w) == ui::WindowOpenCloseAnimation::Phase::None; });
   RECT rc{};
   GetWindowRect(hwnd, &rc);
   EXPECT_EQ(rc.left, 150);

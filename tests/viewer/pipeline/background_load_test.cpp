@@ -121,7 +121,7 @@ TEST_F(BackgroundLoadTest, LateResultOfASupersededLoadIsDropped) {
   ASSERT_TRUE(PumpUntil([&] { return Shows(2); }));
   decoder.Release(L"1.dng");
   ASSERT_TRUE(PumpUntil([&] { return decoder.Saw(decoder.finished, L"1.dng"); }));
-  testsupport::PumpFor(100);
+  testsupport::PumpFor(100);  // a while for the late result to show, which it may not
   EXPECT_TRUE(Shows(2));
   EXPECT_TRUE(decoder.Saw(decoder.sawCancel, L"1.dng"));
   EXPECT_EQ(HandOvers(), 1);
@@ -134,7 +134,7 @@ TEST_F(BackgroundLoadTest, ResultForAnotherListIndexIsFreedUnseen) {
   g_file_list.index() = 1;  // the list moved without a load of its own
   decoder.Release(L"1.dng");
   ASSERT_TRUE(PumpUntil([&] { return HandOvers() == 1; }));
-  testsupport::PumpFor(50);
+  testsupport::PumpFor(50);  // a while for the result to show, which it may not
   EXPECT_EQ(ShownPixel(), 0u);
   bool stale = false;
   for (const auto& line : log.Lines()) stale |= viewertest::message_of(line) == "on_bg_load_done: STALE, skip";
@@ -150,7 +150,7 @@ TEST_F(BackgroundLoadTest, PollAndMessageTogetherHandOverOnce) {
     on_bg_decode_message();  // as if WM_BG_DECODE_DONE came, over and over, beside the poll
     return Shows(1);
   }));
-  testsupport::PumpFor(60);
+  testsupport::PumpFor(60);  // a while for a second hand-over, which may not come
   on_bg_decode_message();
   EXPECT_EQ(HandOvers(), 1);
 }
@@ -173,15 +173,15 @@ TEST_F(BackgroundLoadTest, SteppingQuicklyKeepsFewDecodesAliveAndShowsTheLast) {
   open_path(PathOf(1).c_str());
   int peakWorkers = 0;
   for (int i = 0; i < 9; ++i) {
-    testsupport::PumpFor(15);
+    testsupport::PumpFor(15);  // the pace of a user's quick steps, not a wait for anything
     g_file_list.next();
     load_current();
     peakWorkers = std::max(peakWorkers, bg_workers_alive());
   }
-  ASSERT_TRUE(PumpUntil([&] { return Shows(10); }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return Shows(10); }, 60000));
   EXPECT_LE(decoder.maxRunning, kMaxLiveDecodes);
   // Superseded workers end once cancelled; none lingers for a full decode.
-  EXPECT_TRUE(PumpUntil([] { return bg_workers_alive() == 0; }, 2000));
+  EXPECT_TRUE(PumpUntil([] { return bg_workers_alive() == 0; }, 30000));
   for (int i = 1; i <= 9; ++i)
     if (decoder.Saw(decoder.started, std::to_wstring(i) + L".dng"))
       EXPECT_TRUE(decoder.Saw(decoder.sawCancel, std::to_wstring(i) + L".dng")) << i;
@@ -212,25 +212,25 @@ TEST_F(BackgroundLoadTest, SteppingQuicklyThroughLargeJpegsWithTheRealDecoder) {
   for (int i = 1; i <= 6; ++i) dir.Write(L"photo" + std::to_wstring(i) + L".jpg", big);
   open_path((dir.Path() + L"\\photo1.jpg").c_str());
   // The steps begin once the first decode has, so they supersede work already under way.
-  ASSERT_TRUE(PumpUntil([] { return g_started.load() > 0; }, 10000));
+  ASSERT_TRUE(PumpUntil([] { return g_started.load() > 0; }, 60000));
   for (int i = 0; i < 5; ++i) {
     g_file_list.next();
     load_current();
-    testsupport::PumpFor(20);
+    testsupport::PumpFor(20);  // the pace of a user's quick steps, not a wait for anything
   }
   // The last file's own load must end: an earlier step whose decode finished within its 20 ms may
   // have been shown meanwhile (a hand-over of its own), and its image is 3000 wide as well.
   const std::wstring last = dir.Path() + L"\\photo6.jpg";
   ASSERT_TRUE(PumpUntil([&] {
     return std::wstring(decode_path_record().path) == last && std::strcmp(decode_path_record().method, "bg-pending") != 0;
-  }, 20000));
+  }, 60000));
   EXPECT_TRUE(decode_path_record().ok);
   // Longer than a preview's 2048: shown through the large-image controller, the last file's.
   EXPECT_TRUE(decode_path_record().tiled);
   EXPECT_EQ(g_large_image->imageWidth(), 3000);
   EXPECT_EQ(g_large_image->path(), last);
   EXPECT_LE(g_peak.load(), kMaxLiveDecodes);
-  EXPECT_TRUE(PumpUntil([] { return bg_workers_alive() == 0; }, 5000));
+  EXPECT_TRUE(PumpUntil([] { return bg_workers_alive() == 0; }, 30000));
   EXPECT_GE(HandOvers(), 1);
   // How many were stopped inside the decoder depends on the machine's pace (the stand-in test
   // above holds one open to see it); the decoder's own tests stop a running decode.

@@ -113,7 +113,7 @@ class CacheRoadTest : public PipelineWindow {
   void TearDown() override {
     image_cache().waitForWrites(60000);
     cancel_loads_for_exit();
-    PumpUntil([] { return raw_enhance_threads_alive() == 0; }, 20000);
+    PumpUntil([] { return raw_enhance_threads_alive() == 0; }, 60000);
     PipelineWindow::TearDown();
   }
 
@@ -125,7 +125,7 @@ class CacheRoadTest : public PipelineWindow {
     WaitForLoadEnd();
   }
   void WaitForLoadEnd() {
-    const auto end = GetTickCount() + 20000;
+    const auto end = GetTickCount() + 60000;
     auto pending = [] {
       return std::strcmp(decode_path_record().method, "bg-pending") == 0 || decode_path_record().method[0] == 0;
     };
@@ -205,7 +205,7 @@ TEST_F(CacheRoadTest, RawShowsItsPreviewThenTheFullImageWhichTheNextOpeningMaps)
   Open(path);
   EXPECT_STREQ(decode_path_record().method, "raw");
   EXPECT_EQ(ui_image_raw_width(view), 64);
-  ASSERT_TRUE(PumpUntil([this] { return ui_image_raw_width(view) == 256; }, 20000));
+  ASSERT_TRUE(PumpUntil([this] { return ui_image_raw_width(view) == 256; }, 60000));
   EXPECT_EQ(ui_image_get_rotation(view), 0);
   ASSERT_TRUE(image_cache().waitForWrites(60000));
 

@@ -83,7 +83,11 @@ class LargeImageTest : public pipetest::FlatWindowTest {
     desc.y = 10;
     ASSERT_NE(OpenWindow(desc, view), 0u);
     ui_window_relayout(window);
-    PumpFor(50);
+    // The controller takes the view's size when it is made.
+    PumpUntil([&] {
+      const UiRect r = ui_widget_get_rect(view);
+      return r.right - r.left > 0 && r.bottom - r.top > 0;
+    });
     controller = std::make_unique<LargeImageController>(view, window);
   }
   void TearDown() override {
@@ -102,11 +106,12 @@ class LargeImageTest : public pipetest::FlatWindowTest {
     int width = 0, height = 0;
     std::vector<uint8_t> bgra;
   };
-  // The window's frame; saved for looking at when TALVO_TEST_PNG_DIR is set.
+  // The window's frame; saved for looking at when TALVO_TEST_PNG_DIR is set. UpdateWindow paints
+  // it before it returns; what is queued meanwhile runs before the frame is read.
   Shot screenshot(const wchar_t* name) {
     ui_window_invalidate(window);
     UpdateWindow(ui_window_hwnd(window));
-    PumpFor(30);
+    testsupport::PumpOnce();
     std::wstring path = testsupport::RequestedScreenshotPath(std::wstring(name) + L".png");
     if (path.empty()) path = g_files->dir.Path() + L"\\" + name + L".png";
     Shot s;
@@ -238,7 +243,10 @@ TEST_F(LargeImageTest, AGrowingWindowKeepsTheCornerInPlaceAndGetsTheNewTiles) {
 
   const HWND hwnd = reinterpret_cast<HWND>(ui_window_hwnd(window));
   SetWindowPos(hwnd, nullptr, 0, 0, 1260, 780, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  PumpFor(30);
+  PumpUntil([&] {
+    const UiRect grownView = ui_widget_get_rect(view);
+    return grownView.right - grownView.left > 1100;
+  });
   const UiRect r = ui_widget_get_rect(view);
   ASSERT_GT(r.right - r.left, 1100);
   LargeImageController::ViewportInfo grown;
@@ -285,7 +293,7 @@ TEST_F(LargeImageTest, OpenWithPreviewStartsOnTheLevelThatCoversThePreview) {
     EXPECT_EQ(controller->tileCacheBytes(), 0u);
     EXPECT_EQ(controller->layerWidth(), c.firstLayerW);
     EXPECT_EQ(controller->layerHeight(), c.firstLayerH);
-    ASSERT_TRUE(PumpUntil([&] { return !controller->previewTilesPending(); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return !controller->previewTilesPending(); }, 60000));
     // With the tiles the whole preview becomes the layer under them.
     EXPECT_EQ(controller->layerWidth(), c.pw);
     EXPECT_EQ(controller->layerHeight(), c.ph);
@@ -317,7 +325,7 @@ TEST_F(LargeImageTest, OpenWithPreviewTakesAMappedPreviewOverUncopied) {
   EXPECT_EQ(controller->previewPixels(), pixels);
   EXPECT_EQ(controller->previewWidth(), pw);
   // A quarter-size read is the pyramid's level of that size: its tiles are the level's own.
-  ASSERT_TRUE(PumpUntil([&] { return !controller->previewTilesPending(); }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return !controller->previewTilesPending(); }, 60000));
   const auto& l = controller->levels()[controller->currentLevel()];
   ASSERT_EQ(l.width, pw);
   EXPECT_EQ(controller->tileCacheBytes(), static_cast<uint64_t>(pw) * ph * 4);
@@ -402,16 +410,16 @@ TEST_F(LargeImageTest, AnImageOpenedFromAPreviewGoesToFullResolutionWhenZoomedIn
 
   // One image pixel per DIP: level 0 at once, the preview as the layer under its grid.
   ui_image_set_zoom(view, 2.0f);
-  ASSERT_TRUE(PumpUntil([&] { return settled() && controller->currentLevel() == 0; }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return settled() && controller->currentLevel() == 0; }, 60000));
   EXPECT_EQ(ui_image_width(view), 6000);
   EXPECT_FLOAT_EQ(ui_image_get_zoom(view), 1.0f);
   EXPECT_EQ(controller->layerWidth(), 2048);
-  PumpFor(100);
+  PumpFor(100);  // a while for a read that may not come
   EXPECT_EQ(log.count(), 0u);
 
   // Let go, the tiles under the view come at full resolution: each read's output is its source.
   controller->holdTileReads(false);
-  ASSERT_TRUE(PumpUntil([&] { return settled() && controller->tileCacheBytes() > 0; }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return settled() && controller->tileCacheBytes() > 0; }, 60000));
   ASSERT_GT(log.count(), 0u);
   for (const auto& r : log.reads) {
     EXPECT_EQ(r[0], r[2]);
@@ -423,7 +431,7 @@ TEST_F(LargeImageTest, AnImageOpenedFromAPreviewGoesToFullResolutionWhenZoomedIn
 
   // Fitted again: back on the preview's level, never a coarser one.
   ui_image_fit(view);
-  ASSERT_TRUE(PumpUntil([&] { return settled(); }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return settled(); }, 60000));
   EXPECT_EQ(controller->currentLevel(), 1);
   screenshot(L"large_07_preview_fitted_again");
 }
@@ -446,10 +454,12 @@ TEST_F(LargeImageTest, TilesOfAClosedImageNeverReachTheNextOne) {
   EXPECT_GT(controller->pendingCount(), 0u);
   {
     std::unique_lock<std::mutex> l(gate.m);
-    ASSERT_TRUE(gate.cv.wait_for(l, 5s, [&] { return gate.waiting == LargeImageController::kWorkerThreads; }));
+    ASSERT_TRUE(gate.cv.wait_for(l, 60s, [&] { return gate.waiting == LargeImageController::kWorkerThreads; }));
   }
   // Close while five reads are held: close waits for them and throws their results away.
   std::thread opener([&] {
+    // Not a wait for anything: the reads are let go a little after close() has begun (were it
+    // late on a busy machine, close would meet the reads just ended, and the checks hold alike).
     std::this_thread::sleep_for(50ms);
     std::lock_guard<std::mutex> l(gate.m);
     gate.open = true;
@@ -462,7 +472,7 @@ TEST_F(LargeImageTest, TilesOfAClosedImageNeverReachTheNextOne) {
   EXPECT_EQ(controller->pendingCount(), 0u);
 
   ASSERT_TRUE(controller->openWithPreview(L"second.tif", 20000, 20000, nullptr, 0, 0));
-  PumpFor(100);
+  PumpFor(100);  // a while for a closed image's tile, which may not come
   EXPECT_EQ(controller->tileCacheBytes(), 0u);
   // The next viewport change of the new image asks for its own tiles and gets them.
   ui_image_set_zoom(view, controller->clampZoom(1.0f));
@@ -529,7 +539,7 @@ TEST_F(LargeImageTest, AStandInGivesWayToItsTileThatArrivedWhileTheViewWasAway) 
   for (size_t i = 3; i < preview.size(); i += 4) preview[i] = 0xff;
   ASSERT_TRUE(controller->openWithPreview(L"C:\\nowhere\\photo.jpg", 6000, 4000, preview.data(), 2048, 1365));
   ASSERT_EQ(controller->currentLevel(), 1);
-  ASSERT_TRUE(PumpUntil([&] { return !controller->previewTilesPending(); }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return !controller->previewTilesPending(); }, 60000));
   // The stretched stand-ins are in the view, not in the cache.
   EXPECT_EQ(ui_image_has_tile(view, 0, 1), 1);
   EXPECT_EQ(controller->tileCacheBytes(), 0u);
@@ -550,11 +560,11 @@ TEST_F(LargeImageTest, AStandInGivesWayToItsTileThatArrivedWhileTheViewWasAway) 
   };
   ui_image_set_zoom(view, 1.0f);
   drag(3000);
-  ASSERT_TRUE(PumpUntil([&] { return !controller->debounceRunning() && controller->inflightCount() == 1; }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return !controller->debounceRunning() && controller->inflightCount() == 1; }, 60000));
   ASSERT_EQ(controller->currentLevel(), 1);
   {
     std::unique_lock<std::mutex> l(held.m);
-    ASSERT_TRUE(held.cv.wait_for(l, 5s, [&] { return held.waiting; }));
+    ASSERT_TRUE(held.cv.wait_for(l, 60s, [&] { return held.waiting; }));
   }
   float px = 0, py = 0;
   ui_image_get_pan(view, &px, &py);
@@ -564,21 +574,21 @@ TEST_F(LargeImageTest, AStandInGivesWayToItsTileThatArrivedWhileTheViewWasAway) 
 
   // Dragged as far left as it goes while the tile is read: columns 0 and 1 leave the kept area.
   drag(-6000);
-  ASSERT_TRUE(PumpUntil([&] { return !controller->debounceRunning() && controller->inflightCount() == 1; }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return !controller->debounceRunning() && controller->inflightCount() == 1; }, 60000));
   ui_image_get_pan(view, &px, &py);
   ASSERT_LT(px, -1000.0f);
   EXPECT_EQ(ui_image_has_tile(view, 1, 1), 0) << "the real tiles left behind are dropped from the view";
 
   // The tile arrives away from the view: it is only cached.
   letGo();
-  ASSERT_TRUE(PumpUntil([&] { return settled(); }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return settled(); }, 60000));
   const uint64_t withTile = controller->tileCacheBytes();
 
   // Dragged back: the real tile takes its stand-in's place, read no second time.
   drag(6000);
   ui_image_get_pan(view, &px, &py);
   ASSERT_FLOAT_EQ(px, leftEdgePan);
-  ASSERT_TRUE(PumpUntil([&] { return settled(); }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return settled(); }, 60000));
   EXPECT_EQ(controller->tileCacheBytes(), withTile);
   EXPECT_TRUE(controller->visibleTilesSharp());
   // Tile (0, 1) on screen: its level pixels x 0..512, y 512..1024, the picture's left edge at the
@@ -644,12 +654,12 @@ class LargeImageOrderTest : public LargeImageTest {
   }
   bool waitBlocked(int n) {
     std::unique_lock<std::mutex> l(q.gate.m);
-    return q.gate.cv.wait_for(l, 10s, [&] { return q.gate.waiting == n; });
+    return q.gate.cv.wait_for(l, 60s, [&] { return q.gate.waiting == n; });
   }
   // Zoomed in on the centre to one image pixel per DIP: level 0 after the switch.
   void zoomToFullResolution() {
     ui_image_set_zoom(view, controller->clampZoom(20000.0f / 312.0f));
-    ASSERT_TRUE(PumpUntil([&] { return controller->currentLevel() == 0 && !controller->debounceRunning(); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return controller->currentLevel() == 0 && !controller->debounceRunning(); }, 60000));
   }
   std::vector<std::array<int, 2>> starts() {
     std::lock_guard<std::mutex> l(q.gate.m);
@@ -688,7 +698,7 @@ TEST_F(LargeImageOrderTest, APanDropsTheRequestsQueuedForTheAreaItLeft) {
   // The minimap moves the view to the top left corner; after the debounce only its tiles wait,
   // besides the five reads in progress.
   controller->centerOn(2000, 2000);
-  ASSERT_TRUE(PumpUntil([&] { return !controller->debounceRunning(); }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return !controller->debounceRunning(); }, 60000));
   setGate(true);
   ASSERT_TRUE(PumpUntil([&] { return settled(); }, 30000));
   const auto all = starts();

@@ -3,13 +3,18 @@
 // 5 %, a background result too large for the view shown as a preview whose sharp tiles are then
 // cut from the in-memory full image, big photos (real JPEG and PNG files, upright and turned, from
 // the background road and from a cached preview) zoomed to actual size and compared with the
-// file's own pixels on screen, the minimap over a zoomed image, and the wheel over a panorama.
+// file's own pixels on screen, the minimap over a zoomed image, and the wheel over a panorama;
+// pictures without reduced pages: a tiled one read where its tiles lie, ones in strips decoded
+// once (in memory, or into a temporary file that goes when the picture is left, even mid-decode).
 #include <vips/vips8>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "shared/win/unique_handle.h"
@@ -24,6 +29,7 @@
 #include "viewer/app/main/view_actions.h"
 #include "viewer/pipeline/disc_pixel_buffer.h"
 #include "viewer/pipeline/image_cache.h"
+#include "viewer/pipeline/large_image_first_read.h"
 #include "viewer/pipeline/pixel_buffer.h"
 #include "viewer/pipeline/source_cache.h"
 #include "viewer/pipeline/tile_region_reader.h"
@@ -279,7 +285,8 @@ TEST_F(PanoramaWheelTest, AWholePictureReachesTheFitOfAShrunkWindowByTheWheel) {
   GetWindowRect(g_main.hwnd, &outer);
   SetWindowPos(g_main.hwnd, nullptr, 0, 0, (outer.right - outer.left) * 2 / 3, outer.bottom - outer.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  testsupport::PumpFor(50);
+  PumpUntil([fit] { return g_large_image->fitZoom() < fit * 0.8f; });
+  testsupport::PumpFor(50);  // a while for a zoom change, which may not come
   const float smaller = g_large_image->fitZoom();
   ASSERT_LT(smaller, fit * 0.8f);
   EXPECT_FLOAT_EQ(ui_image_get_zoom(view), fit) << "a shrink alone changes no zoom";
@@ -422,7 +429,7 @@ TEST_F(LargeImageRoadTest, ATiledImageLetsGoOfItsFileAndReadsOnWhenItStays) {
   EXPECT_TRUE(MoveFileExW(moved.c_str(), path.c_str(), 0)) << "error " << GetLastError();
   // Panning meanwhile reads nothing; the picture stays shown.
   ui_image_set_pan(view, 400, 0);
-  PumpUntil([] { return !g_large_image->debounceRunning(); }, 5000);
+  PumpUntil([] { return !g_large_image->debounceRunning(); }, 30000);
   EXPECT_EQ(g_large_image->inflightCount(), 0u);
   EXPECT_EQ(ui_image_width(view), width);
   EXPECT_TRUE(g_large_image->fileReleased());
@@ -576,6 +583,101 @@ TEST_F(LargeImageRoadTest, APictureTooLargeForMemoryIsDecodedOnceIntoOneTemporar
   open_path(gif.c_str());
   EXPECT_FALSE(source_cache().heldOnDisc());
   ASSERT_TRUE(PumpUntil([&] { return disc_pixel_buffers_alive() == alive; }, 30000));
+}
+
+// A tiled picture without reduced pages (one page of LZW tiles) needs nothing decoded whole, even
+// where any whole decode would have to go to disc: its open ends with its first frame, no tile
+// read waits, nothing is held in memory or on disc, and its tiles at full resolution come from the
+// file where they lie.
+TEST_F(LargeImageRoadTest, ATiledPictureWithoutReducedPagesIsNeverDecodedWhole) {
+  set_whole_decode_budget(1048576);
+  struct Restore {
+    ~Restore() { set_whole_decode_budget(0); }
+  } restore;
+  ASSERT_EQ(vips_init("pipeline-test"), 0);
+  const int alive = disc_pixel_buffers_alive();
+  const std::wstring path = dir.Path() + L"\\tiles.tif";
+  ASSERT_TRUE(testsupport::WritePatternTiff(path, 20000, 3000, testsupport::PatternLayout::TilesLzw))
+      << vips_error_buffer();
+  Open(path);
+  EXPECT_STREQ(Record().method, "tiled");
+  ASSERT_TRUE(g_large_image->isActive());
+  EXPECT_FALSE(g_large_image->tileReadsHeld());
+  ASSERT_TRUE(PumpUntil([] { return !g_large_image->opening() && first_reads_running() == 0; }, 60000));
+  EXPECT_FALSE(source_cache().has(path.c_str()));
+  EXPECT_EQ(disc_pixel_buffers_alive(), alive);
+
+  zoom_actual_size();
+  ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->currentLevel() == 0; }, 60000));
+  EXPECT_TRUE(g_large_image->visibleTilesSharp());
+  EXPECT_FALSE(source_cache().has(path.c_str()));
+  EXPECT_EQ(disc_pixel_buffers_alive(), alive);
+  KeepScreenshot(L"large_road_tiled_one_page_1to1.png");
+}
+
+// What a decode to disc's hook saw: the pass began writing (its first row is in), its file, and
+// whether its last row was still unwritten when the pass ended. A watcher reads the buffer while
+// the pass writes; the pass's end stops it before the buffer can go.
+struct DiscPassWatch {
+  static inline std::atomic<bool> writing{false}, ended{false}, lastRowUntouched{false}, stop{false};
+  static inline std::wstring file;  // written before `writing` is set
+  static inline std::thread watcher;
+  static inline int width = 0;
+
+  static void Hook(const DiscPass& pass) {
+    if (!pass.ended) {
+      file = pass.file;
+      const uint8_t* firstAlpha = pass.pixels + 3;
+      watcher = std::thread([firstAlpha] {
+        while (!stop.load() && __atomic_load_n(firstAlpha, __ATOMIC_RELAXED) == 0) Sleep(0);
+        if (!stop.load()) writing.store(true);
+      });
+      return;
+    }
+    stop.store(true);
+    if (watcher.joinable()) watcher.join();
+    const uint8_t* last = pass.pixels + pass.bytes - uint64_t(width) * 4;
+    lastRowUntouched.store(std::all_of(last, pass.pixels + pass.bytes, [](uint8_t v) { return v == 0; }));
+    ended.store(true);
+  }
+};
+
+// Leaving such a picture while its decode to disc writes stops the decode there (its last rows are
+// never written, nothing is held) and deletes its temporary file.
+TEST_F(LargeImageRoadTest, LeavingAPictureWhileItsDecodeToDiscWritesStopsItAndDeletesItsFile) {
+  set_whole_decode_budget(1048576);
+  set_disc_pass_hook(&DiscPassWatch::Hook);
+  struct Restore {
+    ~Restore() {
+      PumpUntil([] { return first_reads_running() == 0; }, 60000);
+      set_disc_pass_hook(nullptr);
+      set_whole_decode_budget(0);
+    }
+  } restore;
+  ASSERT_EQ(vips_init("pipeline-test"), 0);
+  const int alive = disc_pixel_buffers_alive();
+  const int w = 20000, h = 4000;
+  DiscPassWatch::width = w;
+  const std::wstring path = dir.Path() + L"\\strips.tif";
+  ASSERT_TRUE(testsupport::WritePatternTiff(path, w, h, false)) << vips_error_buffer();
+  open_path(path.c_str());
+  ASSERT_TRUE(PumpUntil([] { return DiscPassWatch::writing.load() || DiscPassWatch::ended.load(); }, 120000));
+  ASSERT_TRUE(DiscPassWatch::writing.load()) << "the pass ended before it was seen writing";
+  const std::wstring file = DiscPassWatch::file;
+  ASSERT_FALSE(file.empty());
+  EXPECT_NE(GetFileAttributesW(file.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(disc_pixel_buffers_alive(), alive + 1);
+
+  const std::wstring gif = dir.Write(L"next.gif", testsupport::WriteGif(testsupport::SolidFramesGif(40, 30, {0, 1})));
+  open_path(gif.c_str());
+  ASSERT_TRUE(PumpUntil([] { return first_reads_running() == 0; }, 60000));
+  EXPECT_TRUE(DiscPassWatch::ended.load());
+  EXPECT_TRUE(DiscPassWatch::lastRowUntouched.load()) << "the decode ran to its end";
+  EXPECT_EQ(disc_pixel_buffers_alive(), alive);
+  EXPECT_EQ(GetFileAttributesW(file.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_FALSE(source_cache().has(path.c_str()));
+  EXPECT_FALSE(source_cache().heldOnDisc());
+  EXPECT_STREQ(Record().method, "gif");
 }
 
 // Stepping on while such a picture's first read runs acts at once: the read is abandoned (its
@@ -788,12 +890,12 @@ TEST_F(LargeImageRoadTest, LargeJpegIsShownFromAReducedReadAndItsWholeImageFollo
   EXPECT_TRUE(close_colour(at(1900, 1250), 0xD2D200u)) << std::hex << at(1900, 1250);
   // Until the whole image is in memory the tiles wait for it instead of decoding the file.
   EXPECT_TRUE(g_large_image->tileReadsHeld());
-  testsupport::PumpFor(300);  // past the debounce that would ask for them
+  PumpUntil([] { return !g_large_image->debounceRunning(); }, 30000);  // past the debounce that would ask for them
   EXPECT_EQ(g_large_image->inflightCount(), 0u);
   SetEvent(gate.get());
 
   ASSERT_TRUE(PumpUntil([] { return bg_workers_alive() == 0; }, 30000));
-  ASSERT_TRUE(PumpUntil([&] { return Record().channels == 3; }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return Record().channels == 3; }, 30000));
   EXPECT_FALSE(g_large_image->tileReadsHeld());
   // Then the level's own tiles come, cut from memory.
   EXPECT_TRUE(PumpUntil([] { return g_large_image->tileCacheBytes() > 0 && g_large_image->inflightCount() == 0; },

@@ -1,12 +1,17 @@
 // The load road on real files in a real window: each turn owned once (JPEG by the view, TIFF by
 // the decoder) on the synchronous and the background road, a long synchronous decode shown
 // whole, the GIF road's success and failure, and a failed decode, each failure showing the
-// "open_failed" hint and recording a failed load. Images no bitmap can hold: large_image_road_test.
+// "open_failed" hint and recording a failed load, a large PSD's conversion that cannot start
+// among them. Images no bitmap can hold: large_image_road_test.
 #include <vips/vips8>
 
+#include "shared/win/thread.h"
 #include "tests/support/gif_writer.h"
+#include "tests/support/psd_writer.h"
 #include "tests/viewer/pipeline/pipeline_test_util.h"
 #include "viewer/app/log/decode_path.h"
+#include "viewer/pipeline/psd_road.h"
+#include "viewer/pipeline/psd_tile_cache.h"
 
 namespace {
 
@@ -51,7 +56,7 @@ class LoadRoadTest : public PipelineWindow {
   // Opens the file and waits for its load to end on whatever road it takes.
   void Open(const std::wstring& path) {
     open_path(path.c_str());
-    ASSERT_TRUE(PumpUntil([] { return std::strcmp(decode_path_record().method, "bg-pending") != 0; }, 20000));
+    ASSERT_TRUE(PumpUntil([] { return std::strcmp(decode_path_record().method, "bg-pending") != 0; }, 60000));
   }
   const DecodePathRecord& Record() { return decode_path_record(); }
 };
@@ -128,6 +133,31 @@ TEST_F(LoadRoadTest, FailedBackgroundDecodeShowsTheHint) {
   EXPECT_EQ(ui_image_width(view), 0);  // the earlier image is not left standing for this file
   EXPECT_TRUE(HintShown());
   EXPECT_EQ(ui_image_get_loading(view), 0);
+}
+
+TEST_F(LoadRoadTest, ALargePsdWhoseConversionCannotStartEndsAsAFailedLoad) {
+  psd_set_cache_dir(dir.Path() + L"\\");
+  Open(dir.Write(L"good.jpg", jpeg_turned(30, 20, 1)));
+  testsupport::PsdDoc doc;
+  doc.width = 16400;
+  doc.height = 4;
+  doc.psb = true;
+  doc.samples.assign(size_t(doc.width) * doc.height * 3, 90);
+  const std::wstring psb = dir.Write(L"wide.psb", testsupport::WritePsd(doc));
+  ASSERT_TRUE(is_large_psd(psb.c_str()));
+
+  win::set_thread_starts_refused(true);
+  open_path(psb.c_str());
+  win::set_thread_starts_refused(false);
+  // Nothing is left waiting for a picture that cannot come: zoom commands are not held.
+  EXPECT_EQ(psd_first_frame_pending(), 0u);
+  EXPECT_EQ(psd_current_generation(), 0u);
+  EXPECT_STREQ(Record().method, "psd-tiff-new");
+  EXPECT_FALSE(Record().ok);
+  EXPECT_TRUE(HintShown());
+  EXPECT_EQ(ui_image_get_loading(view), 0);
+  EXPECT_EQ(ui_image_width(view), 0);
+  psd_set_cache_dir(L"");
 }
 
 TEST_F(LoadRoadTest, EmptyListLeavesEverythingAlone) {

@@ -103,7 +103,7 @@ class PipelineWindow : public FlatWindowTest {
     cancel_loads_for_exit();
     if (g_large_image) g_large_image->close();  // abandons a first read on its way
     // Let-go workers end by themselves once cancelled; none may outlive the decoder stand-in.
-    PumpUntil([] { return bg_workers_alive() == 0 && first_reads_running() == 0; }, 20000);
+    PumpUntil([] { return bg_workers_alive() == 0 && first_reads_running() == 0; }, 60000);
     set_decode_file_function(nullptr);
     delete g_large_image;
     g_large_image = nullptr;

@@ -139,7 +139,7 @@ TEST_F(PsdTileCacheTest, SupersededConversionPublishesNothing) {
   psd_tile_cache::schedule_convert(path.c_str(), nullptr, 7);
   psd_cancel();
   EXPECT_EQ(psd_current_generation(), 0u);
-  Sleep(1500);
+  Sleep(1500);  // a while for a result, which the superseded conversion may not publish
   uint32_t gen = 0;
   std::wstring tiff;
   bool ok = false;

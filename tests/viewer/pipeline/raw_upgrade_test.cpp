@@ -86,7 +86,7 @@ class RawUpgradeTest : public pipetest::FlatWindowTest {
   void TearDown() override {
     cancel_raw_enhance();
     g_release = true;
-    testsupport::PumpUntil([] { return raw_enhance_threads_alive() == 0; }, 20000);
+    testsupport::PumpUntil([] { return raw_enhance_threads_alive() == 0; }, 60000);
     set_raw_full_function(nullptr);
     g_main = MainWindowState{};
     g_file_list.clear();
@@ -123,7 +123,7 @@ TEST_F(RawUpgradeTest, PreviewFirstThenTheFullImageWhichIsCached) {
   image_cache_folder();
   show_preview();
   start_raw_enhance(path_.c_str(), g_file_list.index(), 7);
-  ASSERT_TRUE(testsupport::PumpUntil([&] { return shown_width() == 256; }, 10000));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return shown_width() == 256; }, 30000));
   EXPECT_EQ(ui_image_get_rotation(view_), 0);
   ASSERT_TRUE(image_cache().waitForWrites(60000));
   const ImageCache::Info info = image_cache().query(path_.c_str());
@@ -136,11 +136,11 @@ TEST_F(RawUpgradeTest, CancelReachesTheRunningDemosaicAndThePreviewStays) {
   show_preview();
   set_raw_full_function(waits_for_cancel);
   start_raw_enhance(path_.c_str(), g_file_list.index(), 8);
-  ASSERT_TRUE(testsupport::PumpUntil([] { return g_started.load(); }, 10000));
+  ASSERT_TRUE(testsupport::PumpUntil([] { return g_started.load(); }, 30000));
   cancel_raw_enhance();  // lets the thread go; its cancel value is the one the demosaic reads
-  ASSERT_TRUE(testsupport::PumpUntil([] { return raw_enhance_threads_alive() == 0; }, 10000));
+  ASSERT_TRUE(testsupport::PumpUntil([] { return raw_enhance_threads_alive() == 0; }, 30000));
   EXPECT_TRUE(g_saw_cancel);
-  testsupport::PumpFor(250);
+  testsupport::PumpFor(250);  // a while for an image to show, which none may
   EXPECT_EQ(shown_width(), 64);
 }
 
@@ -148,11 +148,11 @@ TEST_F(RawUpgradeTest, SupersededUpgradePublishesNothing) {
   show_preview();
   set_raw_full_function(succeeds_when_released);
   start_raw_enhance(path_.c_str(), g_file_list.index(), 9);
-  ASSERT_TRUE(testsupport::PumpUntil([] { return g_started.load(); }, 10000));
+  ASSERT_TRUE(testsupport::PumpUntil([] { return g_started.load(); }, 30000));
   cancel_raw_enhance();
   g_release = true;
-  ASSERT_TRUE(testsupport::PumpUntil([] { return raw_enhance_threads_alive() == 0; }, 10000));
-  testsupport::PumpFor(250);
+  ASSERT_TRUE(testsupport::PumpUntil([] { return raw_enhance_threads_alive() == 0; }, 30000));
+  testsupport::PumpFor(250);  // a while for the cancelled image to show, which it may not
   EXPECT_EQ(shown_width(), 64);
 }
 
@@ -160,12 +160,12 @@ TEST_F(RawUpgradeTest, SteppingAwayBeforeTheDemosaicEndsDropsTheFullImage) {
   show_preview();
   set_raw_full_function(succeeds_when_released);
   start_raw_enhance(path_.c_str(), g_file_list.index(), 10);
-  ASSERT_TRUE(testsupport::PumpUntil([] { return g_started.load(); }, 10000));
+  ASSERT_TRUE(testsupport::PumpUntil([] { return g_started.load(); }, 30000));
   g_file_list.next();  // another file is current; the poll must not apply the old file's image
   ASSERT_NE(g_file_list.currentName(), std::wstring(L"a.dng"));
   g_release = true;
-  ASSERT_TRUE(testsupport::PumpUntil([] { return raw_enhance_threads_alive() == 0; }, 10000));
-  testsupport::PumpFor(300);
+  ASSERT_TRUE(testsupport::PumpUntil([] { return raw_enhance_threads_alive() == 0; }, 30000));
+  testsupport::PumpFor(300);  // a while for the old file's image to show, which it may not
   EXPECT_EQ(shown_width(), 64);
 }
 

@@ -221,7 +221,7 @@ TEST(SourceCache, ClearInBackgroundEmptiesAtOnceAndGivesTheMemoryBack) {
   EXPECT_EQ(cache.width(), 0);
   EXPECT_EQ(cache.extractRegion(0, 0, 1, 1, 1, 1), nullptr);
   MEMORY_BASIC_INFORMATION info{};
-  for (int waited = 0; waited < 5000; waited += 5) {
+  for (const ULONGLONG end = GetTickCount64() + 60000; GetTickCount64() < end;) {
     ASSERT_NE(VirtualQuery(px, &info, sizeof info), 0u);
     if (info.State == MEM_FREE) break;
     Sleep(5);

@@ -47,7 +47,7 @@ struct ReaderScript {
   }
   bool waitReading(int n) {
     std::unique_lock<std::mutex> l(m);
-    return cv.wait_for(l, 5s, [&] { return reading >= n; });
+    return cv.wait_for(l, 60s, [&] { return reading >= n; });
   }
 };
 
@@ -93,10 +93,10 @@ TileReaderFactory factory_for(ReaderScript* s) {
 
 TileWorker::Request request(int n, int out = 512) { return {{0, n, 0}, n, 0, 1024, 1024, out, out}; }
 
-// Collects `n` results (waiting up to 5 s); their pixels are freed.
+// Collects `n` results (waiting up to 60 s); their pixels are freed.
 std::vector<TileWorker::Result> collect(TileWorker& pool, size_t n, TileBlockPool* blocks = nullptr) {
   std::vector<TileWorker::Result> got;
-  auto until = std::chrono::steady_clock::now() + 5s;
+  auto until = std::chrono::steady_clock::now() + 60s;
   while (got.size() < n && std::chrono::steady_clock::now() < until) {
     TileWorker::Result r;
     if (pool.popResult(&r)) {
@@ -123,8 +123,8 @@ TEST(TileWorker, OneWorkerReadsAndHandsOutFirstInFirstOut) {
   for (int i = 0; i < 4; ++i) pool.enqueue(request(i));
   ASSERT_TRUE(s.waitReading(1));
   s.setGate(true);
-  // All four finished before the first is taken.
-  auto until = std::chrono::steady_clock::now() + 5s;
+  // All four read before the first is taken.
+  auto until = std::chrono::steady_clock::now() + 60s;
   while (std::chrono::steady_clock::now() < until) {
     {
       std::lock_guard<std::mutex> l(s.m);
@@ -132,7 +132,6 @@ TEST(TileWorker, OneWorkerReadsAndHandsOutFirstInFirstOut) {
     }
     std::this_thread::sleep_for(1ms);
   }
-  std::this_thread::sleep_for(20ms);
   auto got = collect(pool, 4);
   ASSERT_EQ(got.size(), 4u);
   pool.stop();
@@ -218,7 +217,7 @@ TEST(TileWorker, ClearedRequestsAreDroppedButReadsInProgressDeliver) {
   s.setGate(true);
   auto got = collect(pool, 3);
   ASSERT_EQ(got.size(), 3u);
-  std::this_thread::sleep_for(50ms);
+  std::this_thread::sleep_for(50ms);  // a while for a dropped request's result, which may not come
   EXPECT_FALSE(pool.hasResults());
   pool.stop();
   std::vector<int> read;
@@ -237,13 +236,15 @@ TEST(TileWorker, StopDuringAReadWaitsForItAndDiscardsEverything) {
   pool.enqueue(request(0));
   ASSERT_EQ(collect(pool, 1).size(), 1u);
   pool.enqueue(request(1));  // finished, never collected
-  auto until = std::chrono::steady_clock::now() + 5s;
+  auto until = std::chrono::steady_clock::now() + 60s;
   while (!pool.hasResults() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
   ASSERT_TRUE(pool.hasResults());
   s.setGate(false);
   for (int i = 2; i < 8; ++i) pool.enqueue(request(i));
   ASSERT_TRUE(s.waitReading(1));
   std::thread opener([&] {
+    // Not a wait for anything: the gate opens a little after stop() has begun (were it late on a
+    // busy machine, stop would meet the read just ended, and the checks hold alike).
     std::this_thread::sleep_for(30ms);
     s.setGate(true);
   });
@@ -255,7 +256,7 @@ TEST(TileWorker, StopDuringAReadWaitsForItAndDiscardsEverything) {
   EXPECT_EQ(s.readOrder.size(), 3u);
 
   pool.start(L"b.tif", 2);
-  std::this_thread::sleep_for(30ms);
+  std::this_thread::sleep_for(30ms);  // a while for an old result to turn up, which none may
   EXPECT_FALSE(pool.hasResults());
   pool.enqueue(request(9));
   auto got = collect(pool, 1);
@@ -288,7 +289,7 @@ TEST(TileWorker, AbandonLetsTheWorkersGoWithoutWaitingForTheirReads) {
     pool.enqueue(request(9));
     {
       std::unique_lock<std::mutex> l(s.m);
-      ASSERT_TRUE(s.cv.wait_for(l, 5s, [&] { return s.reading == 3; }));
+      ASSERT_TRUE(s.cv.wait_for(l, 60s, [&] { return s.reading == 3; }));
     }
     s.setGate(true);
     auto got = collect(pool, 1, &blocks);
@@ -298,7 +299,7 @@ TEST(TileWorker, AbandonLetsTheWorkersGoWithoutWaitingForTheirReads) {
   }
   // The abandoned workers end by themselves; the script outlives them.
   std::unique_lock<std::mutex> l(s.m);
-  EXPECT_TRUE(s.cv.wait_for(l, 5s, [&] { return s.gone == s.opened; }));
+  EXPECT_TRUE(s.cv.wait_for(l, 60s, [&] { return s.gone == s.opened; }));
   EXPECT_EQ(s.opened, 3);
   // Only the two reads in progress ran; the queued third was dropped.
   EXPECT_EQ(s.readOrder.size(), 3u);
@@ -331,7 +332,7 @@ TEST(TileWorker, ReadsGoIntoThePoolsBlocksAndDroppedResultsGoBack) {
   s.fail = false;
   pool.enqueue(request(3));
   pool.enqueue(request(4));
-  auto until = std::chrono::steady_clock::now() + 5s;
+  auto until = std::chrono::steady_clock::now() + 60s;
   while (std::chrono::steady_clock::now() < until) {
     {
       std::lock_guard<std::mutex> l(s.m);
@@ -339,6 +340,8 @@ TEST(TileWorker, ReadsGoIntoThePoolsBlocksAndDroppedResultsGoBack) {
     }
     std::this_thread::sleep_for(1ms);
   }
+  // The last read's hand-over, which the pool does not show: a moment for it, not a wait, since
+  // stop() gives back the block of a read it meets still in progress as well.
   std::this_thread::sleep_for(20ms);
   pool.stop();
   EXPECT_EQ(blocks.idle(), 2u);

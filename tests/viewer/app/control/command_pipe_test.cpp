@@ -31,7 +31,7 @@ class CommandPipeTest : public testing::Test {
   }
 
   // Waits for WM_IPC_COMMAND and takes the text; "<none>" when nothing came within `ms`.
-  std::wstring Next(DWORD ms = 5000) {
+  std::wstring Next(DWORD ms = 30000) {
     const DWORD end = GetTickCount() + ms;
     MSG msg;
     while (GetTickCount() < end) {
@@ -64,7 +64,7 @@ TEST_F(CommandPipeTest, OverLongOverWideAndEmptyMessagesAreDroppedWhole) {
   ASSERT_TRUE(viewertest::wait_for_next_instance());
   ASSERT_TRUE(viewertest::send_bytes(std::string("\0quit", 5)));  // empty once cut at the NUL
   ASSERT_TRUE(viewertest::wait_for_next_instance());
-  EXPECT_EQ(Next(300), L"<none>");
+  EXPECT_EQ(Next(300), L"<none>");  // a while for a text that may not come
 
   ASSERT_TRUE(viewertest::send_bytes("zoom:4" + std::string(2041, ' ')));  // 2047 bytes but 2047 units
   ASSERT_TRUE(viewertest::wait_for_next_instance());
@@ -90,7 +90,7 @@ TEST_F(CommandPipeTest, OnlyTheFirstMessageOfAConnectionIsRead) {
   WriteFile(h.get(), "quit", 4, &written, nullptr);
   h.reset();
   EXPECT_EQ(Next(), L"next");
-  EXPECT_EQ(Next(300), L"<none>");
+  EXPECT_EQ(Next(300), L"<none>");  // a while for a text that may not come
 }
 
 TEST_F(CommandPipeTest, ASilentClientDoesNotHoldUpTheStop) {

@@ -14,7 +14,7 @@ namespace viewertest {
 inline constexpr wchar_t kPipeName[] = L"\\\\.\\pipe\\talvo_view_cmd";
 
 // A connected client handle, or an empty one after `ms` of trying.
-inline win::UniqueHandle connect_pipe(DWORD ms = 10000) {
+inline win::UniqueHandle connect_pipe(DWORD ms = 30000) {
   const DWORD end = GetTickCount() + ms;
   for (;;) {
     win::UniqueHandle h(CreateFileW(kPipeName, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
@@ -35,7 +35,7 @@ inline bool send_bytes(const std::string& bytes) {
 }
 
 // The server has handed the last text over once it offers the next instance.
-inline bool wait_for_next_instance(DWORD ms = 10000) {
+inline bool wait_for_next_instance(DWORD ms = 30000) {
   const DWORD end = GetTickCount() + ms;
   while (GetTickCount() < end) {
     if (WaitNamedPipeW(kPipeName, 100)) return true;

@@ -15,6 +15,7 @@
 
 #include "shared/win/unique_handle.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/pump.h"
 #include "tests/support/tree_dump.h"
 #include "tests/viewer/app/control/pipe_client.h"
 #include "tests/viewer/app/registry_sandbox.h"
@@ -111,7 +112,7 @@ class ViewerPipe : public testing::Test {
   void Start() {
     process_ = Launch(folder_, &pid_);
     ASSERT_TRUE(process_);
-    ASSERT_TRUE(viewertest::wait_for_next_instance(20000)) << "the viewer's pipe never appeared";
+    ASSERT_TRUE(viewertest::wait_for_next_instance(60000)) << "the viewer's pipe never appeared";
   }
 
   HWND Window() const { return WindowOf(pid_); }
@@ -142,13 +143,11 @@ class ViewerPipe : public testing::Test {
   void Send(const std::string& command) {
     ASSERT_TRUE(viewertest::send_bytes(command)) << command;
     ASSERT_TRUE(viewertest::wait_for_next_instance()) << command;
-    if (!hwnd_) {
-      for (int i = 0; i < 400 && !hwnd_; ++i, Sleep(25)) hwnd_ = Window();
-    }
+    if (!hwnd_) testsupport::PollUntil([this] { return (hwnd_ = Window()) != nullptr; }, 60000, 25);
     ASSERT_NE(hwnd_, nullptr);
     const size_t before = Count("loading: END");
     ASSERT_TRUE(PostMessageW(hwnd_, WM_APP + 204, 0, 0));
-    for (int i = 0; i < 400 && Count("loading: END") == before; ++i) Sleep(10);
+    testsupport::PollUntil([&] { return Count("loading: END") != before; }, 60000, 10);
     ASSERT_GT(Count("loading: END"), before) << command;
   }
 
@@ -167,21 +166,14 @@ class ViewerPipe : public testing::Test {
   }
 
   std::string WaitForFile(const wchar_t* name) {
-    for (int i = 0; i < 200; ++i) {
-      const std::string text = viewertest::read_file(Out(name));
-      if (!text.empty()) return text;
-      Sleep(25);
-    }
-    return "";
+    std::string text;
+    testsupport::PollUntil([&] { return !(text = viewertest::read_file(Out(name))).empty(); }, 30000, 25);
+    return text;
   }
 
   // Waits until the log holds the text.
   bool LogHas(const std::string& text) {
-    for (int i = 0; i < 200; ++i) {
-      if (Log().find(text) != std::string::npos) return true;
-      Sleep(25);
-    }
-    return false;
+    return testsupport::PollUntil([&] { return Log().find(text) != std::string::npos; }, 30000, 25);
   }
 
   // The value of one key of state.json as written.
@@ -196,7 +188,7 @@ class ViewerPipe : public testing::Test {
     return value;
   }
 
-  DWORD WaitExit(DWORD ms = 20000) {
+  DWORD WaitExit(DWORD ms = 60000) {
     const DWORD waited = WaitForSingleObject(process_.get(), ms);
     DWORD code = 0xDEAD;
     if (waited == WAIT_OBJECT_0) GetExitCodeProcess(process_.get(), &code);
@@ -228,14 +220,21 @@ class ViewerPipe : public testing::Test {
     return s.found;
   }
 
-  // The shown window the main window owns with this title, waiting up to 5 s; null when none shows.
+  // The shown window the main window owns with this title, waiting up to 30 s; null when none shows.
   HWND OwnedWindow(const std::wstring& title) const {
-    for (int i = 0; i < 200; ++i, Sleep(25)) {
-      for (const auto& [hwnd, text] : OwnedWindows()) {
-        if (text == title) return hwnd;
-      }
-    }
-    return nullptr;
+    HWND found = nullptr;
+    testsupport::PollUntil(
+        [&] {
+          for (const auto& [hwnd, text] : OwnedWindows()) {
+            if (text == title) {
+              found = hwnd;
+              break;
+            }
+          }
+          return found != nullptr;
+        },
+        30000, 25);
+    return found;
   }
 
   // A fresh dump of a secondary window ("settings" or "info") as its "dumptree" command writes it.
@@ -407,16 +406,17 @@ TEST_F(ViewerPipe, ASecondViewerTakesNoCommandsAndStillEnds) {
   const win::UniqueHandle second_process = Launch(second.Path(), &second_pid);
   ASSERT_TRUE(second_process);
   const std::wstring second_log = second.Path() + L"\\data\\memlog.txt";
-  for (int i = 0; i < 400 && viewertest::read_file(second_log).find("STARTUP:") == std::string::npos; ++i) Sleep(25);
+  testsupport::PollUntil(
+      [&] { return viewertest::read_file(second_log).find("STARTUP:") != std::string::npos; }, 60000, 25);
   Send("memlog:marker for the first");
   EXPECT_TRUE(LogHas("marker for the first"));
   EXPECT_EQ(viewertest::read_file(second_log).find("marker for the first"), std::string::npos);
 
   HWND second_window = nullptr;
-  for (int i = 0; i < 400 && !second_window; ++i, Sleep(25)) second_window = WindowOf(second_pid);
+  testsupport::PollUntil([&] { return (second_window = WindowOf(second_pid)) != nullptr; }, 60000, 25);
   ASSERT_NE(second_window, nullptr);
   PostMessageW(second_window, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(second_process.get(), 20000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(second_process.get(), 60000), WAIT_OBJECT_0);
   DWORD code = 99;
   GetExitCodeProcess(second_process.get(), &code);
   EXPECT_EQ(code, 0u);
@@ -430,7 +430,7 @@ TEST_F(ViewerPipe, ASecondViewerTakesNoCommandsAndStillEnds) {
 TEST_F(ViewerPipe, AClientThatNeverWritesDoesNotHoldUpTheExit) {
   Start();
   HWND hwnd = nullptr;
-  for (int i = 0; i < 400 && !hwnd; ++i, Sleep(25)) hwnd = Window();
+  testsupport::PollUntil([&] { return (hwnd = Window()) != nullptr; }, 60000, 25);
   ASSERT_NE(hwnd, nullptr);
   const win::UniqueHandle silent = viewertest::connect_pipe();
   ASSERT_TRUE(silent);
@@ -475,13 +475,18 @@ TEST_F(ViewerPipe, SettingsCommandsChooseThePageWhoseUpdateButtonStartsTheUpdate
   PostMessageW(settings, WM_LBUTTONDOWN, MK_LBUTTON, at);
   PostMessageW(settings, WM_LBUTTONUP, 0, at);
   const std::wstring probe = folder_ + L"\\updater_probe.txt";
-  bool started = false;
-  for (int i = 0; i < 200 && !started; ++i, Sleep(25)) started = GetFileAttributesW(probe.c_str()) != INVALID_FILE_ATTRIBUTES;
+  const bool started = testsupport::PollUntil(
+      [&] { return GetFileAttributesW(probe.c_str()) != INVALID_FILE_ATTRIBUTES; }, 60000, 25);
   ASSERT_TRUE(started) << "the updater was not started";
-  Sleep(100);  // the probe writes its one line right after creating the file
-  const std::string bytes = viewertest::read_file(probe);
-  const std::wstring line(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
-  EXPECT_EQ(line, L"\"" + folder_ + L"\\talvo-view-updater.exe\" --manual");
+  // The probe writes its one line right after creating the file.
+  const std::wstring expected = L"\"" + folder_ + L"\\talvo-view-updater.exe\" --manual";
+  std::wstring line;
+  testsupport::PollUntil([&] {
+    const std::string bytes = viewertest::read_file(probe);
+    line.assign(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
+    return line == expected;
+  });
+  EXPECT_EQ(line, expected);
   EXPECT_EQ(GetFileAttributesW((program_.Path() + L"\\updater_probe.txt").c_str()), INVALID_FILE_ATTRIBUTES);
   ASSERT_TRUE(viewertest::send_bytes("quit"));
   EXPECT_EQ(WaitExit(), 0u);

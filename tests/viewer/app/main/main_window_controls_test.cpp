@@ -52,6 +52,7 @@
 #include "viewer/app/text/language_table.h"
 #include "viewer/app/windows/debug_window.h"
 #include "viewer/pipeline/decode_hooks.h"
+#include "viewer/pipeline/disc_pixel_buffer.h"
 #include "viewer/pipeline/image_cache.h"
 #include "viewer/pipeline/background_load.h"
 #include "viewer/pipeline/decode_hooks.h"
@@ -741,7 +742,7 @@ class WholePictureTest : public MainWindowControls {
 
   void TearDown() override {
     g_large_image->close();
-    PumpUntil([] { return !g_large_image->previewBuildRunning(); }, 5000);
+    PumpUntil([] { return !g_large_image->previewBuildRunning(); }, 30000);
     source_cache().clear();
     g_file_list.clear();
     MainWindowControls::TearDown();
@@ -893,7 +894,7 @@ TEST_F(WholePictureTest, CtrlCWhileACopyRunsAddsNoToastOfItsOwn) {
   ReadGate gate;
   ui_toast_ex(g_main.window, L"-", 600000, 0, 0);  // outlasts the test: an answer replaces it
   press_briefly('C', true);
-  ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 10000));  // the worker waits
+  ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 30000));  // the worker waits
   press_briefly('C', true);
   press_briefly('C', true);
   EXPECT_EQ(toast_text(), L"-");
@@ -902,7 +903,7 @@ TEST_F(WholePictureTest, CtrlCWhileACopyRunsAddsNoToastOfItsOwn) {
   Arrivals seen;
   ASSERT_TRUE(pump_noting(WM_COPY_DONE, seen, [] { return !copy_in_flight(); }));
   toast_screenshot(L"copy_toast.png");
-  pump_noting_for(WM_COPY_DONE, seen, 300);
+  pump_noting_for(WM_COPY_DONE, seen, 300);  // a while for a second answer, which may not come
   EXPECT_EQ(seen.count, 1);
   EXPECT_EQ(seen.toasts, std::vector<std::wstring>{tr("copied")});
   EXPECT_EQ(ReadGate::Reads(), 1);
@@ -923,7 +924,7 @@ TEST_F(WholePictureTest, CtrlPWhileAPrintRunsStartsNoSecondPrint) {
   {
     ReadGate gate;
     press('P', true);
-    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 10000));
+    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 30000));
     for (int i = 0; i < 3; ++i) press('P', true);
     EXPECT_EQ(count_logged(log_, "print_image: already printing"), 3);
     gate.Open();
@@ -977,7 +978,7 @@ TEST_F(WholePictureTest, TheWallpaperAskedForLastIsTheOneThatStays) {
     ReadGate gate;
     mark();
     ASSERT_NO_FATAL_FAILURE(ask());
-    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 10000));
+    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 30000));
     press_briefly('R', true);
     ASSERT_EQ(ui_image_get_rotation(g_main.image_view), 180);
     ASSERT_NO_FATAL_FAILURE(ask());
@@ -1003,13 +1004,13 @@ TEST_F(WholePictureTest, TheWallpaperAskedForLastIsTheOneThatStays) {
     press_briefly('R', true);
     mark();
     ASSERT_NO_FATAL_FAILURE(ask());
-    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 10000));
+    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 30000));
     EXPECT_EQ(toast_text(), L"-");
     open_path(small.c_str());
     ASSERT_FALSE(g_large_image->isActive());
     ASSERT_NO_FATAL_FAILURE(ask());
     // Taken as it is, it does not wait for the conversion.
-    ASSERT_TRUE(PumpUntil([&] { return desktop_wallpaper() == small && toast_text() == tr("wallpaper_set_ok"); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return desktop_wallpaper() == small && toast_text() == tr("wallpaper_set_ok"); }, 30000));
     mark();
     gate.Open();
     Arrivals seen;
@@ -1028,10 +1029,11 @@ TEST_F(WholePictureTest, TheWallpaperAskedForLastIsTheOneThatStays) {
 }
 
 // The decodes of the load roads (the whole image behind a preview, a first frame) held at a gate
-// until the test opens it.
+// until the test opens it. No bound of its own, as the read gate above: each test that uses it
+// opens it at its end, however long a busy machine takes meanwhile.
 HANDLE g_decode_gate = nullptr;
 int gated_decode(const wchar_t* path, DecodeResult* result, const int* cancel) {
-  WaitForSingleObject(g_decode_gate, 30000);
+  WaitForSingleObject(g_decode_gate, INFINITE);
   return tv_decode_file(path, result, cancel);
 }
 
@@ -1061,7 +1063,7 @@ TEST_F(WholePictureTest, PrintAndWallpaperGiveWayOnlyToTheNextImagesFirstFrame) 
   ASSERT_TRUE(g_large_image->isActive()) << decode_path_record().method;
   press('R', true);
   // The preview is shown; the whole image behind it waits at the gate.
-  ASSERT_TRUE(PumpUntil([] { return bg_decodes_running() == 1; }, 10000));
+  ASSERT_TRUE(PumpUntil([] { return bg_decodes_running() == 1; }, 30000));
   ASSERT_EQ(bg_first_frame_pending(), 0u);
   auto print_ended = [this](int n) {
     return count_logged(log_, "print_image: whole picture printed") +
@@ -1138,7 +1140,7 @@ TEST_F(WholePictureTest, EveryRoadReadsTheShownPictureOffTheWindowsThread) {
     {
       ReadGate gate;
       press_briefly('C', true);
-      ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 10000)) << "not read on a thread of its own";
+      ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 30000)) << "not read on a thread of its own";
       EXPECT_TRUE(copy_in_flight());
       gate.Open();
       ASSERT_TRUE(PumpUntil([] { return !copy_in_flight(); }, 30000));
@@ -1170,7 +1172,7 @@ TEST_F(WholePictureTest, EveryRoadReadsTheShownPictureOffTheWindowsThread) {
     {
       ReadGate gate;
       press_briefly('P', true);
-      ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 10000)) << "not read on a thread of its own";
+      ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 30000)) << "not read on a thread of its own";
       press_briefly('P', true);
       press_briefly('P', true);
       EXPECT_EQ(count_logged(log_, "print_image: already printing"), refused + 2);
@@ -1213,9 +1215,9 @@ TEST_F(WholePictureTest, TheNextImageShowsWhileACopyOrPrintHoldsThePicture) {
   {
     ReadGate gate;
     press_briefly('C', true);
-    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 10000));
+    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 30000));
     press_briefly(VK_RIGHT);
-    EXPECT_TRUE(PumpUntil(shown, 10000)) << "the next image waited for the copy";
+    EXPECT_TRUE(PumpUntil(shown, 30000)) << "the next image waited for the copy";
     EXPECT_FALSE(source_cache().has(big.c_str()));
     gate.Open();
     ASSERT_TRUE(PumpUntil([] { return !copy_in_flight(); }, 30000));
@@ -1244,9 +1246,9 @@ TEST_F(WholePictureTest, TheNextImageShowsWhileACopyOrPrintHoldsThePicture) {
   {
     ReadGate gate;
     press_briefly('P', true);
-    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 10000));
+    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 30000));
     press_briefly(VK_RIGHT);
-    EXPECT_TRUE(PumpUntil(shown, 10000)) << "the next image waited for the print";
+    EXPECT_TRUE(PumpUntil(shown, 30000)) << "the next image waited for the print";
     gate.Open();
     ASSERT_TRUE(PumpUntil(
         [this] {
@@ -1315,7 +1317,7 @@ TEST_F(WholePictureTest, NoWallpaperSideFileOutlivesTheViewer) {
   {
     ReadGate gate;
     ASSERT_EQ(set_wallpaper(), WallpaperAnswer::Pending);
-    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 10000));
+    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 30000));
     ASSERT_TRUE(write(bmp + L"." + self + L".78.new"));
     end_wallpaper_writes(5000);
     EXPECT_EQ(side_files(), std::vector<std::wstring>{others.substr(folder.size())});
@@ -1539,6 +1541,50 @@ TEST_F(WholePictureTest, APictureTooLargeToReadWholeBecomesAWallpaperCoveringThe
                                   size_t(h - 1 - ty) * bgr_row_bytes(w) + size_t(tx) * 3;
                          }),
             0);
+  ui_toast_ex(g_main.window, L"", 1, 0, 0);
+}
+
+// A picture too large to read whole that is held decoded in a temporary file (a TIFF in strips,
+// over the memory's budget, here 1 MiB) becomes the wallpaper from a reduced read of its file, so
+// the wallpaper holds nothing of the picture shown: once the picture is left, its temporary file
+// goes while the wallpaper is still being made, and the wallpaper still comes.
+TEST_F(WholePictureTest, AWallpaperOfAPictureDecodedToDiscLetsItsFileGoWithThePicture) {
+  const WallpaperKept kept;
+  set_whole_decode_budget(1048576);
+  struct Restore {
+    ~Restore() { set_whole_decode_budget(0); }
+  } restore;
+  ASSERT_EQ(vips_init("viewer-controls-test"), 0);
+  const int fullW = 16800, fullH = 16100;
+  ASSERT_GT(uint64_t(fullW) * fullH * 4, kWholePictureLimit);
+  const int alive = disc_pixel_buffers_alive();
+  path_ = dir_.Path() + L"\\huge_strips.tif";
+  ASSERT_TRUE(testsupport::WritePatternTiff(path_, fullW, fullH, testsupport::PatternLayout::StripsLzw))
+      << vips_error_buffer();
+  open_path(path_.c_str());
+  ASSERT_TRUE(PumpUntil([] { return std::strcmp(decode_path_record().method, "bg-pending") != 0; }, 120000));
+  ASSERT_STREQ(decode_path_record().method, "tiled");
+  ASSERT_TRUE(PumpUntil([] { return !g_large_image->opening() && first_reads_running() == 0; }, 180000));
+  ASSERT_TRUE(source_cache().heldOnDisc());
+  ASSERT_EQ(disc_pixel_buffers_alive(), alive + 1);
+
+  int wantW = 0, wantH = 0;
+  ASSERT_TRUE(reduced_cover_size(fullW, fullH, GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                                 GetSystemMetrics(SM_CYVIRTUALSCREEN), kWholePictureLimit, &wantW, &wantH));
+  const std::wstring bmp = wallpaper_bmp_path();
+  const std::wstring next = dir_.Write(L"next.png", testsupport::EncodePngWic(noise_bgra(40, 30, 3), 40, 30));
+  {
+    ReadGate gate;
+    ASSERT_EQ(set_wallpaper(), WallpaperAnswer::Pending);
+    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 120000));
+    EXPECT_TRUE(logged(log_, "whole_picture: reduced from the file " + std::to_string(wantW) + "x" + std::to_string(wantH)));
+    open_path(next.c_str());
+    EXPECT_TRUE(PumpUntil([&] { return disc_pixel_buffers_alive() == alive; }, 30000))
+        << "the wallpaper kept the picture's temporary file";
+    gate.Open();
+    ASSERT_TRUE(PumpUntil([&] { return desktop_wallpaper() == bmp; }, 120000));
+  }
+  EXPECT_TRUE(logged(log_, "set_wallpaper: whole picture written"));
   ui_toast_ex(g_main.window, L"", 1, 0, 0);
 }
 

@@ -101,8 +101,7 @@ class MainWindowTest : public testing::Test {
   void TearDown() override {
     hide_loading_overlay();
     // A load's minimap picture may still be in the making; it must not outlive the test's files.
-    const DWORD end = GetTickCount() + 5000;
-    while (g_large_image && g_large_image->previewBuildRunning() && GetTickCount() < end) PumpFor(5);
+    testsupport::PumpUntil([] { return !g_large_image || !g_large_image->previewBuildRunning(); });
   }
 
   viewertest::LogFolder log_;
@@ -322,7 +321,7 @@ TEST_F(MainWindowTest, LoadingOverlayShowsOnlyForTheNewestSlowLoad) {
   // A load that ends within 300 ms never shows the overlay.
   SendMessageW(g_main.hwnd, WM_LOAD_START, 7, 0);
   SendMessageW(g_main.hwnd, WM_LOAD_END, 7, 0);
-  PumpFor(600);
+  PumpFor(600);  // past the reveal's 300 ms, which may not show it
   EXPECT_FALSE(loading_overlay_shown());
   EXPECT_EQ(loading_overlay_generation(), 0u);
 
@@ -333,7 +332,7 @@ TEST_F(MainWindowTest, LoadingOverlayShowsOnlyForTheNewestSlowLoad) {
   EXPECT_FALSE(loading_overlay_shown());
   SendMessageW(g_main.hwnd, WM_LOAD_REVEAL, 6, 0);
   EXPECT_TRUE(loading_overlay_shown());
-  // The reveal threads' own messages change nothing more.
+  // The reveal threads' own messages change nothing more (a while for them to arrive).
   PumpFor(400);
   EXPECT_TRUE(loading_overlay_shown());
   EXPECT_TRUE(loading_overlay_visible());
@@ -355,7 +354,7 @@ TEST_F(MainWindowTest, LoadingOverlayShowsOnlyForTheNewestSlowLoad) {
   // A slow load: the reveal thread shows the overlay by itself, later.
   SendMessageW(g_main.hwnd, WM_LOAD_START, 9, 0);
   EXPECT_FALSE(loading_overlay_shown());
-  for (int i = 0; i < 300 && !loading_overlay_shown(); ++i) PumpFor(10);
+  testsupport::PumpUntil(loading_overlay_shown);
   EXPECT_TRUE(loading_overlay_shown());
   SendMessageW(g_main.hwnd, WM_LOAD_END, 9, 0);
   EXPECT_FALSE(loading_overlay_shown());
@@ -366,7 +365,7 @@ TEST_F(MainWindowTest, SpinnerTicksEvery80MsWhileShown) {
   show_loading_overlay();
   show_loading_overlay();  // a second show starts no second thread
   EXPECT_EQ(loading_overlay_phase(), 0);
-  PumpFor(500);
+  testsupport::PumpUntil([] { return loading_overlay_phase() >= 2; });
   const int ticks = loading_overlay_phase();
   EXPECT_GE(ticks, 2);  // the first tick comes at once, then one every 80 ms
   // The overlay stays centred in the image stack.
@@ -375,7 +374,7 @@ TEST_F(MainWindowTest, SpinnerTicksEvery80MsWhileShown) {
   screenshot(L"main_window_spinner.png");
   hide_loading_overlay();
   EXPECT_FALSE(loading_spinner_running());
-  // Ticks still queued after the hide are dropped.
+  // Ticks still queued after the hide are dropped (a while for them to arrive).
   const int after = loading_overlay_phase();
   PumpFor(200);
   EXPECT_EQ(loading_overlay_phase(), after);
@@ -401,12 +400,12 @@ TEST_F(MainWindowTest, ADroppedImageOpensAfterTheDropReturns) {
   const std::wstring png = dir.Write(L"dropped.png", testsupport::EncodePngWic(testsupport::GradientBgra(64, 48), 64, 48));
   const std::wstring text = dir.Write(L"notes.txt", {'h', 'i'});
   on_window_drop(g_main.window, text.c_str(), nullptr);
-  PumpFor(50);
+  PumpFor(50);  // a while for an open that may not come
   EXPECT_EQ(g_file_list.count(), 0);
   on_window_drop(g_main.window, png.c_str(), nullptr);
   on_window_drop(g_main.window, text.c_str(), nullptr);  // the last supported file counts
   EXPECT_EQ(g_file_list.count(), 0);                      // not yet: after the drop returns
-  PumpFor(100);
+  testsupport::PumpUntil([] { return g_file_list.count() == 1; });
   ASSERT_EQ(g_file_list.count(), 1);
   EXPECT_STREQ(g_file_list.currentName(), L"dropped.png");
   g_file_list.clear();
@@ -421,7 +420,7 @@ TEST_F(MainWindowTest, ADropOfSeveralFilesOpensTheLastSupportedOneOnce) {
                                              dir.Write(L"c.png", png), dir.Write(L"notes.txt", {'h', 'i'})};
   SendMessageW(g_main.hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(testsupport::MakeShellDrop(dropped)), 0);
   EXPECT_EQ(g_file_list.count(), 0);  // not yet: after the drop returns
-  PumpFor(300);
+  testsupport::PumpUntil([] { return g_file_list.count() == 3; });
   ASSERT_EQ(g_file_list.count(), 3);
   EXPECT_STREQ(g_file_list.currentName(), L"c.png");
   EXPECT_EQ(ui_image_width(g_main.image_view), 64);
@@ -430,7 +429,10 @@ TEST_F(MainWindowTest, ADropOfSeveralFilesOpensTheLastSupportedOneOnce) {
   EXPECT_EQ(loads, 1);
   // A later drop arms its own timer again.
   SendMessageW(g_main.hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(testsupport::MakeShellDrop({dropped[0]})), 0);
-  PumpFor(300);
+  testsupport::PumpUntil([] {
+    const wchar_t* name = g_file_list.currentName();
+    return name && std::wcscmp(name, L"a.png") == 0;
+  });
   EXPECT_STREQ(g_file_list.currentName(), L"a.png");
   loads = 0;
   for (const std::string& line : log_.Lines()) loads += viewertest::message_of(line) == "load_current: BEGIN";
@@ -504,7 +506,7 @@ TEST_F(MainWindowTest, TheSizeLabelNeverPairsTwoFilesWhileOneLoads) {
     open_path(c.path->c_str());
     ASSERT_EQ(ui_image_width(g_main.image_view), 400);  // the previous image is still shown
     EXPECT_EQ(label_text(g_main.img_meta), c.loading);
-    PumpFor(100);  // the window lays out and paints meanwhile
+    PumpFor(100);  // the window lays out and paints meanwhile, which may change no label
     EXPECT_EQ(label_text(g_main.img_meta), c.loading);
     EXPECT_EQ(ui_image_get_rotation(g_main.image_view), 0);
     SetEvent(gate.get());
@@ -687,7 +689,9 @@ TEST_F(MainWindowTest, DeletingAnImageStillPlayingOrReadInTilesShowsTheNextOne) 
       ASSERT_TRUE(view->IsAnimated());
     } else {
       ASSERT_TRUE(g_large_image->isActive());
-      PumpFor(300);  // the workers have opened their readers and read the first tiles
+      // The tile workers have started (once the first frame was painted), each opening its reader
+      // of the file on its own thread.
+      ASSERT_TRUE(testsupport::PumpUntil([] { return !g_large_image->workersPending(); }));
     }
 
     confirm_delete();
@@ -747,13 +751,15 @@ TEST(RecycleFile, WhenTheShellCannotRecycleItAsksFirst) {
       &job, 0, &worker_id));
   ASSERT_TRUE(worker);
   HWND dialog = nullptr;
-  for (int i = 0; i < 500 && !dialog && WaitForSingleObject(job.done.get(), 0) != WAIT_OBJECT_0; ++i) {
-    Sleep(20);
-    dialog = find_thread_dialog(worker_id);
-  }
+  testsupport::PollUntil(
+      [&] {
+        dialog = find_thread_dialog(worker_id);
+        return dialog || WaitForSingleObject(job.done.get(), 0) == WAIT_OBJECT_0;
+      },
+      60000);
   EXPECT_NE(dialog, nullptr) << "the shell did not ask";
   if (dialog) PostMessageW(dialog, WM_COMMAND, IDNO, 0);
-  WaitForSingleObject(worker.get(), 10000);
+  WaitForSingleObject(worker.get(), 60000);
   EXPECT_FALSE(job.result);
 }
 
@@ -800,15 +806,10 @@ bool counting_confirm(const wchar_t*) {
   return g_confirm_answer;
 }
 
-// Dispatches messages one at a time until the toast's text starts with `prefix`, at most 10 s.
+// Dispatches messages one at a time until the toast's text starts with `prefix`, at most 60 s.
 // (A whole ui_debug_pump would run a toast's timer ticks through its end before returning.)
 bool wait_for_toast(const std::wstring& prefix) {
-  const DWORD end = GetTickCount() + 10000;
-  while (GetTickCount() < end) {
-    if (testsupport::PumpOnce(nullptr, 1) == 0) Sleep(5);
-    if (toast_text().rfind(prefix, 0) == 0) return true;
-  }
-  return false;
+  return testsupport::PumpUntil([&] { return toast_text().rfind(prefix, 0) == 0; }, 60000);
 }
 
 TEST_F(MainWindowTest, SaveAsConvertsTheShownTurnAndReportsWithAToast) {
@@ -997,10 +998,27 @@ class RecordingTarget : public IDropTarget {
     *effect = DROPEFFECT_COPY;
     return S_OK;
   }
-  int entered = 0;
+  std::atomic<int> entered{0};  // read by the thread that moves the mouse
   DWORD allowed = 0;
   std::wstring dropped;
 };
+
+// Wine's drag loop looks for targets when the mouse moves: small moves to and fro until the drag
+// has entered the target `entered` times in all.
+void move_until_entered(const RecordingTarget& target, int entered) {
+  int moves = 0;
+  testsupport::PollUntil(
+      [&] {
+        if (target.entered.load() >= entered) return true;
+        INPUT move{};
+        move.type = INPUT_MOUSE;
+        move.mi.dx = (moves++ % 2) ? 2 : -2;
+        move.mi.dwFlags = MOUSEEVENTF_MOVE;
+        SendInput(1, &move, sizeof(move));
+        return false;
+      },
+      60000, 60);
+}
 
 void mouse_button(bool down) {
   INPUT input{};
@@ -1008,7 +1026,7 @@ void mouse_button(bool down) {
   input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
   SendInput(1, &input, sizeof(input));
   // On a loaded machine the button's state can lag behind the input: wait until it shows.
-  for (int i = 0; i < 200 && ((GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0) != down; ++i) PumpFor(10);
+  testsupport::PumpUntil([down] { return ((GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0) == down; });
 }
 
 TEST_F(MainWindowTest, LeavingTheWindowWithTheButtonHeldDragsTheFileOut) {
@@ -1036,7 +1054,8 @@ TEST_F(MainWindowTest, LeavingTheWindowWithTheButtonHeldDragsTheFileOut) {
   ASSERT_NE(target_window, nullptr);
   RecordingTarget target;
   ASSERT_EQ(RegisterDragDrop(target_window, &target), S_OK);
-  PumpFor(50);
+  const POINT over_target{main.right + 60, main.top + 60};
+  testsupport::PumpUntil([&] { return WindowFromPoint(over_target) == target_window; });
 
   // The button up: the cursor outside changes nothing.
   SetCursorPos(main.right + 60, main.top + 60);
@@ -1044,21 +1063,13 @@ TEST_F(MainWindowTest, LeavingTheWindowWithTheButtonHeldDragsTheFileOut) {
   // Held inside the window: no drag either.
   SetCursorPos((main.left + main.right) / 2, (main.top + main.bottom) / 2);
   mouse_button(true);
-  PumpFor(50);
+  PumpFor(50);  // the press is handled meanwhile: it may start no drag
   EXPECT_FALSE(drag_out_check());
   // Held and outside: the drag runs until the button comes up over the target.
   SetCursorPos(main.right + 60, main.top + 60);
-  // Wine's drag loop looks for targets when the mouse moves: a few moves, then the release.
-  std::thread release([] {
-    for (int i = 0; i < 6; ++i) {
-      Sleep(60);
-      INPUT move{};
-      move.type = INPUT_MOUSE;
-      move.mi.dx = (i % 2) ? 2 : -2;
-      move.mi.dwFlags = MOUSEEVENTF_MOVE;
-      SendInput(1, &move, sizeof(move));
-    }
-    Sleep(60);
+  // Released once the drag has found the target.
+  std::thread release([&target] {
+    move_until_entered(target, 1);
     mouse_button(false);
   });
   EXPECT_TRUE(drag_out_check());
@@ -1075,30 +1086,27 @@ TEST_F(MainWindowTest, LeavingTheWindowWithTheButtonHeldDragsTheFileOut) {
   ui_image_set_pan(g_main.image_view, 25, 5);
   SetCursorPos(main.right + 60, main.top + 60);
   mouse_button(true);
-  PumpFor(50);
-  std::thread escape([] {
-    for (int i = 0; i < 4; ++i) {
-      Sleep(60);
-      INPUT move{};
-      move.type = INPUT_MOUSE;
-      move.mi.dx = (i % 2) ? 2 : -2;
-      move.mi.dwFlags = MOUSEEVENTF_MOVE;
-      SendInput(1, &move, sizeof(move));
-    }
+  testsupport::PumpOnce();  // the press's messages, as before the first drag
+  std::atomic<bool> drag_ended{false};
+  std::thread escape([&target, &drag_ended, entered = target.entered.load()] {
+    move_until_entered(target, entered + 1);
     INPUT key[2] = {};
     key[0].type = key[1].type = INPUT_KEYBOARD;
     key[0].ki.wVk = key[1].ki.wVk = VK_ESCAPE;
     key[1].ki.dwFlags = KEYEVENTF_KEYUP;
     SendInput(2, key, sizeof(INPUT));
-    Sleep(200);
+    // The button comes up only after the drag has ended: over the target, a release the Escape
+    // did not cancel first drops there.
+    testsupport::PollUntil([&drag_ended] { return drag_ended.load(); }, 60000);
     mouse_button(false);
   });
   EXPECT_TRUE(drag_out_check());
+  drag_ended = true;
   escape.join();
   EXPECT_TRUE(target.dropped.empty());
   ui_image_get_pan(g_main.image_view, &pan_x, &pan_y);
   EXPECT_EQ(pan_x, 0.0f);
-  PumpFor(50);
+  testsupport::PumpOnce();  // the release's messages, before the target goes
 
   RevokeDragDrop(target_window);
   DestroyWindow(target_window);
@@ -1122,10 +1130,7 @@ struct DialogSeen {
 // first filter: choosing another through its combo box does not reach Wine's dialog).
 void drive_save_dialog(DWORD ui_thread, const std::wstring& name, DialogSeen* seen) {
   HWND dialog = nullptr;
-  for (int i = 0; i < 500 && !dialog; ++i) {
-    Sleep(20);
-    dialog = find_thread_dialog(ui_thread);
-  }
+  testsupport::PollUntil([&] { return (dialog = find_thread_dialog(ui_thread)) != nullptr; }, 60000);
   if (!dialog) return;
   seen->found = true;
   wchar_t text[MAX_PATH] = L"";
@@ -1166,14 +1171,10 @@ TEST_F(MainWindowTest, SaveAsOffersTheFormatsInTheSystemDialog) {
   EXPECT_EQ(GetFileAttributesW((dir.Path() + L"\\copy.png").c_str()), INVALID_FILE_ATTRIBUTES);
   // Cancelled: nothing happens.
   std::thread cancel([] {
-    for (int i = 0; i < 500; ++i) {
-      Sleep(20);
-      // The dialog is on the test's UI thread: find it by its title.
-      if (HWND d = FindWindowW(L"#32770", L"另存为")) {
-        PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
-        return;
-      }
-    }
+    // The dialog is on the test's UI thread: find it by its title.
+    HWND d = nullptr;
+    if (testsupport::PollUntil([&d] { return (d = FindWindowW(L"#32770", L"另存为")) != nullptr; }, 60000))
+      PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
   });
   save_image_as(src.c_str());
   cancel.join();

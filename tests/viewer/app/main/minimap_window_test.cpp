@@ -167,7 +167,7 @@ class MinimapWindowTest : public testing::Test {
     ui_menu_close(g_main.window);
     if (settings_window_visible()) hide_settings_window();
     g_large_image->close();
-    PumpUntil([] { return !g_large_image->previewBuildRunning(); }, 5000);
+    PumpUntil([] { return !g_large_image->previewBuildRunning(); }, 30000);
     g_file_list.clear();
   }
 

@@ -12,6 +12,7 @@
 
 #include "shared/win/unique_handle.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/pump.h"
 #include "tests/support/system_input.h"
 #include "tests/viewer/app/control/pipe_client.h"
 #include "tests/viewer/app/registry_sandbox.h"
@@ -92,9 +93,11 @@ class ViewerProgram : public testing::Test {
     pid_ = pi.dwProcessId;
   }
 
-  // The viewer's visible main window, waiting for it up to 20 s; null if it never shows.
+  // The viewer's visible main window, waiting for it up to 60 s (a busy machine starts a Wine
+  // program slowly); null if it never shows.
   HWND Window() {
-    for (int i = 0; i < 400; ++i) {
+    const ULONGLONG end = GetTickCount64() + 60000;
+    while (GetTickCount64() < end) {
       struct Search {
         DWORD pid;
         HWND found;
@@ -124,7 +127,7 @@ class ViewerProgram : public testing::Test {
   }
 
   // The exit code, waiting up to `ms`; 0xDEAD (after ending it) when the viewer did not end.
-  DWORD Wait(DWORD ms = 20000) {
+  DWORD Wait(DWORD ms = 60000) {
     const DWORD waited = WaitForSingleObject(process_.get(), ms);
     DWORD code = 99;
     if (waited == WAIT_OBJECT_0) GetExitCodeProcess(process_.get(), &code);
@@ -160,10 +163,8 @@ TEST_F(ViewerProgram, StartsWithAFileShownAtOnce) {
   ASSERT_NE(hwnd, nullptr);
   EXPECT_EQ(Title(hwnd), L"picture.png - Talvo View");
   // The title is set while the image loads; the timing line follows once the window is shown.
-  std::wstring log = Log();
-  for (const DWORD end = GetTickCount() + 5000;
-       log.find(L"STARTUP TIMING") == std::wstring::npos && GetTickCount() < end; log = Log())
-    Sleep(20);
+  std::wstring log;
+  testsupport::PollUntil([&] { return (log = Log()).find(L"STARTUP TIMING") != std::wstring::npos; });
   EXPECT_NE(log.find(L"STARTUP: hasCmdFile=1"), std::wstring::npos);
   EXPECT_NE(log.find(L"STARTUP TIMING: config+i18n+cache="), std::wstring::npos);
   EXPECT_EQ(Close(hwnd), 0u);
@@ -305,7 +306,7 @@ TEST_F(ViewerProgram, AMaximisedStartRestoresAndMaximisesByTheCaptionAndSavesIts
     HWND hwnd = Window();
     ASSERT_NE(hwnd, nullptr);
     // The command pipe is offered right before the message loop runs.
-    ASSERT_TRUE(viewertest::wait_for_next_instance(20000));
+    ASSERT_TRUE(viewertest::wait_for_next_instance(60000));
     const auto normal = [&] {
       RECT rc{};
       GetWindowRect(hwnd, &rc);
@@ -322,8 +323,7 @@ TEST_F(ViewerProgram, AMaximisedStartRestoresAndMaximisesByTheCaptionAndSavesIts
     // The show state changes before the window has moved: each change is awaited by its rectangle.
     const auto wait_zoomed = [&](bool zoomed) {
       const auto done = [&] { return zoomed ? IsZoomed(hwnd) && filling() : !IsZoomed(hwnd) && normal(); };
-      for (int i = 0; i < 400 && !done(); ++i) Sleep(25);
-      return done();
+      return testsupport::PollUntil(done);
     };
     ASSERT_TRUE(wait_zoomed(true));
     // The start-up may still be busy once the window is maximised: a double-click then may reach
@@ -345,7 +345,7 @@ TEST_F(ViewerProgram, AMaximisedStartRestoresAndMaximisesByTheCaptionAndSavesIts
 
     // Opening a file lays the window out again; it stays maximised in the toolkit's eyes too.
     ASSERT_TRUE(viewertest::send_bytes("open:" + second_utf8));
-    for (int i = 0; i < 400 && Title(hwnd) != L"second.png - Talvo View"; ++i) Sleep(25);
+    testsupport::PollUntil([&] { return Title(hwnd) == L"second.png - Talvo View"; });
     ASSERT_EQ(Title(hwnd), L"second.png - Talvo View");
     // The title changes in the middle of the load's relayout; the double-click waits for it to
     // end, or its two presses may reach the window as two clicks.
@@ -445,13 +445,13 @@ class SystemDpi {
   bool had_ = false, ok_ = false;
 };
 
-// A visible window of the process owned by `owner` other than `except`, waiting up to 5 s.
+// A visible window of the process owned by `owner` other than `except`, waiting up to 30 s.
 HWND owned_window(DWORD pid, HWND owner, HWND except = nullptr) {
   struct Search {
     DWORD pid;
     HWND owner, except, found;
   } s{pid, owner, except, nullptr};
-  for (int i = 0; i < 100 && !s.found; ++i) {
+  testsupport::PollUntil([&s] {
     EnumWindows(
         [](HWND hwnd, LPARAM p) -> BOOL {
           auto* s = reinterpret_cast<Search*>(p);
@@ -464,19 +464,15 @@ HWND owned_window(DWORD pid, HWND owner, HWND except = nullptr) {
           return TRUE;
         },
         reinterpret_cast<LPARAM>(&s));
-    if (!s.found) Sleep(50);
-  }
+    return s.found != nullptr;
+  });
   return s.found;
 }
 
-// Polls `done` for up to 5 s.
+// Polls `done` for up to 30 s.
 template <class Fn>
 bool eventually(Fn&& done) {
-  for (int i = 0; i < 100; ++i) {
-    if (done()) return true;
-    Sleep(50);
-  }
-  return done();
+  return testsupport::PollUntil(done, 30000, 50);
 }
 
 RECT work_area_of(HWND hwnd) {
@@ -622,7 +618,7 @@ TEST_F(ViewerProgram, ANewVersionClearsTheImageCacheOnceAtStartUp) {
   Start(L"");
   HWND hwnd = Window();
   ASSERT_NE(hwnd, nullptr);
-  for (int i = 0; i < 100 && Log().find(L"version_check: done") == std::wstring::npos; ++i) Sleep(50);
+  testsupport::PollUntil([&] { return Log().find(L"version_check: done") != std::wstring::npos; });
   const std::string number = kProgramVersion;
   const std::wstring version(number.begin(), number.end());
   EXPECT_NE(Log().find(L"version_check: (none) -> " + version + L", clearing cache"), std::wstring::npos);
@@ -637,7 +633,7 @@ TEST_F(ViewerProgram, ANewVersionClearsTheImageCacheOnceAtStartUp) {
   Start(L"");
   hwnd = Window();
   ASSERT_NE(hwnd, nullptr);
-  Sleep(500);
+  Sleep(500);  // a while for a version check that may not run
   EXPECT_EQ(Log().find(L"version_check:"), std::wstring::npos);
   EXPECT_TRUE(exists(second));
   EXPECT_EQ(Close(hwnd), 0u);
@@ -660,16 +656,18 @@ TEST_F(ViewerProgram, TheUpdaterStartsOnlyWhenItsIntervalHasPassed) {
     Start(L"");
     HWND hwnd = Window();
     ASSERT_NE(hwnd, nullptr);
-    bool seen = false;
-    for (int i = 0; i < 40 && !seen; ++i) {
-      Sleep(50);
-      seen = GetFileAttributesW(probe.c_str()) != INVALID_FILE_ATTRIBUTES;
-    }
+    // A start is waited for; where none may come, 2 s is the while it is given to come wrongly.
+    const bool seen = testsupport::PollUntil(
+        [&] { return GetFileAttributesW(probe.c_str()) != INVALID_FILE_ATTRIBUTES; }, c.started ? 60000 : 2000, 50);
     EXPECT_EQ(seen, c.started) << (c.last_check ? c.last_check : L"now");
     if (seen) {
-      Sleep(100);
-      const std::string bytes = viewertest::read_file(probe);
-      const std::wstring line(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
+      // The probe writes its one line right after making the file.
+      std::wstring line;
+      testsupport::PollUntil([&] {
+        const std::string bytes = viewertest::read_file(probe);
+        line.assign(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
+        return line.find(L"talvo-view-updater.exe\" --auto") != std::wstring::npos;
+      });
       EXPECT_NE(line.find(L"talvo-view-updater.exe\" --auto"), std::wstring::npos);
     }
     EXPECT_EQ(Close(hwnd), 0u);

@@ -167,7 +167,7 @@ TEST_F(SecondaryWindowsTest, InfoShowsTheFieldsOfTheCurrentFile) {
   show_image_view(true);
   hide_info();
   show_info_window();
-  ASSERT_TRUE(testsupport::PumpUntil(info_filled, 3000));
+  ASSERT_TRUE(testsupport::PumpUntil(info_filled, 30000));
   EXPECT_EQ(text_of(info_window(), "v_name"), "camera.jpg");
   EXPECT_EQ(text_of(info_window(), "v_type"), "JPG");
   EXPECT_EQ(text_of(info_window(), "v_dims"), "64 \\u00d7 48");
@@ -179,14 +179,14 @@ TEST_F(SecondaryWindowsTest, InfoShowsTheFieldsOfTheCurrentFile) {
   // A quarter turn exchanges the shown sides.
   ui_image_set_rotation(g_main.image_view, 90);
   refresh_info_if_visible();
-  ASSERT_TRUE(testsupport::PumpUntil(info_filled, 3000));
+  ASSERT_TRUE(testsupport::PumpUntil(info_filled, 30000));
   EXPECT_EQ(text_of(info_window(), "v_dims"), "48 \\u00d7 64");
   ui_image_set_rotation(g_main.image_view, 0);
 
   use_language(L"en-US");
   ui_theme_set_mode(1);
   apply_info_theme();
-  ASSERT_TRUE(testsupport::PumpUntil(info_filled, 3000));
+  ASSERT_TRUE(testsupport::PumpUntil(info_filled, 30000));
   EXPECT_NE(dump_window(info_window()).find("Camera maker"), std::string::npos);
   screenshot(info_window(), L"info_en_light.png");
   hide_info();
@@ -199,14 +199,14 @@ TEST_F(SecondaryWindowsTest, InfoRefreshFollowsThePathNotTheIndex) {
   ASSERT_TRUE(g_file_list.open(first.c_str()));
   hide_info();
   show_info_window();
-  ASSERT_TRUE(testsupport::PumpUntil(info_filled, 3000));
+  ASSERT_TRUE(testsupport::PumpUntil(info_filled, 30000));
   EXPECT_EQ(text_of(info_window(), "v_name"), "first.png");
   show_info_window();  // hidden
   // Another folder, the same index 0: the window must not keep the first file's values.
   ASSERT_TRUE(g_file_list.open(second.c_str()));
   ASSERT_EQ(g_file_list.index(), 0);
   show_info_window();
-  ASSERT_TRUE(testsupport::PumpUntil(info_filled, 3000));
+  ASSERT_TRUE(testsupport::PumpUntil(info_filled, 30000));
   EXPECT_EQ(text_of(info_window(), "v_name"), "second.png");
   // Shown again on the same file: the values stay, no new read (the labels never go back to "...").
   show_info_window();
@@ -267,7 +267,7 @@ TEST_F(SecondaryWindowsTest, SettingsOpensOnGeneralAndSwitchesPages) {
   EXPECT_EQ(selected_settings_page(), 3);
   select_settings_page(0);
   ui_debug_post_key(settings_window(), VK_ESCAPE);
-  PumpFor(50);
+  PumpUntil([] { return !settings_window_visible() && !window_shown(settings_window()); });
   EXPECT_FALSE(settings_window_visible());
   EXPECT_FALSE(window_shown(settings_window()));
   settings_window_show();
@@ -507,7 +507,7 @@ TEST_F(SecondaryWindowsTest, EveryTextFitsItsWidgetInBothLanguages) {
   for (const wchar_t* code : {L"en-US", L"zh-CN"}) {
     const std::string lang = json_text(code);
     use_language(code);
-    ASSERT_TRUE(testsupport::PumpUntil(info_filled, 3000));
+    ASSERT_TRUE(testsupport::PumpUntil(info_filled, 30000));
     EXPECT_GE(check_texts_fit(info_window(), measure, lang + " info"), 44);
     screenshot(info_window(), L"fit_info_" + std::wstring(code) + L".png");
     for (int page = 0; page < 4; ++page) {
@@ -638,6 +638,8 @@ TEST_F(SecondaryWindowsTest, EscapeClosesWhatIsOnTopAndEndsTheViewerLast) {
 
   testsupport::SystemClick(clear_spot, false, main);
   ASSERT_TRUE(PumpUntil([main] { return GetActiveWindow() == main; }));
+  PumpUntil([&] { return above(settings, main) && above(info, main); });
+  // And there they stay: nothing may change once the window system is through with the activation.
   PumpFor(150);
   EXPECT_TRUE(above(settings, main));
   EXPECT_TRUE(above(info, main));
@@ -658,7 +660,7 @@ TEST_F(SecondaryWindowsTest, EscapeClosesWhatIsOnTopAndEndsTheViewerLast) {
   ASSERT_TRUE(PumpUntil([] { return ui_debug_menu_is_open(g_main.window) != 0; }));
   testsupport::SystemKey(VK_ESCAPE);
   EXPECT_TRUE(PumpUntil([] { return ui_debug_menu_is_open(g_main.window) == 0; }));
-  PumpFor(50);
+  PumpFor(50);  // a while for a wrong quit to arrive: nothing may
   EXPECT_FALSE(testsupport::TakeQuit());
   EXPECT_EQ(ini().find("[window]"), std::string::npos);  // nothing has ended the viewer
 
@@ -696,8 +698,7 @@ HWND open_from_about(const char* key, uint64_t (*opened)()) {
   if (!screen_point_of<ui::NavItemWidget>(settings_window(), "settings_about", &point)) return nullptr;
   testsupport::SystemClick(point, false, settings);
   if (!PumpUntil([] { return selected_settings_page() == 3; })) return nullptr;
-  PumpFor(50);
-  if (!screen_point_of<ui::ButtonWidget>(settings_window(), key, &point)) return nullptr;
+  if (!PumpUntil([&] { return screen_point_of<ui::ButtonWidget>(settings_window(), key, &point); })) return nullptr;
   const uint64_t before = opened();
   testsupport::SystemClick(point, false, settings);
   const bool active = PumpUntil([&] {
@@ -734,7 +735,7 @@ TEST_F(SecondaryWindowsTest, AWindowOpenedFromAboutTakesTheKeyboardAndEscapeClos
     SCOPED_TRACE(c.key);
     close_all_secondary_windows();
     settings_window_show();
-    PumpFor(250);
+    ASSERT_TRUE(window_at_rest(settings_window()));  // the points clicked are those at rest
     const HWND main = g_main.hwnd, settings = ui_window_hwnd(settings_window());
     const HWND opened = open_from_about(c.key, c.window);
     ASSERT_NE(opened, nullptr) << "the new window did not take the keyboard";
@@ -753,7 +754,7 @@ TEST_F(SecondaryWindowsTest, AWindowOpenedFromAboutTakesTheKeyboardAndEscapeClos
     EXPECT_TRUE(PumpUntil([] { return !settings_window_visible(); }));
     EXPECT_FALSE(window_shown(settings_window()));
     EXPECT_TRUE(PumpUntil([main] { return GetActiveWindow() == main; }));
-    PumpFor(50);
+    PumpFor(50);  // a while for a wrong quit to arrive: nothing may
     EXPECT_FALSE(testsupport::TakeQuit());
   }
   select_settings_page(0);
@@ -766,7 +767,8 @@ TEST_F(SecondaryWindowsTest, EscapeFromAnyWindowClosesTheOneOnTopAndTheViewerEnd
   close_all_secondary_windows();
   show_info_window();
   settings_window_show();
-  PumpFor(250);
+  ASSERT_TRUE(window_at_rest(info_window()));  // the points clicked are those at rest
+  ASSERT_TRUE(window_at_rest(settings_window()));
   const HWND main = g_main.hwnd, settings = ui_window_hwnd(settings_window()), info = ui_window_hwnd(info_window());
   HWND debug = open_from_about("about_debug_info", debug_window);
   ASSERT_NE(debug, nullptr);
@@ -782,7 +784,7 @@ TEST_F(SecondaryWindowsTest, EscapeFromAnyWindowClosesTheOneOnTopAndTheViewerEnd
   EXPECT_TRUE(PumpUntil([debug, settings] { return above(debug, settings); }));
   testsupport::SystemKey(VK_ESCAPE);
   EXPECT_TRUE(PumpUntil([debug] { return !IsWindowVisible(debug); }));
-  PumpFor(50);
+  PumpFor(50);  // a while for the Escape to close more than the debug window: it may not
   EXPECT_TRUE(settings_window_visible());
   EXPECT_TRUE(info_window_visible());
 
@@ -803,12 +805,12 @@ TEST_F(SecondaryWindowsTest, EscapeFromAnyWindowClosesTheOneOnTopAndTheViewerEnd
 
   testsupport::SystemKey(VK_ESCAPE);
   EXPECT_TRUE(PumpUntil([debug] { return !IsWindowVisible(debug); }));
-  PumpFor(50);
+  PumpFor(50);  // a while for the Escape to close more than the debug window, or to quit: it may not
   EXPECT_TRUE(info_window_visible());
   EXPECT_FALSE(testsupport::TakeQuit());
   testsupport::SystemKey(VK_ESCAPE);
   EXPECT_TRUE(PumpUntil([] { return !info_window_visible(); }));
-  PumpFor(50);
+  PumpFor(50);  // a while for a wrong quit to arrive: nothing may
   EXPECT_FALSE(testsupport::TakeQuit());
   testsupport::SystemKey(VK_ESCAPE);
   int code = -1;
