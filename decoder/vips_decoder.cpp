@@ -191,6 +191,9 @@ namespace {
 
 // Outputs up to this many pixels are read on the calling thread alone.
 constexpr int64_t kSingleThreadPixels = 512 * 512;
+// Such a read is computed in bands covering about this many pixels of its level each: a full-size
+// tile of 512 x 512 and a 1:4 one (2048 x 2048 of the file) in one band, coarser ones in several.
+constexpr double kBandSourcePixels = 4.5 * 1024 * 1024;
 
 // The region read of decodeRegion and decodeRegionInto: `target`(bytes) gives the block to fill
 // (null to give up), `release`(block) takes it back on failure.
@@ -206,6 +209,8 @@ uint8_t* read_region(VipsDecoderState& s, int x, int y, int w, int h, int outW, 
   if (x1 - x0 != w) ow = std::max<int64_t>(1, std::llround(double(outW) * double(x1 - x0) / w));
   if (y1 - y0 != h) oh = std::max<int64_t>(1, std::llround(double(outH) * double(y1 - y0) / h));
   if (!output_size_ok(ow, oh)) return nullptr;
+  const auto stopped = [&s] { return s.cancel && __atomic_load_n(s.cancel, __ATOMIC_SEQ_CST) != 0; };
+  if (stopped()) return nullptr;
   uint8_t* block = nullptr;
   try {
     const double shrink = std::min(double(x1 - x0) / ow, double(y1 - y0) / oh);
@@ -230,10 +235,15 @@ uint8_t* read_region(VipsDecoderState& s, int x, int y, int w, int h, int outW, 
         area = area.embed(0, 0, int(ow), int(oh), VImage::option()->set("extend", VIPS_EXTEND_COPY));
       if (area.format() != VIPS_FORMAT_UCHAR) area = area.cast(VIPS_FORMAT_UCHAR);
     }
+    if (stopped()) return nullptr;
     block = target(bgra_bytes(ow, oh));
     if (!block) return nullptr;
-    const bool rendered = ow * oh <= kSingleThreadPixels ? render_bgra_here(area, premultiplied, block)
-                                                         : render_bgra(area, premultiplied, block, s.cancel, nullptr);
+    // Bands of about kBandSourcePixels of the level each, so that a stop is seen within one.
+    const double sourcePerRow = double(ix1 - ix0) * double(iy1 - iy0) / double(oh);
+    const int bandRows = int(std::clamp<double>(kBandSourcePixels / std::max(1.0, sourcePerRow), 16, double(oh)));
+    const bool rendered = ow * oh <= kSingleThreadPixels
+                              ? render_bgra_here(area, premultiplied, block, s.cancel, bandRows)
+                              : render_bgra(area, premultiplied, block, s.cancel, nullptr);
     if (!rendered) {
       release(block);
       return nullptr;

@@ -196,22 +196,33 @@ int write_rgb_as_bgra(const VImage& image, uint8_t* dst, const int* cancel) {
 
 }  // namespace
 
-bool render_bgra_here(const VImage& image, bool premultiplied, uint8_t* dst) {
+bool render_bgra_here(const VImage& image, bool premultiplied, uint8_t* dst, const int* cancel, int bandRows) {
   if (image.format() != VIPS_FORMAT_UCHAR || image.bands() < 1 || image.bands() > 4) return false;
+  const auto stopped = [cancel] { return cancel && __atomic_load_n(cancel, __ATOMIC_SEQ_CST) != 0; };
+  if (stopped()) return false;
   VipsRegion* region = vips_region_new(image.get_image());
   if (!region) return false;
-  VipsRect all{0, 0, image.width(), image.height()};
-  const bool ok = vips_region_prepare(region, &all) == 0;
-  if (ok) {
-    const size_t rowBytes = size_t(image.width()) * 4;
-    for (int y = 0; y < image.height(); ++y)
+  const int height = image.height();
+  const int band = cancel && bandRows > 0 ? bandRows : height;
+  const size_t rowBytes = size_t(image.width()) * 4;
+  bool ok = true;
+  for (int top = 0; ok && top < height; top += band) {
+    if (top > 0 && stopped()) {
+      ok = false;
+      break;
+    }
+    VipsRect rows{0, top, image.width(), std::min(band, height - top)};
+    ok = vips_region_prepare(region, &rows) == 0;
+    if (!ok) {
+      vips_error_clear();
+      break;
+    }
+    for (int y = rows.top; y < rows.top + rows.height; ++y)
       pack_row_bgra(reinterpret_cast<const uint8_t*>(VIPS_REGION_ADDR(region, 0, y)), image.bands(), premultiplied,
                     image.width(), dst + size_t(y) * rowBytes);
-  } else {
-    vips_error_clear();
   }
   g_object_unref(region);
-  return ok;
+  return ok && !stopped();
 }
 
 bool render_bgra(const VImage& image, bool premultiplied, uint8_t* dst, const int* cancel, bool* cancelled) {

@@ -50,9 +50,12 @@ vips::VImage to_display(vips::VImage image, const ColorSnapshot& colour, bool us
 // Renders an 8-bit image of 1 to 4 bands as packed BGRA premultiplied into dst (width x 4 bytes
 // per row). A non-zero *cancel stops it between strips; *cancelled then says so.
 bool render_bgra(const vips::VImage& image, bool premultiplied, uint8_t* dst, const int* cancel, bool* cancelled);
-// The same on the calling thread alone, in one region: for outputs of about a tile, where
-// handing the work to libvips' threads costs more than it gains.
-bool render_bgra_here(const vips::VImage& image, bool premultiplied, uint8_t* dst);
+// The same on the calling thread alone: for outputs of about a tile, where handing the work to
+// libvips' threads costs more than it gains. Computed in bands of `bandRows` rows (all at once when
+// 0 or no cancel is given), and a non-zero *cancel stops it between bands: a coarse tile of a
+// picture without reduced pages covers many megapixels of the file.
+bool render_bgra_here(const vips::VImage& image, bool premultiplied, uint8_t* dst, const int* cancel = nullptr,
+                      int bandRows = 0);
 
 // The same into a new page-file-backed buffer, after the size check.
 bool render_to_mapping(const vips::VImage& image, bool premultiplied, const int* cancel, MappedPixels* out,

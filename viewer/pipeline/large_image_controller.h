@@ -194,13 +194,17 @@ class LargeImageController {
   void holdTileReads(bool hold);
   bool tileReadsHeld() const { return tileReadsHeld_; }
 
-  // Lets go of the shown file, which the tile workers and the minimap's picture builder read,
-  // so that it can be deleted, renamed or replaced: the builder is waited for (its picture is
-  // kept), the workers end with their readers, tiles on their way are dropped, and no tile is
-  // asked for until resumeFile. What the view shows stays. close() and the next open end it too.
+  // Lets go of the shown file, which the first read, the whole decode behind it, the tile
+  // workers and the minimap's picture builder read, so that it can be deleted, renamed or
+  // replaced. Nothing is waited for but the builder, which stops within a strip: each read is
+  // stopped and ends on its own thread, and the file's holds (file_holds.h) tell when all have let
+  // go. Tiles on their way are dropped, and no tile is asked for until resumeFile. What the view
+  // shows stays. close() and the next open end it too.
   void releaseFile();
-  // Reads on after releaseFile, when the file stayed: the missing tiles are asked for at once.
-  void resumeFile();
+  // Reads on after releaseFile, when the file stayed: the missing tiles are asked for at once, and
+  // the minimap's picture is built again when its build was stopped. false when the picture's
+  // open was stopped before it ended: the caller opens the file anew.
+  bool resumeFile();
   bool fileReleased() const { return fileReleased_; }
 
   // The worker pool's region readers; tests hand in a stand-in before opening.
@@ -276,6 +280,9 @@ class LargeImageController {
   std::vector<uint8_t> layerScratch_;  // the first frame's reduced layer; kept for the next image
   bool tileReadsHeld_ = false;
   bool fileReleased_ = false;
+  bool openInterrupted_ = false;     // releaseFile stopped the open's first read or whole decode
+  bool previewInterrupted_ = false;  // releaseFile stopped the minimap picture's build
+  int previewEdge_ = 0;              // the longest edge of the last build asked for
   OwnedPixels preview_;  // the minimap's picture and the tiled view's low-resolution layer
   float zoom_ = 1.0f;
   float panX_ = 0;
@@ -294,6 +301,7 @@ class LargeImageController {
   OwnedPixels previewResult_;  // guarded by previewMutex_
   std::atomic<bool> previewDone_{false};
   std::atomic<bool> previewCancel_{false};
+  int previewStop_ = 0;  // previewCancel_ as the builder's decoder watches it (atomic access)
   uintptr_t previewPollTimer_ = 0;
 
   int previewLevel_ = -1;

@@ -13,9 +13,11 @@
 #include "viewer/app/log/memlog.h"
 #include "viewer/pipeline/decode_hooks.h"
 #include "viewer/pipeline/disc_pixel_buffer.h"
+#include "viewer/pipeline/file_holds.h"
 #include "viewer/pipeline/load_messages.h"
 #include "viewer/pipeline/pixel_math.h"
 #include "viewer/pipeline/source_cache.h"
+#include "viewer/pipeline/source_region.h"
 #include "viewer/pipeline/tile_view_math.h"
 
 namespace {
@@ -23,6 +25,9 @@ namespace {
 constexpr int kSmallSide = 4096;             // left to the ordinary roads
 constexpr uint64_t kWholeBytes = 536870912;  // at most this and kLevelZeroOnlySide a side: the ordinary roads
 constexpr uint64_t kMostWholeBytes = uint64_t{1} << 32;  // the decoder's largest buffer
+// The reduced copy of a picture without reduced pages: at most this many pixels (96 MiB), so that
+// of 1.25 gigapixels the copy is 1:8 and no tile read from the file covers more than 1:4.
+constexpr uint64_t kReducedCopyPixels = uint64_t{24} << 20;
 
 // One whole decode at a time; an abandoned one lets go within a strip.
 std::mutex g_whole_gate;
@@ -30,6 +35,7 @@ std::atomic<int> g_running{0};
 std::atomic<uint64_t> g_fixed_budget{0};  // tests' budget in place of the free memory's share
 std::atomic<void (*)()> g_first_read_hook{nullptr};
 std::atomic<void (*)(const DiscPass&)> g_disc_pass_hook{nullptr};
+std::atomic<void (*)(const int*)> g_file_open_hook{nullptr};
 
 void tell_disc_pass(const uint8_t* pixels, uint64_t bytes, void* handle, bool ended) {
   void (*hook)(const DiscPass&) = g_disc_pass_hook.load();
@@ -55,6 +61,34 @@ OwnedPixels reduced_read(ImageDecoder& decoder, const FirstReadJob& job, const P
     out.height = level.height;
   }
   return out;
+}
+
+// The finest level (from level 1 on) whose pixels fit the reduced copy's budget; -1 when none.
+int reduced_copy_level(const std::vector<PyramidLevel>& levels) {
+  for (size_t l = 1; l < levels.size(); ++l) {
+    if (uint64_t(levels[l].width) * uint64_t(levels[l].height) <= kReducedCopyPixels) return int(l);
+  }
+  return -1;
+}
+
+// Reads the picture once at `copyLevel` into the job's reduced copy, and cuts the first frame at
+// its read level from that; leaves both empty when the read fails.
+void read_with_copy(ImageDecoder& decoder, FirstReadJob& job, int copyLevel) {
+  OwnedPixels copy = reduced_read(decoder, job, job.levels[copyLevel]);
+  if (!copy.usable() || job.cancelled()) return;
+  const PyramidLevel& read = job.levels[job.readLevel];
+  job.layer.pixels = extract_region_bgra(copy.pixels, copy.width, copy.height, 0, 0, copy.width, copy.height,
+                                         read.width, read.height);
+  if (!job.layer.pixels) return;
+  job.layer.width = read.width;
+  job.layer.height = read.height;
+  job.reduced.width = copy.width;
+  job.reduced.height = copy.height;
+  job.reduced.fullWidth = job.fullWidth;
+  job.reduced.fullHeight = job.fullHeight;
+  job.reduced.pixels = std::shared_ptr<const uint8_t>(copy.release(), [](const uint8_t* p) {
+    std::free(const_cast<uint8_t*>(p));
+  });
 }
 
 // Waits for the gate unless the job is abandoned meanwhile.
@@ -136,6 +170,9 @@ bool decode_whole_to_disc(FirstReadJob& job) {
 
 void read_first(FirstReadJob& job) {
   std::unique_ptr<ImageDecoder> decoder = openImageDecoder(job.path.c_str());
+  if (decoder) {
+    if (void (*hook)(const int*) = g_file_open_hook.load()) hook(&job.cancel);
+  }
   if (!decoder || job.cancelled()) return;
   decoder->setCancel(&job.cancel);
   job.fullWidth = decoder->width();
@@ -175,7 +212,14 @@ void read_first(FirstReadJob& job) {
   // The first frame first: a reduced read passes over the picture once but writes only the small
   // frame. The whole decode of a picture without reduced pages writes every pixel (1.6 GB for
   // 400 megapixels), which took three times as long as that read, so the first frame waited for it.
-  job.layer = reduced_read(*decoder, job, readLevel);
+  const int copyLevel = access == ImageDecoder::Access::InPlace ? reduced_copy_level(job.levels) : -1;
+  if (copyLevel >= 0 && copyLevel < job.readLevel) {
+    // A picture without reduced pages has every coarse tile read from its full-size page: at 1:16
+    // a tile covers 67 megapixels of the file. The one pass of the first frame keeps a reduced
+    // copy instead, which the coarse levels are cut from in memory, and the frame is cut from it.
+    read_with_copy(*decoder, job, copyLevel);
+  }
+  if (!job.layer.usable()) job.layer = reduced_read(*decoder, job, readLevel);
   decoder.reset();
   if (holdWhole && !job.cancelled()) {
     // Any full-resolution read of it needs it whole: decoded once, and every tile cut from that;
@@ -199,6 +243,8 @@ void set_whole_decode_budget(uint64_t bytes) { g_fixed_budget.store(bytes); }
 
 void set_disc_pass_hook(void (*hook)(const DiscPass&)) { g_disc_pass_hook.store(hook); }
 
+void set_first_read_open_hook(void (*hook)(const int* cancel)) { g_file_open_hook.store(hook); }
+
 uint64_t whole_decode_budget() {
   if (const uint64_t fixed = g_fixed_budget.load()) return fixed;
   MEMORYSTATUSEX status{};
@@ -212,8 +258,11 @@ std::thread start_first_read(std::shared_ptr<FirstReadJob> job) {
   g_running.fetch_add(1);
   try {
     return std::thread([job] {
+      // Held from before the file is opened until the whole decode behind the frame has let go.
+      FileHold hold(job->path);
       if (void (*hook)() = g_first_read_hook.load()) hook();
       read_first(*job);
+      hold.release();
       if (!job->cancelled()) publish(*job, FirstReadJob::Stage::Done);
       g_running.fetch_sub(1);
       job->ended.store(true);

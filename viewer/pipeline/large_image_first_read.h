@@ -4,7 +4,9 @@
 //
 // A picture with reduced pages (a pyramid TIFF) reads its first frame from a small page, and the
 // tile workers read the file where their tiles lie; so do they for a tiled picture without reduced
-// pages (a tiled TIFF of one page), whose first frame is one reduced pass over the file. Any other
+// pages (a tiled TIFF of one page), whose first frame is one reduced pass over the file; that pass
+// keeps a reduced copy of the picture (about 1:8 of a gigapixel one), which the coarse levels are
+// cut from instead of reading many megapixels of the file for each of their tiles. Any other
 // picture needs the whole image decoded for each full-resolution read: its first frame is a reduced read (shrunk on load for a JPEG, one
 // pass writing only the small frame otherwise), then it is decoded once, here, into the source
 // cache, where every tile is cut from memory; the tiles wait for that decode. A picture too large
@@ -29,6 +31,7 @@
 
 #include "viewer/pipeline/large_image_controller.h"
 #include "viewer/pipeline/tile_pyramid.h"
+#include "viewer/pipeline/tile_worker.h"
 
 struct FirstReadJob {
   enum class Stage : int { Reading, FirstFrame, Done };
@@ -51,6 +54,7 @@ struct FirstReadJob {
   int firstLevel = 0;   // the level whose grid the view shows
   int readLevel = 0;    // the level `layer` was read at
   OwnedPixels layer;    // the first frame; may be empty when the read failed
+  TileReducedCopy reduced;  // a coarse level the first frame was cut from, for the coarse tiles; may be empty
   bool wholeFollows = false;  // the whole decode into the source cache comes after the first frame
   bool wholeHeld = false;     // Done: the source cache holds the whole picture
 
@@ -87,3 +91,6 @@ struct DiscPass {
 // Called on the first read's thread as each decode to disc begins and as it ends (null: none).
 // Tests watch the pass write through it.
 void set_disc_pass_hook(void (*hook)(const DiscPass&));
+// Called on the first read's thread once its decoder has the file open, before it reads, with the
+// job's cancel value (null: none). Tests hold a read there with the file open until it is stopped.
+void set_first_read_open_hook(void (*hook)(const int* cancel));

@@ -17,6 +17,7 @@
 #include "toolkit/api/ui_api_window.h"
 #include "viewer/app/log/memlog.h"
 #include "viewer/pipeline/large_image_controller.h"
+#include "viewer/pipeline/file_holds.h"
 #include "viewer/pipeline/large_image_first_read.h"
 #include "viewer/pipeline/pixel_buffer.h"
 #include "viewer/pipeline/pixel_math.h"
@@ -265,6 +266,7 @@ bool LargeImageController::showFirstRead() {
   }
   // Until the whole decode is in memory a tile read would decode the file once more for each worker.
   if (job.wholeFollows) holdTileReads(true);
+  workers_.setReducedCopy(std::move(job.reduced));
   // The layer serves the coarse zooms and the tiles the rest, from the whole decode where there is
   // one: a full-size copy of that as the layer would only cost memory and an upload.
   fullPreviewInstalled_ = true;
@@ -423,6 +425,7 @@ void LargeImageController::close() {
   stopTilePoll();
   killDebounce();
   workers_.abandon();
+  workers_.setReducedCopy({});
   tileCache_.clear();
   blocks_.trim();
   targetLevel_ = -1;
@@ -441,28 +444,54 @@ void LargeImageController::close() {
   previewLevel_ = -1;
   tileReadsHeld_ = false;
   fileReleased_ = false;
+  openInterrupted_ = false;
+  previewInterrupted_ = false;
   ++openSerial_;
 }
 
 void LargeImageController::releaseFile() {
-  // Its last act is to publish the picture, so the join ends with the picture ready to take.
+  // The builder stops within a strip of its read; a picture it finished is kept.
   if (previewThread_.joinable()) {
+    previewCancel_.store(true);
+    __atomic_store_n(&previewStop_, 1, __ATOMIC_SEQ_CST);
     previewThread_.join();
-    takePreviewResult();
+    if (previewDone_.load()) {
+      takePreviewResult();
+    } else {
+      cancelPreview();
+      previewInterrupted_ = true;
+    }
+  }
+  if (opening_) {
+    // Its first read or the whole decode behind it: stopped and left to end on its thread. The
+    // view keeps what it shows; the picture has to be opened anew if it stays.
+    opening_->abandon();
+    opening_.reset();
+    openDone_ = nullptr;
+    stopOpenPoll();
+    openInterrupted_ = true;
   }
   fileReleased_ = true;
   killDebounce();
   stopTilePoll();
-  workers_.stop();
+  // Let go, not joined: each read in progress is stopped and ends on its own thread, and with it
+  // the worker's reader and its hold on the file.
+  workers_.abandon();
   inflightTiles_.clear();
   pendingTiles_.clear();
   targetLevel_ = -1;
 }
 
-void LargeImageController::resumeFile() {
-  if (!fileReleased_) return;
+bool LargeImageController::resumeFile() {
+  if (!fileReleased_) return true;
   fileReleased_ = false;
+  if (openInterrupted_) return false;
+  if (previewInterrupted_) {
+    previewInterrupted_ = false;
+    generatePreviewAsync(path_.c_str(), previewEdge_);
+  }
   if (isActive()) restartDebounce(0);
+  return true;
 }
 
 // ---- The minimap's picture ----
@@ -477,6 +506,7 @@ void LargeImageController::setPreview(uint8_t* pixels, int width, int height) {
 
 void LargeImageController::cancelPreview() {
   previewCancel_.store(true);
+  __atomic_store_n(&previewStop_, 1, __ATOMIC_SEQ_CST);
   if (previewThread_.joinable()) previewThread_.join();
   if (previewPollTimer_) {
     KillTimer(nullptr, previewPollTimer_);
@@ -492,6 +522,8 @@ void LargeImageController::generatePreviewAsync(const wchar_t* path, int longest
   cancelPreview();
   if (!path) return;
   previewCancel_.store(false);
+  __atomic_store_n(&previewStop_, 0, __ATOMIC_SEQ_CST);
+  previewEdge_ = longestEdge;
   previewThread_ = std::thread(&LargeImageController::buildPreview, this, std::wstring(path), longestEdge);
   previewPollTimer_ = SetTimer(nullptr, 0, 16, preview_poll_timer);
 }
@@ -562,11 +594,13 @@ OwnedPixels wic_preview(const std::wstring& path, int edge) {
 
 void LargeImageController::buildPreview(std::wstring path, int longestEdge) {
   OwnedPixels result;
+  FileHold hold(path);
   std::unique_ptr<ImageDecoder> decoder = openImageDecoder(path.c_str());
   if (!decoder) {
     auto vips = std::make_unique<VipsDecoder>();
     if (vips->openSequential(path.c_str())) decoder = std::move(vips);
   }
+  if (decoder) decoder->setCancel(&previewStop_);
   if (decoder && !previewCancel_.load()) {
     const int w = decoder->width(), h = decoder->height();
     if (w > 0 && h > 0) {
@@ -584,6 +618,7 @@ void LargeImageController::buildPreview(std::wstring path, int longestEdge) {
   }
   decoder.reset();
   if (!result.pixels && !previewCancel_.load()) result = wic_preview(path, longestEdge);
+  hold.release();
   if (!result.pixels || previewCancel_.load()) return;
   {
     std::lock_guard<std::mutex> lock(previewMutex_);

@@ -257,6 +257,13 @@ void LargeImageController::debounce() {
       inflightTiles_.erase(k);
       pendingTiles_.erase(k);
     }
+    // So are the reads in progress of tiles the view has left: they end as failed results.
+    const int level = currentLevel_;
+    const bool noneWanted = layerServes(level, ui_image_get_zoom(view_));
+    const TileRange kept = keptRange(level);
+    workers_.cancelReads([&](const TileKey& k) {
+      return k.level != level || noneWanted || !tile_range_holds(kept, k.tx, k.ty);
+    });
     requestTiles(currentLevel_, nullptr);
     std::snprintf(line, sizeof line, "debounce: SAME lvl=%d zoom=%.3f inflight=%zu\xE2\x86\x92%zu", currentLevel_,
                   static_cast<double>(zoom_), before, inflightTiles_.size());
@@ -280,6 +287,9 @@ void LargeImageController::beginLevelSwitch(int level) {
   if (level < 0 || level >= static_cast<int>(levels_.size()) || !levels_[level].valid()) return;
   if (level == currentLevel_ || level == targetLevel_) return;
   workers_.clearRequests();
+  // A read of another level's tile is no longer wanted: a coarse one can cover many megapixels of
+  // the file, and the new level's tiles would wait behind it.
+  workers_.cancelReads([level](const TileKey& k) { return k.level != level; });
   pendingTiles_.clear();
   inflightTiles_.clear();
   targetLevel_ = level;

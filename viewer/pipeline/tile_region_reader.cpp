@@ -6,6 +6,7 @@
 #include <string>
 
 #include "decoder/image_decoder.h"
+#include "viewer/pipeline/file_holds.h"
 #include "viewer/pipeline/tile_worker.h"
 
 namespace {
@@ -27,6 +28,11 @@ class DecoderRegionReader : public TileRegionReader {
   }
   ~DecoderRegionReader() override { closeFile(); }
 
+  void setCancel(const int* cancel) override {
+    cancel_ = cancel;
+    if (decoder_) decoder_->setCancel(cancel_);
+  }
+
   bool readRegion(int x, int y, int w, int h, int outW, int outH, uint8_t* dst, size_t capacity, int* gotW,
                   int* gotH) override {
     if (uint64_t(outW) * uint64_t(outH) * 4 > capacity) return false;
@@ -37,25 +43,36 @@ class DecoderRegionReader : public TileRegionReader {
       *gotH = outH;
       return true;
     }
+    if (stopped()) return false;
     if (!opened_) open();
     if (!decoder_) return false;
     return decoder_->decodeRegionInto(x, y, w, h, outW, outH, dst, capacity, gotW, gotH);
   }
 
  private:
+  bool stopped() const { return cancel_ && __atomic_load_n(cancel_, __ATOMIC_SEQ_CST) != 0; }
   void open() {
     opened_ = true;
+    hold_ = FileHold(path_);
     decoder_ = openImageDecoder(path_.c_str());
+    if (decoder_) {
+      decoder_->setCancel(cancel_);
+    } else {
+      hold_.release();
+    }
   }
   void closeFile() {
     if (decoder_) decoder_->close();
     decoder_.reset();
+    hold_.release();
     opened_ = false;
   }
 
   std::wstring path_;
   bool opened_ = false;  // an opening was tried (it may have failed: decoder_ is then null)
   std::unique_ptr<ImageDecoder> decoder_;  // this worker's own; null while closed or when the file cannot be opened
+  FileHold hold_;                          // while decoder_ has the file open
+  const int* cancel_ = nullptr;            // the worker's; outlives this reader
 };
 
 }  // namespace

@@ -1,8 +1,24 @@
 #include "viewer/pipeline/tile_worker.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
+#include "viewer/pipeline/source_region.h"
 #include "viewer/pipeline/tile_block_pool.h"
+
+bool tile_cut_from_copy(const TileReducedCopy& copy, int x, int y, int w, int h, int outW, int outH, uint8_t* dst) {
+  if (!copy.usable() || !dst || w < 1 || h < 1 || outW < 1 || outH < 1) return false;
+  const double sx = double(copy.width) / copy.fullWidth, sy = double(copy.height) / copy.fullHeight;
+  // Sharper than the copy: the file has to be read. (The levels' sizes round, hence the margin.)
+  if (double(outW) > double(w) * sx * 1.001 + 0.5 || double(outH) > double(h) * sy * 1.001 + 0.5) return false;
+  // To the nearest copy pixel: a level of the copy's own size then cuts its tiles 1:1.
+  const long cx0 = std::lround(x * sx), cy0 = std::lround(y * sy);
+  const long cx1 = std::max(cx0 + 1, std::lround((double(x) + w) * sx));
+  const long cy1 = std::max(cy0 + 1, std::lround((double(y) + h) * sy));
+  return extract_region_bgra_into(copy.pixels.get(), copy.width, copy.height, int(cx0), int(cy0), int(cx1 - cx0),
+                                  int(cy1 - cy0), outW, outH, dst);
+}
 
 TileWorker::TileWorker() = default;
 
@@ -45,11 +61,39 @@ void TileWorker::start(const std::wstring& path, int count) {
   reap(false);
   crew_ = std::make_shared<Crew>();
   crew_->blocks = blocks_;
+  crew_->reduced = reduced_;
+  crew_->slots.reset(new Crew::Slot[count > 0 ? count : 1]);
+  crew_->slotCount = count;
   crew_->running.store(true);
   for (int i = 0; i < count; ++i) {
     crew_->alive.fetch_add(1);
-    threads_.emplace_back(&TileWorker::run, crew_, factory_, path);
+    threads_.emplace_back(&TileWorker::run, crew_, i, factory_, path);
   }
+}
+
+int TileWorker::Crew::cancelLocked(const std::function<bool(const TileKey&)>& unwanted) {
+  int n = 0;
+  for (int i = 0; i < slotCount; ++i) {
+    Slot& s = slots[i];
+    if (!s.busy || (unwanted && !unwanted(s.key))) continue;
+    __atomic_store_n(&s.cancel, 1, __ATOMIC_SEQ_CST);
+    ++n;
+  }
+  return n;
+}
+
+int TileWorker::cancelReads(const std::function<bool(const TileKey&)>& unwanted) {
+  if (!crew_ || !unwanted) return 0;
+  std::lock_guard<std::mutex> lock(crew_->queueMutex);
+  return crew_->cancelLocked(unwanted);
+}
+
+int TileWorker::readsInProgress() {
+  if (!crew_) return 0;
+  std::lock_guard<std::mutex> lock(crew_->queueMutex);
+  int n = 0;
+  for (int i = 0; i < crew_->slotCount; ++i) n += crew_->slots[i].busy ? 1 : 0;
+  return n;
 }
 
 void TileWorker::release(const std::shared_ptr<Crew>& crew) {
@@ -58,6 +102,7 @@ void TileWorker::release(const std::shared_ptr<Crew>& crew) {
     std::lock_guard<std::mutex> lock(crew->queueMutex);
     crew->running.store(false);
     crew->queue.clear();
+    crew->cancelLocked(nullptr);
   }
   crew->queueReady.notify_all();
   std::deque<Result> results;
@@ -131,33 +176,46 @@ bool TileWorker::hasResults() {
   return !crew_->results.empty();
 }
 
-void TileWorker::run(std::shared_ptr<Crew> crew, TileReaderFactory factory, std::wstring path) {
+void TileWorker::run(std::shared_ptr<Crew> crew, int slot, TileReaderFactory factory, std::wstring path) {
+  Crew::Slot& mine = crew->slots[slot];
   std::unique_ptr<TileRegionReader> reader = factory ? factory(path) : nullptr;
+  if (reader) reader->setCancel(&mine.cancel);
   for (;;) {
     if (!crew->running.load()) break;
     Request req;
     {
       std::unique_lock<std::mutex> lock(crew->queueMutex);
+      mine.busy = false;
       crew->queueReady.wait(lock, [&] { return !crew->queue.empty() || !crew->running.load(); });
       if (!crew->running.load()) break;
       if (crew->queue.empty()) continue;
       req = crew->queue.front();
       crew->queue.pop_front();
+      mine.key = req.key;
+      mine.busy = true;
+      __atomic_store_n(&mine.cancel, 0, __ATOMIC_SEQ_CST);
     }
     const double started = tile_clock_ms();
     int gotW = req.outWidth;
     int gotH = req.outHeight;
     uint8_t* pixels = nullptr;
-    if (reader && req.width > 0 && req.height > 0 && req.outWidth > 0 && req.outHeight > 0) {
+    if (req.width > 0 && req.height > 0 && req.outWidth > 0 && req.outHeight > 0) {
       // A tile's worth comes from the pool; a larger output (never asked by the controller) gets
       // a block of its own size.
       const uint64_t bytes = uint64_t(req.outWidth) * uint64_t(req.outHeight) * 4;
       const size_t capacity = bytes <= TileBlockPool::kBlockBytes ? TileBlockPool::kBlockBytes : size_t(bytes);
       uint8_t* block = crew->takeBlock(size_t(bytes));
-      const bool ok = block &&
-                      reader->readRegion(req.x, req.y, req.width, req.height, req.outWidth, req.outHeight, block,
-                                         capacity, &gotW, &gotH) &&
-                      gotW >= 1 && gotH >= 1 && uint64_t(gotW) * uint64_t(gotH) * 4 <= capacity;
+      bool ok = false;
+      if (block && tile_cut_from_copy(crew->reduced, req.x, req.y, req.width, req.height, req.outWidth, req.outHeight,
+                                      block)) {
+        ok = true;
+      } else if (block && reader) {
+        ok = reader->readRegion(req.x, req.y, req.width, req.height, req.outWidth, req.outHeight, block, capacity,
+                                &gotW, &gotH) &&
+             gotW >= 1 && gotH >= 1 && uint64_t(gotW) * uint64_t(gotH) * 4 <= capacity;
+      }
+      // A stopped read may still have returned pixels; its tile is no longer wanted.
+      if (__atomic_load_n(&mine.cancel, __ATOMIC_SEQ_CST) != 0) ok = false;
       if (ok)
         pixels = block;
       else

@@ -11,6 +11,13 @@
 // held together, and no lock is held while a worker reads. No Windows: a worker's reader comes
 // from the factory the owner sets (the controller sets tile_open_region_reader); without one every
 // request fails.
+//
+// Every read can be stopped: each worker has a cancel flag its reader watches, raised by
+// cancelReads for tiles no longer wanted and by stop and abandon for all, so a read that would
+// take seconds (a coarse tile of a picture without reduced pages) never holds the pool or the
+// file. A stopped read ends as a failed result. Requests no sharper than the picture's reduced
+// copy, when the owner gives one (setReducedCopy), are cut from it in memory and never reach the
+// reader.
 #pragma once
 
 #include <atomic>
@@ -37,7 +44,24 @@ class TileRegionReader {
   // outW x outH and receive the size delivered. false when nothing was read or it would not fit.
   virtual bool readRegion(int x, int y, int w, int h, int outW, int outH, uint8_t* dst, size_t capacity, int* gotW,
                           int* gotH) = 0;
+  // The flag that stops the read in progress (non-zero: give up soon, failing); set once by the
+  // worker before its first read, and valid for the reader's life.
+  virtual void setCancel(const int* cancel) { (void)cancel; }
 };
+
+// A reduced copy of the whole picture (a coarse level's pixels), shared read-only by the workers
+// of one picture and freed with its last holder.
+struct TileReducedCopy {
+  std::shared_ptr<const uint8_t> pixels;  // width x height BGRA, rows packed
+  int width = 0, height = 0;
+  int fullWidth = 0, fullHeight = 0;  // the picture's size
+
+  bool usable() const { return pixels && width >= 1 && height >= 1 && fullWidth >= 1 && fullHeight >= 1; }
+};
+
+// Cuts a request's full-image rectangle, scaled to outW x outH, from the copy into `dst` (room for
+// outW x outH x 4 bytes), when the request is no sharper than the copy; false otherwise.
+bool tile_cut_from_copy(const TileReducedCopy& copy, int x, int y, int w, int h, int outW, int outH, uint8_t* dst);
 
 // Makes a worker's reader for a path; may return null (every request then fails).
 using TileReaderFactory = std::function<std::unique_ptr<TileRegionReader>(const std::wstring& path)>;
@@ -68,20 +92,26 @@ class TileWorker {
   // Where the workers take their blocks and where dropped results go (borrowed: the owner keeps it
   // alive while the pool runs). Set before start; without one every read gets a new block.
   void setBlockPool(TileBlockPool* pool) { blocks_ = pool; }
+  // The reduced copy the next start's workers cut coarse tiles from; an empty one for none.
+  void setReducedCopy(TileReducedCopy copy) { reduced_ = std::move(copy); }
 
   // Starts `count` threads reading `path`; nothing while they run.
   void start(const std::wstring& path, int count);
-  // Joins every worker (each finishes its read first), drops queued requests and frees finished
-  // results. Blocks the caller for as long as the slowest read in progress.
+  // Stops the reads in progress, joins every worker, drops queued requests and frees finished
+  // results.
   void stop();
-  // The same without waiting: the workers are let go, a read in progress ends on its own and its
-  // pixels are freed on that thread. For leaving a picture whose reads can take seconds. The
-  // threads are joined once they have ended (at a later start or abandon, or by the destructor,
-  // which waits for them), so none outlives the pool.
+  // The same without waiting: the workers are let go, a read in progress is stopped and ends on
+  // its own thread, which frees its pixels. The threads are joined once they have ended (at a
+  // later start or abandon, or by the destructor, which waits for them), so none outlives the pool.
   void abandon();
   void enqueue(const Request& request);
   // Drops every queued request; their keys go to `dropped` when given. Reads in progress go on.
   void clearRequests(std::vector<TileKey>* dropped = nullptr);
+  // Stops the reads in progress of the tiles `unwanted` names: each ends soon as a failed result.
+  // The number stopped.
+  int cancelReads(const std::function<bool(const TileKey&)>& unwanted);
+  // Reads in progress (tests).
+  int readsInProgress();
   // The oldest finished result. Requests are queued in the order they are wanted (the tiles under
   // the view first), so the UI thread takes them in that order too.
   bool popResult(Result* out);
@@ -102,12 +132,24 @@ class TileWorker {
     std::mutex blocksMutex;
     TileBlockPool* blocks = nullptr;  // guarded by blocksMutex; null once the pool let go
     std::atomic<int> alive{0};        // workers whose run() has not returned
+    // One per worker, made before they start. `key` and `busy` are guarded by queueMutex;
+    // `cancel` is read by the worker's reader while it reads (atomic access).
+    struct Slot {
+      TileKey key;
+      bool busy = false;
+      int cancel = 0;
+    };
+    std::unique_ptr<Slot[]> slots;
+    int slotCount = 0;
+    TileReducedCopy reduced;  // set before the workers start, then read-only
 
     uint8_t* takeBlock(size_t bytes);
+    // Raises the cancel flag of every busy slot `unwanted` names; under queueMutex.
+    int cancelLocked(const std::function<bool(const TileKey&)>& unwanted);
     void giveBlock(uint8_t* block);
   };
 
-  static void run(std::shared_ptr<Crew> crew, TileReaderFactory factory, std::wstring path);
+  static void run(std::shared_ptr<Crew> crew, int slot, TileReaderFactory factory, std::wstring path);
   // Ends the crew's work: no more reads are taken, queued requests and finished results go.
   void release(const std::shared_ptr<Crew>& crew);
 
@@ -123,6 +165,7 @@ class TileWorker {
   std::vector<Retired> retired_;  // let-go workers, joined once their crew has ended
   TileReaderFactory factory_;
   TileBlockPool* blocks_ = nullptr;
+  TileReducedCopy reduced_;
 };
 
 // The pool's default reader: the in-memory full image when one is registered for the path

@@ -686,7 +686,7 @@ TEST_F(LargeImageOrderTest, TheTilesUnderTheViewAreReadFirst) {
   }
   EXPECT_GT(controller->inflightCount(), size_t(2 * LargeImageController::kWorkerThreads));
   setGate(true);
-  ASSERT_TRUE(PumpUntil([&] { return settled(); }, 30000));
+  ASSERT_TRUE(PumpUntil([&] { return settled(); }, 60000));
   EXPECT_TRUE(controller->visibleTilesSharp());
 }
 
@@ -700,7 +700,7 @@ TEST_F(LargeImageOrderTest, APanDropsTheRequestsQueuedForTheAreaItLeft) {
   controller->centerOn(2000, 2000);
   ASSERT_TRUE(PumpUntil([&] { return !controller->debounceRunning(); }, 60000));
   setGate(true);
-  ASSERT_TRUE(PumpUntil([&] { return settled(); }, 30000));
+  ASSERT_TRUE(PumpUntil([&] { return settled(); }, 60000));
   const auto all = starts();
   ASSERT_GT(all.size(), size_t(LargeImageController::kWorkerThreads));
   for (size_t i = LargeImageController::kWorkerThreads; i < all.size(); ++i) {

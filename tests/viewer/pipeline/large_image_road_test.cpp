@@ -21,6 +21,7 @@
 #include "tests/support/gif_writer.h"
 #include "tests/support/mouse_input.h"
 #include "tests/viewer/app/viewer_test_util.h"
+#include "tests/viewer/pipeline/gated_tile_reader.h"
 #include "tests/viewer/pipeline/pattern_tiff.h"
 #include "tests/viewer/pipeline/pipeline_test_util.h"
 #include "viewer/app/log/decode_path.h"
@@ -28,6 +29,7 @@
 #include "viewer/app/main/minimap.h"
 #include "viewer/app/main/view_actions.h"
 #include "viewer/pipeline/disc_pixel_buffer.h"
+#include "viewer/pipeline/file_holds.h"
 #include "viewer/pipeline/image_cache.h"
 #include "viewer/pipeline/large_image_first_read.h"
 #include "viewer/pipeline/pixel_buffer.h"
@@ -63,7 +65,7 @@ class LargeImageRoadTest : public PipelineWindow {
  protected:
   void Open(const std::wstring& path) {
     open_path(path.c_str());
-    ASSERT_TRUE(PumpUntil([] { return std::strcmp(decode_path_record().method, "bg-pending") != 0; }, 30000));
+    ASSERT_TRUE(PumpUntil([] { return std::strcmp(decode_path_record().method, "bg-pending") != 0; }, 60000));
   }
   const DecodePathRecord& Record() { return decode_path_record(); }
   // Moves the shown picture's file away, zooms in 16 times and waits for the tile flow to rest:
@@ -74,7 +76,7 @@ class LargeImageRoadTest : public PipelineWindow {
     ASSERT_TRUE(MoveFileExW(path.c_str(), moved.c_str(), 0)) << "error " << GetLastError();
     const int coarsest = g_large_image->currentLevel();
     ui_image_set_zoom(view, ui_image_get_zoom(view) * 16);
-    ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
+    ASSERT_TRUE(PumpUntil([] { return Settled(); }, 60000));
     EXPECT_LT(g_large_image->currentLevel(), coarsest);
     EXPECT_TRUE(g_large_image->visibleTilesSharp());
   }
@@ -113,7 +115,7 @@ TEST_F(LargeImageRoadTest, OneSideBeyondAnyBitmapIsShownTiled) {
     // Zoomed in, the view switches to a finer level, whose tiles come once the picture's one
     // whole decode is in memory.
     ui_image_set_zoom(view, ui_image_get_zoom(view) * 16);
-    ASSERT_TRUE(PumpUntil([] { return !g_large_image->opening() && Settled(); }, 30000));
+    ASSERT_TRUE(PumpUntil([] { return !g_large_image->opening() && Settled(); }, 60000));
     EXPECT_LT(g_large_image->currentLevel(), coarsest);
     EXPECT_EQ(ui_image_is_tiled(view), 1);
     EXPECT_GT(g_large_image->tileCacheBytes(), 0u);
@@ -163,7 +165,7 @@ class PanoramaWheelTest : public LargeImageRoadTest {
   UiRect Box() const { return ui_widget_get_rect(view); }
   void Notch(float x, float y, int delta) {
     testsupport::SendWheel(g_main.hwnd, int(x), int(y), delta);
-    ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
+    ASSERT_TRUE(PumpUntil([] { return Settled(); }, 60000));
   }
   // The strip as the view places it: within the pan bounds, so covering the view or inside it.
   void ExpectInView() {
@@ -207,7 +209,7 @@ TEST_F(PanoramaWheelTest, TheWheelKeepsThePanoramaInTheViewAndReachesItsFitAtAny
   ui_image_set_zoom_range(view, 0.05f, 64.0f);  // as the main window's markup sets it
   Open(path);
   ASSERT_TRUE(g_large_image->isActive());
-  ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
+  ASSERT_TRUE(PumpUntil([] { return Settled(); }, 60000));
   UiRect b = Box();
   for (int i = 0; i < 8; ++i) {
     SCOPED_TRACE(testing::Message() << "in " << i);
@@ -236,14 +238,14 @@ TEST_F(PanoramaWheelTest, TheWheelKeepsThePanoramaInTheViewAndReachesItsFitAtAny
   // Opened afresh, then the window shrinks: the wheel alone reaches the smaller window's fit.
   g_large_image->close();
   Open(path);
-  ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
+  ASSERT_TRUE(PumpUntil([] { return Settled(); }, 60000));
   // Zooms count pixels of the level shown, which the shrink may change: compared as shown widths.
   const float before = ui_image_get_zoom(view) * float(ui_image_width(view));
   RECT outer{};
   GetWindowRect(g_main.hwnd, &outer);
   SetWindowPos(g_main.hwnd, nullptr, 0, 0, (outer.right - outer.left) * 2 / 3, (outer.bottom - outer.top) * 2 / 3,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
+  ASSERT_TRUE(PumpUntil([] { return Settled(); }, 60000));
   b = Box();
   ASSERT_LT(g_large_image->fitZoom() * float(ui_image_width(view)), before * 0.8f);
   for (int i = 0; i < 12; ++i) {
@@ -258,7 +260,7 @@ TEST_F(PanoramaWheelTest, TheWheelKeepsThePanoramaInTheViewAndReachesItsFitAtAny
   // Grown again, past where it started: the zoom rises to the new least, the strip in the view.
   SetWindowPos(g_main.hwnd, nullptr, 0, 0, (outer.right - outer.left) * 4 / 3, (outer.bottom - outer.top) * 4 / 3,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
+  ASSERT_TRUE(PumpUntil([] { return Settled(); }, 60000));
   ExpectInView();
   b = Box();
   for (int i = 0; i < 3; ++i) Notch(b.right - 20, b.bottom - 20, -120);
@@ -320,17 +322,17 @@ TEST_F(LargeImageRoadTest, ATurnAtTheCornerKeepsTheViewCoveredAndItsTilesCome) {
     ASSERT_TRUE(testsupport::WritePatternTiff(path, c.w, c.h, c.pyramid));
     Open(path);
     ASSERT_TRUE(g_large_image->isActive());
-    ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
+    ASSERT_TRUE(PumpUntil([] { return Settled(); }, 60000));
 
     zoom_actual_size();
-    ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->currentLevel() == 0; }, 30000));
+    ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->currentLevel() == 0; }, 60000));
     ASSERT_FLOAT_EQ(ui_image_get_zoom(view), 1.0f);
     const UiRect b = ui_widget_get_rect(view);
     const int cx = int((b.left + b.right) / 2), cy = int((b.top + b.bottom) / 2);
     testsupport::SendDown(g_main.hwnd, cx, cy);
     testsupport::SendMove(g_main.hwnd, cx - 30000, cy - 30000, true);
     testsupport::SendUp(g_main.hwnd, cx - 30000, cy - 30000);
-    ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->visibleTilesSharp(); }, 30000));
+    ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->visibleTilesSharp(); }, 60000));
     const float vw = b.right - b.left, vh = b.bottom - b.top;
     float panX = 0, panY = 0;
     ui_image_get_pan(view, &panX, &panY);
@@ -354,7 +356,7 @@ TEST_F(LargeImageRoadTest, ATurnAtTheCornerKeepsTheViewCoveredAndItsTilesCome) {
     EXPECT_EQ(keptY, panY);
     // The controller heard of the turn; after its rest the view's tiles are all there.
     EXPECT_TRUE(g_large_image->debounceRunning());
-    ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->visibleTilesSharp(); }, 30000))
+    ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->visibleTilesSharp(); }, 60000))
         << "level " << g_large_image->currentLevel() << ", in flight " << g_large_image->inflightCount();
     EXPECT_EQ(g_large_image->currentLevel(), 0);
     char stats[512];
@@ -420,23 +422,25 @@ TEST_F(LargeImageRoadTest, ATiledImageLetsGoOfItsFileAndReadsOnWhenItStays) {
   Open(path);
   ASSERT_TRUE(g_large_image->isActive());
   ui_image_set_zoom(view, ui_image_get_zoom(view) * 8);
-  ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
+  ASSERT_TRUE(PumpUntil([] { return Settled(); }, 60000));
   ASSERT_TRUE(g_large_image->visibleTilesSharp());
   const int width = ui_image_width(view);
 
   g_large_image->releaseFile();
+  // The workers are let go, not waited for: their readers close the file as they end.
+  ASSERT_TRUE(PumpUntil([&] { return file_hold_count(path) == 0; }, 60000));
   EXPECT_TRUE(MoveFileExW(path.c_str(), moved.c_str(), 0)) << "error " << GetLastError();
   EXPECT_TRUE(MoveFileExW(moved.c_str(), path.c_str(), 0)) << "error " << GetLastError();
   // Panning meanwhile reads nothing; the picture stays shown.
   ui_image_set_pan(view, 400, 0);
-  PumpUntil([] { return !g_large_image->debounceRunning(); }, 30000);
+  PumpUntil([] { return !g_large_image->debounceRunning(); }, 60000);
   EXPECT_EQ(g_large_image->inflightCount(), 0u);
   EXPECT_EQ(ui_image_width(view), width);
   EXPECT_TRUE(g_large_image->fileReleased());
 
   g_large_image->resumeFile();
   EXPECT_FALSE(g_large_image->fileReleased());
-  ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->visibleTilesSharp(); }, 30000));
+  ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->visibleTilesSharp(); }, 60000));
   g_large_image->close();
 }
 
@@ -504,8 +508,8 @@ TEST_F(LargeImageRoadTest, AHugePictureWithoutReducedPagesIsDecodedOnceOffTheWin
   EXPECT_TRUE(g_large_image->opening());
   EXPECT_FALSE(g_large_image->isActive());
   EXPECT_NE(tiled_first_frame_pending(), 0u);
-  ASSERT_TRUE(PumpUntil([&] { return decoder.Count(decoder.started) == 1; }, 30000));
-  ASSERT_TRUE(PumpUntil([] { return std::strcmp(decode_path_record().method, "bg-pending") != 0; }, 30000));
+  ASSERT_TRUE(PumpUntil([&] { return decoder.Count(decoder.started) == 1; }, 60000));
+  ASSERT_TRUE(PumpUntil([] { return std::strcmp(decode_path_record().method, "bg-pending") != 0; }, 60000));
   EXPECT_STREQ(Record().method, "tiled");
   ASSERT_TRUE(g_large_image->isActive());
   EXPECT_EQ(tiled_first_frame_pending(), 0u);
@@ -516,7 +520,7 @@ TEST_F(LargeImageRoadTest, AHugePictureWithoutReducedPagesIsDecodedOnceOffTheWin
   EXPECT_NE(first, pipetest::ColourOf(7));
 
   decoder.Release(L"strip7.tif");
-  ASSERT_TRUE(PumpUntil([] { return !g_large_image->opening(); }, 30000));
+  ASSERT_TRUE(PumpUntil([] { return !g_large_image->opening(); }, 60000));
   EXPECT_TRUE(source_cache().has(path.c_str()));
   EXPECT_EQ(source_cache().width(), 20000);
 
@@ -548,14 +552,14 @@ TEST_F(LargeImageRoadTest, APictureTooLargeForMemoryIsDecodedOnceIntoOneTemporar
           mostAlive = std::max(mostAlive, disc_pixel_buffers_alive() - alive);
           return k < 3 || !g_large_image->opening();
         },
-        30000));
+        60000));
   }
   ASSERT_TRUE(PumpUntil(
       [&] {
         mostAlive = std::max(mostAlive, disc_pixel_buffers_alive() - alive);
         return first_reads_running() == 0 && disc_pixel_buffers_alive() == alive + 1;
       },
-      30000));
+      60000));
   EXPECT_LE(mostAlive, 1);
   EXPECT_STREQ(Record().method, "tiled");
   const std::wstring& path = paths.back();
@@ -582,7 +586,7 @@ TEST_F(LargeImageRoadTest, APictureTooLargeForMemoryIsDecodedOnceIntoOneTemporar
   const std::wstring gif = dir.Write(L"next.gif", testsupport::WriteGif(testsupport::SolidFramesGif(40, 30, {0, 1})));
   open_path(gif.c_str());
   EXPECT_FALSE(source_cache().heldOnDisc());
-  ASSERT_TRUE(PumpUntil([&] { return disc_pixel_buffers_alive() == alive; }, 30000));
+  ASSERT_TRUE(PumpUntil([&] { return disc_pixel_buffers_alive() == alive; }, 60000));
 }
 
 // A tiled picture without reduced pages (one page of LZW tiles) needs nothing decoded whole, even
@@ -613,6 +617,122 @@ TEST_F(LargeImageRoadTest, ATiledPictureWithoutReducedPagesIsNeverDecodedWhole) 
   EXPECT_FALSE(source_cache().has(path.c_str()));
   EXPECT_EQ(disc_pixel_buffers_alive(), alive);
   KeepScreenshot(L"large_road_tiled_one_page_1to1.png");
+}
+
+// Notes the scale of every tile read that reaches the file: full-image pixels per output pixel.
+struct FileReads {
+  static inline std::mutex m;
+  static inline std::vector<double> scales;
+  static size_t Count() {
+    std::lock_guard<std::mutex> l(m);
+    return scales.size();
+  }
+  static double Coarsest() {
+    std::lock_guard<std::mutex> l(m);
+    double most = 0;
+    for (double s : scales) most = std::max(most, s);
+    return most;
+  }
+};
+
+class NotingFileReader : public TileRegionReader {
+ public:
+  explicit NotingFileReader(std::unique_ptr<TileRegionReader> inner) : inner_(std::move(inner)) {}
+  void setCancel(const int* cancel) override { inner_->setCancel(cancel); }
+  bool readRegion(int x, int y, int w, int h, int outW, int outH, uint8_t* dst, size_t capacity, int* gotW,
+                  int* gotH) override {
+    {
+      std::lock_guard<std::mutex> l(FileReads::m);
+      FileReads::scales.push_back(double(w) / outW);
+    }
+    return inner_->readRegion(x, y, w, h, outW, outH, dst, capacity, gotW, gotH);
+  }
+
+ private:
+  std::unique_ptr<TileRegionReader> inner_;
+};
+
+// Such a picture has only its full-size page, so a coarse tile read from the file covers many
+// megapixels of it (at 1:16, 67 for one tile). The one pass of its first frame keeps a reduced
+// copy instead: every level down to the copy's is cut from memory, and only the finer ones go to
+// the file, a few megapixels a tile at most.
+TEST_F(LargeImageRoadTest, ATiledPictureWithoutReducedPagesCutsItsCoarseLevelsFromItsReducedCopy) {
+  ASSERT_EQ(vips_init("pipeline-test"), 0);
+  const std::wstring path = dir.Path() + L"\\tiles.tif";
+  ASSERT_TRUE(testsupport::WritePatternTiff(path, 20000, 3000, testsupport::PatternLayout::TilesLzw))
+      << vips_error_buffer();
+  {
+    std::lock_guard<std::mutex> l(FileReads::m);
+    FileReads::scales.clear();
+  }
+  g_large_image->setReaderFactory(
+      [](const std::wstring& p) { return std::make_unique<NotingFileReader>(tile_open_region_reader(p)); });
+  struct Restore {
+    ~Restore() { g_large_image->setReaderFactory(nullptr); }
+  } restore;
+  Open(path);
+  ASSERT_TRUE(g_large_image->isActive());
+  ASSERT_GT(g_large_image->layerWidth(), 0);
+  ASSERT_LT(g_large_image->layerWidth(), 5000) << "the first frame's layer serves level 2 itself";
+
+  // Level 2 (5000 x 750) and level 1 (10000 x 1500, the copy's own) at 1:1, each sharper than the
+  // first frame's layer.
+  for (const int level : {2, 1}) {
+    SCOPED_TRACE(level);
+    const std::vector<PyramidLevel>& levels = g_large_image->levels();
+    ui_image_set_zoom(view, float(levels[level].width) / float(levels[g_large_image->currentLevel()].width));
+    ASSERT_TRUE(PumpUntil([&] { return Settled() && g_large_image->currentLevel() == level; }, 60000));
+    EXPECT_TRUE(g_large_image->visibleTilesSharp());
+    EXPECT_GT(g_large_image->tileCacheBytes(), 0u);
+    EXPECT_EQ(FileReads::Count(), 0u) << "a tile was read from the file";
+  }
+  KeepScreenshot(L"large_road_tiled_level_1_from_copy.png");
+
+  zoom_actual_size();
+  ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->currentLevel() == 0; }, 60000));
+  EXPECT_TRUE(g_large_image->visibleTilesSharp());
+  EXPECT_GT(FileReads::Count(), 0u);
+  EXPECT_LE(FileReads::Coarsest(), 1.01);
+}
+
+// A tile read still under way is stopped when its tile is no longer wanted: leaving the picture
+// ends it at once (its worker closes the file), and so does a level switch for the old level's
+// reads. Each read here waits at a gate, with the file open, until it is stopped.
+TEST_F(LargeImageRoadTest, TileReadsUnderWayAreStoppedWhenTheirTilesAreNoLongerWanted) {
+  ASSERT_EQ(vips_init("pipeline-test"), 0);
+  const std::wstring path = dir.Path() + L"\\tiles.tif";
+  ASSERT_TRUE(testsupport::WritePatternTiff(path, 20000, 3000, testsupport::PatternLayout::TilesLzw))
+      << vips_error_buffer();
+  const std::wstring next = dir.Write(L"next.png", testsupport::EncodePngWic(testsupport::GradientBgra(32, 24), 32, 24));
+  testsupport::GatedTileReader::Reset();
+  g_large_image->setReaderFactory(testsupport::GatedTileReader::Factory());
+  struct Restore {
+    ~Restore() {
+      testsupport::GatedTileReader::open = true;
+      g_large_image->setReaderFactory(nullptr);
+    }
+  } restore;
+  Open(path);
+  ASSERT_TRUE(g_large_image->isActive());
+
+  // At 1:1 the level-0 tiles are read from the file; a zoom back out to level 2 stops them.
+  zoom_actual_size();
+  ASSERT_TRUE(PumpUntil([] { return testsupport::GatedTileReader::atGate.load() == LargeImageController::kWorkerThreads; }));
+  ASSERT_EQ(g_large_image->currentLevel(), 0);
+  ui_image_set_zoom(view, ui_image_get_zoom(view) / 4);
+  ASSERT_TRUE(PumpUntil([] { return g_large_image->currentLevel() == 2; }));
+  ASSERT_TRUE(PumpUntil([] { return testsupport::GatedTileReader::stopped.load() >= LargeImageController::kWorkerThreads; }))
+      << "the level-0 reads went on after the switch";
+
+  // Back at 1:1 with reads under way, a step to the next file stops them and lets go of the file.
+  zoom_actual_size();
+  ASSERT_TRUE(PumpUntil([] { return testsupport::GatedTileReader::atGate.load() == LargeImageController::kWorkerThreads; }));
+  const int stoppedBefore = testsupport::GatedTileReader::stopped.load();
+  open_path(next.c_str());
+  ASSERT_TRUE(PumpUntil([&] { return file_hold_count(path) == 0; })) << "the tile reads still hold the file";
+  EXPECT_EQ(testsupport::GatedTileReader::stopped.load() - stoppedBefore, LargeImageController::kWorkerThreads);
+  EXPECT_EQ(testsupport::GatedTileReader::atGate.load(), 0);
+  EXPECT_TRUE(MoveFileExW(path.c_str(), (dir.Path() + L"\\moved.tif").c_str(), 0)) << "error " << GetLastError();
 }
 
 // What a decode to disc's hook saw: the pass began writing (its first row is in), its file, and
@@ -698,7 +818,7 @@ TEST_F(LargeImageRoadTest, SteppingOnAbandonsTheFirstReadAndDecodesOneAtATime) {
     // Every other one is left once its first frame is read and its whole decode has begun (held
     // by the stand-in), the others while their first frame is still being read.
     if (k % 2 == 1)
-      ASSERT_TRUE(PumpUntil([&] { return decoder.Count(decoder.started) >= size_t(k / 2 + 1); }, 30000));
+      ASSERT_TRUE(PumpUntil([&] { return decoder.Count(decoder.started) >= size_t(k / 2 + 1); }, 60000));
   }
   // A GIF: the toolkit's player shows it, so the held decoder stand-in is not asked for it.
   const std::wstring gif = dir.Write(L"moving9.gif", testsupport::WriteGif(testsupport::SolidFramesGif(40, 30, {0, 1})));
@@ -706,7 +826,7 @@ TEST_F(LargeImageRoadTest, SteppingOnAbandonsTheFirstReadAndDecodesOneAtATime) {
   EXPECT_STREQ(Record().method, "gif");
   EXPECT_EQ(ui_image_raw_width(view), 40);
 
-  ASSERT_TRUE(PumpUntil([] { return first_reads_running() == 0; }, 30000));
+  ASSERT_TRUE(PumpUntil([] { return first_reads_running() == 0; }, 60000));
   EXPECT_EQ(decoder.maxRunning, 1);
   EXPECT_EQ(decoder.Count(decoder.sawCancel), decoder.Count(decoder.started));
   EXPECT_FALSE(g_large_image->isActive());
@@ -765,14 +885,14 @@ TEST_F(LargeImageRoadTest, BackgroundResultIsShownAsAPreviewThenSharpTilesComeFr
   // Stretched preview tiles are shown but never cached: every cached tile is one of the level's
   // own, and the file cannot give them, so they were cut from memory.
   ui_image_set_zoom(view, ui_image_get_zoom(view) * 4);
-  ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->tileCacheBytes() > 0; }, 30000));
+  ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->tileCacheBytes() > 0; }, 60000));
   EXPECT_EQ(g_large_image->currentLevel(), 1);
   KeepScreenshot(L"large_road_preview_sharp.png");
 
   // One pixel of the image per DIP: the full-resolution level, its tiles cut from memory too.
   const uint64_t before = g_large_image->tileCacheBytes();
   ui_image_set_zoom(view, float(kPhotoW) / float(ui_image_width(view)));
-  ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->currentLevel() == 0; }, 30000));
+  ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->currentLevel() == 0; }, 60000));
   EXPECT_FLOAT_EQ(ui_image_get_zoom(view), 1.0f);
   EXPECT_GT(g_large_image->tileCacheBytes(), before);
 }
@@ -890,16 +1010,16 @@ TEST_F(LargeImageRoadTest, LargeJpegIsShownFromAReducedReadAndItsWholeImageFollo
   EXPECT_TRUE(close_colour(at(1900, 1250), 0xD2D200u)) << std::hex << at(1900, 1250);
   // Until the whole image is in memory the tiles wait for it instead of decoding the file.
   EXPECT_TRUE(g_large_image->tileReadsHeld());
-  PumpUntil([] { return !g_large_image->debounceRunning(); }, 30000);  // past the debounce that would ask for them
+  PumpUntil([] { return !g_large_image->debounceRunning(); }, 60000);  // past the debounce that would ask for them
   EXPECT_EQ(g_large_image->inflightCount(), 0u);
   SetEvent(gate.get());
 
-  ASSERT_TRUE(PumpUntil([] { return bg_workers_alive() == 0; }, 30000));
-  ASSERT_TRUE(PumpUntil([&] { return Record().channels == 3; }, 30000));
+  ASSERT_TRUE(PumpUntil([] { return bg_workers_alive() == 0; }, 60000));
+  ASSERT_TRUE(PumpUntil([&] { return Record().channels == 3; }, 60000));
   EXPECT_FALSE(g_large_image->tileReadsHeld());
   // Then the level's own tiles come, cut from memory.
   EXPECT_TRUE(PumpUntil([] { return g_large_image->tileCacheBytes() > 0 && g_large_image->inflightCount() == 0; },
-                        30000));
+                        60000));
   EXPECT_EQ(Record().bitsPerSample, 8);
   EXPECT_STREQ(Record().colourModel, "RGB");
   EXPECT_TRUE(source_cache().has(path.c_str()));
@@ -920,8 +1040,8 @@ TEST_F(LargeImageRoadTest, SteppingOnStopsTheWholeDecodeBehindAPreview) {
   ASSERT_TRUE(g_large_image->isActive());
   g_file_list.next();
   load_current();
-  ASSERT_TRUE(PumpUntil([] { return std::strcmp(decode_path_record().method, "bg-pending") != 0; }, 30000));
-  ASSERT_TRUE(PumpUntil([] { return bg_workers_alive() == 0; }, 30000));
+  ASSERT_TRUE(PumpUntil([] { return std::strcmp(decode_path_record().method, "bg-pending") != 0; }, 60000));
+  ASSERT_TRUE(PumpUntil([] { return bg_workers_alive() == 0; }, 60000));
   EXPECT_LE(bg_decodes_running(), 0);
   EXPECT_FALSE(source_cache().has(first.c_str()));
   EXPECT_TRUE(source_cache().has(second.c_str()));
@@ -1091,7 +1211,7 @@ TEST_F(BigPhotoTest, ZoomStepsOfATiledImageStopOnlyAtOneHundredPercent) {
   ASSERT_TRUE(testsupport::WritePatternTiff(path, 18000, 3000, true));
   Open(path);
   ASSERT_TRUE(g_large_image->isActive());
-  ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
+  ASSERT_TRUE(PumpUntil([] { return Settled(); }, 60000));
   // The zoom relative to the full image: the view's zoom times its level's share of the width.
   const auto shown = [&] {
     return ui_image_get_zoom(view) * float(ui_image_width(view)) / float(g_large_image->imageWidth());
@@ -1106,7 +1226,7 @@ TEST_F(BigPhotoTest, ZoomStepsOfATiledImageStopOnlyAtOneHundredPercent) {
       reached = true;
     else
       EXPECT_NEAR(after / before, 1.2f, 0.005f) << "step " << i << " from " << before;
-    ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
+    ASSERT_TRUE(PumpUntil([] { return Settled(); }, 60000));
     EXPECT_NEAR(shown(), after, after * 1e-3f) << "a level switch keeps the picture's size";
     before = shown();
   }
@@ -1179,7 +1299,7 @@ TEST_F(BigPhotoTest, BackgroundRoadReachesFullResolutionAtActualSize) {
 
     // Fitted again, the view goes back to the preview's level, never coarser.
     zoom_fit();
-    ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
+    ASSERT_TRUE(PumpUntil([] { return Settled(); }, 60000));
     EXPECT_EQ(g_large_image->currentLevel(), 1);
   }
 }

@@ -248,7 +248,8 @@ TEST(SourceCache, AHoldOutlivesTheCachesImageAndTheLastOwnerFreesIt) {
   void* other = nullptr;
   cache.store(L"b", filled_buffer(16, 16, 3, &other), other, 16, 16);
   EXPECT_TRUE(cache.has(L"b"));
-  Sleep(50);  // the clear's thread has had its chance to free what it could
+  // The clear's thread has let go of its share: it freed what it could.
+  for (const ULONGLONG end = GetTickCount64() + 60000; hold.use_count() > 1 && GetTickCount64() < end;) Sleep(1);
   MEMORY_BASIC_INFORMATION info{};
   ASSERT_NE(VirtualQuery(px, &info, sizeof info), 0u);
   EXPECT_EQ(info.State, static_cast<DWORD>(MEM_COMMIT));

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,8 @@ struct ReaderScript {
   int deliverW = -1, deliverH = -1;  // >= 0: report this size instead of the requested one
   std::map<const uint8_t*, int> blocks;  // reads into each block
   bool fail = false;
+  bool honourCancel = false;  // a read at the closed gate gives up once its worker stops it
+  int stopped = 0;            // reads that gave up so
 
   void setGate(bool open) {
     std::lock_guard<std::mutex> l(m);
@@ -59,12 +62,20 @@ class StandInReader : public TileRegionReader {
     ++s_->gone;
     s_->cv.notify_all();
   }
+  void setCancel(const int* cancel) override { cancel_ = cancel; }
   bool readRegion(int x, int y, int, int, int, int, uint8_t* dst, size_t capacity, int* gotW, int* gotH) override {
     std::unique_lock<std::mutex> l(s_->m);
     ++s_->reading;
     s_->cv.notify_all();
-    s_->cv.wait(l, [&] { return s_->gateOpen; });
+    // The worker raises its flag without a word to this script: looked at every millisecond.
+    while (!s_->cv.wait_for(l, 1ms, [&] { return s_->gateOpen || stopped(); })) {
+    }
     --s_->reading;
+    if (!s_->gateOpen && stopped()) {
+      ++s_->stopped;
+      s_->cv.notify_all();
+      return false;
+    }
     // The request's source x names the tile in these tests.
     s_->readOrder.push_back({0, x, y});
     ++s_->blocks[dst];
@@ -80,7 +91,10 @@ class StandInReader : public TileRegionReader {
   }
 
  private:
+  bool stopped() const { return s_->honourCancel && cancel_ && __atomic_load_n(cancel_, __ATOMIC_SEQ_CST) != 0; }
+
   ReaderScript* s_;
+  const int* cancel_ = nullptr;
 };
 
 TileReaderFactory factory_for(ReaderScript* s) {
@@ -392,3 +406,151 @@ TEST(TileWorker, StopWithoutStartAndDestructionWhileIdleAreHarmless) {
 }
 
 }  // namespace
+
+TEST(TileWorker, ReadsOfTilesNoLongerWantedAreStoppedAndEndAsFailures) {
+  // A level switch stops the reads of the old level's tiles (a coarse one may take seconds), and
+  // only those: the new level's read goes on and delivers.
+  ReaderScript s;
+  s.honourCancel = true;
+  TileWorker pool;
+  pool.setReaderFactory(factory_for(&s));
+  s.setGate(false);
+  pool.start(L"a.tif", 2);
+  pool.enqueue({{4, 0, 0}, 0, 0, 8192, 8192, 512, 512});
+  pool.enqueue({{2, 1, 0}, 2048, 0, 2048, 2048, 512, 512});
+  ASSERT_TRUE(s.waitReading(2));
+  EXPECT_EQ(pool.readsInProgress(), 2);
+  EXPECT_EQ(pool.cancelReads([](const TileKey& k) { return k.level != 2; }), 1);
+  auto stoppedOne = collect(pool, 1);
+  ASSERT_EQ(stoppedOne.size(), 1u);
+  EXPECT_EQ(stoppedOne[0].key, (TileKey{4, 0, 0}));
+  EXPECT_TRUE(stoppedOne[0].failed);
+  EXPECT_EQ(stoppedOne[0].pixels, nullptr);
+  s.setGate(true);
+  auto delivered = collect(pool, 1);
+  ASSERT_EQ(delivered.size(), 1u);
+  EXPECT_EQ(delivered[0].key, (TileKey{2, 1, 0}));
+  EXPECT_FALSE(delivered[0].failed);
+  pool.stop();
+  EXPECT_EQ(s.stopped, 1);
+}
+
+TEST(TileWorker, StopAndAbandonStopTheReadsInProgress) {
+  // Leaving or deleting the picture: a read that would wait for ever at the closed gate is
+  // stopped, so stop returns and abandoned workers end (and drop their readers, which close the
+  // file) without the gate ever opening.
+  for (const bool abandon : {false, true}) {
+    SCOPED_TRACE(abandon ? "abandon" : "stop");
+    ReaderScript s;
+    s.honourCancel = true;
+    s.setGate(false);
+    {
+      TileWorker pool;
+      pool.setReaderFactory(factory_for(&s));
+      pool.start(L"a.tif", 3);
+      for (int i = 0; i < 5; ++i) pool.enqueue(request(i));
+      ASSERT_TRUE(s.waitReading(3));
+      if (abandon) {
+        pool.abandon();
+        std::unique_lock<std::mutex> l(s.m);
+        EXPECT_TRUE(s.cv.wait_for(l, 60s, [&] { return s.gone == 3; })) << "the abandoned workers still read";
+      } else {
+        pool.stop();
+        EXPECT_EQ(s.gone, 3);
+      }
+      EXPECT_FALSE(pool.hasResults());
+    }
+    EXPECT_EQ(s.stopped, 3);
+    EXPECT_EQ(s.readOrder.size(), 0u);
+  }
+}
+
+// A reduced copy whose pixel (x, y) tells its place: blue x, green y (each modulo 256), red x / 256.
+TileReducedCopy patterned_copy(int width, int height, int fullWidth, int fullHeight) {
+  auto* px = static_cast<uint8_t*>(std::malloc(size_t(width) * height * 4));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      uint8_t* p = px + (size_t(y) * width + x) * 4;
+      p[0] = uint8_t(x);
+      p[1] = uint8_t(y);
+      p[2] = uint8_t(x >> 8);
+      p[3] = 255;
+    }
+  }
+  TileReducedCopy copy;
+  copy.pixels = std::shared_ptr<const uint8_t>(px, [](const uint8_t* p) { std::free(const_cast<uint8_t*>(p)); });
+  copy.width = width;
+  copy.height = height;
+  copy.fullWidth = fullWidth;
+  copy.fullHeight = fullHeight;
+  return copy;
+}
+
+TEST(TileWorker, TilesNoSharperThanTheReducedCopyAreCutFromIt) {
+  // A picture of 10001 x 5003 pixels whose level 3 (1250 x 625, halved three times) is held as
+  // the copy. The controller's requests for that level's tiles (the tile's rectangle scaled by
+  // full size / level size) cut the copy 1:1, a coarser level's are box-reduced from it, and only
+  // a finer level's go to the reader, i.e. the file.
+  const int fullW = 10001, fullH = 5003;
+  const PyramidLevel l3{1250, 625, 3, 2};
+  ReaderScript s;
+  TileWorker pool;
+  pool.setReaderFactory(factory_for(&s));
+  pool.setReducedCopy(patterned_copy(l3.width, l3.height, fullW, fullH));
+  pool.start(L"a.tif", 1);
+  auto level_request = [&](int level, int levelW, int levelH, int tx, int ty) {
+    const float sx = float(fullW) / levelW, sy = float(fullH) / levelH;
+    const int x = tx * 512, y = ty * 512;
+    const int tw = std::min(512, levelW - x), th = std::min(512, levelH - y);
+    TileWorker::Request r;
+    r.key = {level, tx, ty};
+    r.x = int(x * sx);
+    r.y = int(y * sy);
+    r.width = std::min(int(std::ceil(tw * sx)), fullW - r.x);
+    r.height = std::min(int(std::ceil(th * sy)), fullH - r.y);
+    r.outWidth = tw;
+    r.outHeight = th;
+    return r;
+  };
+  struct Case {
+    int level, levelW, levelH, tx, ty;
+    bool fromCopy;
+  } cases[] = {
+      {3, 1250, 625, 0, 0, true},   // 1:1 from the copy's top left
+      {3, 1250, 625, 2, 1, true},   // its bottom right tile: 226 x 113
+      {4, 625, 312, 1, 0, true},    // 2:1 from the copy
+      {2, 2500, 1250, 1, 1, false}  // sharper than the copy: read from the file
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    const size_t readsBefore = s.readOrder.size();
+    const TileWorker::Request r = level_request(c.level, c.levelW, c.levelH, c.tx, c.ty);
+    pool.enqueue(r);
+    TileWorker::Result got;
+    auto until = std::chrono::steady_clock::now() + 60s;
+    while (!pool.popResult(&got) && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(got.key, r.key);
+    ASSERT_FALSE(got.failed);
+    EXPECT_EQ(got.width, r.outWidth);
+    EXPECT_EQ(got.height, r.outHeight);
+    EXPECT_EQ(s.readOrder.size() - readsBefore, c.fromCopy ? 0u : 1u);
+    if (c.fromCopy) {
+      const int f = 1 << (c.level - 3);
+      // Each tile pixel is the copy's pixel (the mean of its f x f box) at the tile's own place.
+      int wrong = 0;
+      for (int y = 0; y < got.height; y += 7) {
+        for (int x = 0; x < got.width; x += 7) {
+          const uint8_t* p = got.pixels + (size_t(y) * got.width + x) * 4;
+          const int cx = (c.tx * 512 + x) * f, cy = (c.ty * 512 + y) * f;
+          const int wantX = cx + (f - 1) / 2, wantY = cy + (f - 1) / 2;  // the box's mean, truncated
+          if (std::abs(int(p[0]) - (wantX & 0xFF)) > 1 || int(p[2]) != (wantX >> 8) ||
+              std::abs(int(p[1]) - (wantY & 0xFF)) > 1)
+            ++wrong;
+        }
+      }
+      EXPECT_EQ(wrong, 0);
+    }
+    std::free(got.pixels);
+  }
+  pool.stop();
+}

@@ -316,47 +316,6 @@ void rotate_ccw() {
   repaint();
 }
 
-bool recycle_file(const wchar_t* path) {
-  if (!path) return false;
-  const size_t n = wcslen(path);
-  if (n == 0 || n > 259) return false;
-  wchar_t from[261] = {};
-  wmemcpy(from, path, n);  // the list ends with two terminators
-  SHFILEOPSTRUCTW op{};
-  op.wFunc = FO_DELETE;
-  op.pFrom = from;
-  // To the recycle bin without asking; but where the file cannot be recycled (a drive without a
-  // recycle bin) the shell still warns before destroying it, instead of taking the missing
-  // confirmation as a yes.
-  op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_WANTNUKEWARNING | FOF_SILENT | FOF_NOERRORUI;
-  const int result = SHFileOperationW(&op);
-  return result == 0 && !op.fAnyOperationsAborted;
-}
-
-void delete_current() {
-  if (g_file_list.count() <= 0) return;
-  wchar_t path[260];
-  if (!g_file_list.currentPath(path, 260)) {
-    toast(tr("delete_fail"), 2);
-    return;
-  }
-  // The shell cannot move a file that is open: what still reads the shown picture (its tiles,
-  // the minimap's picture) lets go of it first, and reads on when it stays.
-  if (g_large_image) g_large_image->releaseFile();
-  if (!recycle_file(path)) {
-    if (g_large_image) g_large_image->resumeFile();
-    toast(tr("delete_fail"), 2);
-    return;
-  }
-  toast(tr("deleted"), 1);
-  g_file_list.removeCurrent();
-  if (g_file_list.count() <= 0) {
-    show_empty_state();
-  } else {
-    load_current();
-  }
-}
-
 void on_delete_confirmed(uint64_t dialog, int ok, void* user) {
   if (ok) delete_current();
   repaint();

@@ -48,7 +48,11 @@ void on_info_click();
 
 // Moves one file (at most 259 units) to the recycle bin; false when it could not.
 bool recycle_file(const wchar_t* path);
-// Recycles the current file and shows the next one, or the empty state after the last.
+// Recycles the current file and shows the next one, or the empty state after the last. What of
+// the viewer reads the file is stopped first; while some reader has not let go yet the delete is
+// pending, and it ends on a timer once all have (delete_current.cpp).
 void delete_current();
+// A delete waits for the file's readers to let go.
+bool delete_pending();
 // The delete-confirmation dialog's callback.
 void on_delete_confirmed(uint64_t dialog, int ok, void* user);

@@ -13,6 +13,7 @@
 #include "decoder/talvo_decoder.h"
 #include "shared/win/unique_handle.h"
 #include "viewer/app/text/language_table.h"
+#include "viewer/pipeline/file_holds.h"
 
 namespace {
 
@@ -213,7 +214,10 @@ InfoTexts collect_image_info(const std::wstring& path) {
 }
 
 void read_image_info(std::wstring path, uint32_t request) {
+  // A delete waits for this read to let go of the file.
+  FileHold hold(path);
   InfoTexts texts = collect_image_info(path);
+  hold.release();
   std::lock_guard<std::mutex> lock(g_result.mutex);
   if (request != g_result.request) return;  // a newer refresh abandoned this read
   g_result.texts = std::move(texts);

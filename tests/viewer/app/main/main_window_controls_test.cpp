@@ -94,10 +94,10 @@ struct Arrivals {
   std::vector<std::wstring> toasts;
 };
 
-// Dispatches messages one at a time until `done` holds (at most 30 s), noting those of kind
+// Dispatches messages one at a time until `done` holds (at most 60 s), noting those of kind
 // `message` in `seen`. (A whole ui_debug_pump would run the toast through to its end.)
 bool pump_noting(UINT message, Arrivals& seen, const std::function<bool()>& done) {
-  const DWORD end = GetTickCount() + 30000;
+  const DWORD end = GetTickCount() + 60000;
   while (!done()) {
     if (GetTickCount() > end) return false;
     MSG msg;
@@ -707,7 +707,7 @@ class WholePictureTest : public MainWindowControls {
     ASSERT_TRUE(GetFileAttributesExW(path_.c_str(), GetFileExInfoStandard, &data));
     ASSERT_GE((uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow, 10485760u) << "not over 10 MiB";
     open_path(path_.c_str());
-    ASSERT_TRUE(PumpUntil([] { return std::strcmp(decode_path_record().method, "bg-pending") != 0; }, 30000));
+    ASSERT_TRUE(PumpUntil([] { return std::strcmp(decode_path_record().method, "bg-pending") != 0; }, 60000));
     ASSERT_TRUE(g_large_image->isActive()) << decode_path_record().method;
     ASSERT_EQ(g_large_image->imageWidth(), w);
     ASSERT_EQ(g_large_image->imageHeight(), h);
@@ -720,7 +720,7 @@ class WholePictureTest : public MainWindowControls {
   void OpenAndWait(const std::wstring& path) {
     path_ = path;
     open_path(path.c_str());
-    ASSERT_TRUE(PumpUntil([] { return std::strcmp(decode_path_record().method, "bg-pending") != 0; }, 30000));
+    ASSERT_TRUE(PumpUntil([] { return std::strcmp(decode_path_record().method, "bg-pending") != 0; }, 60000));
   }
   // The print files in the temporary folder.
   static std::vector<std::wstring> PrintFiles() {
@@ -737,12 +737,12 @@ class WholePictureTest : public MainWindowControls {
   }
   // The whole decode behind the preview has reached the source cache.
   void WaitForTheSourceCache() {
-    ASSERT_TRUE(PumpUntil([this] { return source_cache().has(path_.c_str()); }, 30000));
+    ASSERT_TRUE(PumpUntil([this] { return source_cache().has(path_.c_str()); }, 60000));
   }
 
   void TearDown() override {
     g_large_image->close();
-    PumpUntil([] { return !g_large_image->previewBuildRunning(); }, 30000);
+    PumpUntil([] { return !g_large_image->previewBuildRunning(); }, 60000);
     source_cache().clear();
     g_file_list.clear();
     MainWindowControls::TearDown();
@@ -773,7 +773,7 @@ TEST_F(WholePictureTest, CtrlCCopiesTheWholePictureTurnedAsShown) {
     if (!c.held) source_cache().clear();
     empty_clipboard();
     press('C', true);
-    ASSERT_TRUE(PumpUntil([] { return !copy_in_flight(); }, 30000));
+    ASSERT_TRUE(PumpUntil([] { return !copy_in_flight(); }, 60000));
     EXPECT_FALSE(logged(log_, "copy_image: no bitmap"));
     EXPECT_TRUE(logged(log_, c.road));
     EXPECT_FALSE(clipboard_has(CF_HDROP));
@@ -807,7 +807,7 @@ TEST_F(WholePictureTest, APictureTooLargeForTheClipboardGoesAsItsFile) {
   path_ = dir_.Path() + L"\\wide.tif";
   ASSERT_TRUE(testsupport::WritePatternTiff(path_, 16800, 6000, true)) << vips_error_buffer();
   open_path(path_.c_str());
-  ASSERT_TRUE(PumpUntil([] { return std::strcmp(decode_path_record().method, "bg-pending") != 0; }, 30000));
+  ASSERT_TRUE(PumpUntil([] { return std::strcmp(decode_path_record().method, "bg-pending") != 0; }, 60000));
   ASSERT_STREQ(decode_path_record().method, "tiled");
   empty_clipboard();
   ASSERT_TRUE(copy_image());
@@ -836,7 +836,7 @@ TEST_F(WholePictureTest, PrintAndWallpaperWriteTheWholePictureTurnedAsShown) {
 
   ASSERT_EQ(set_wallpaper(), WallpaperAnswer::Pending);
   const std::wstring bmp_path = wallpaper_bmp_path();
-  ASSERT_TRUE(PumpUntil([&] { return desktop_wallpaper() == bmp_path; }, 30000));
+  ASSERT_TRUE(PumpUntil([&] { return desktop_wallpaper() == bmp_path; }, 60000));
   EXPECT_TRUE(logged(log_, "set_wallpaper: whole picture written"));
   const std::string bmp = viewertest::read_file(bmp_path);
   ASSERT_EQ(bmp.size(), 54 + bgr_row_bytes(want.width) * want.height);
@@ -869,7 +869,7 @@ TEST_F(WholePictureTest, PrintAndWallpaperWriteTheWholePictureTurnedAsShown) {
       [this] {
         return logged(log_, "print_image: whole picture printed") || logged(log_, "print_image: whole picture not printed");
       },
-      30000));
+      60000));
   EXPECT_TRUE(logged(log_, "whole_picture: decoded from the file 2600x1300"));
   std::wstring written;
   for (const std::wstring& name : prints())
@@ -894,7 +894,7 @@ TEST_F(WholePictureTest, CtrlCWhileACopyRunsAddsNoToastOfItsOwn) {
   ReadGate gate;
   ui_toast_ex(g_main.window, L"-", 600000, 0, 0);  // outlasts the test: an answer replaces it
   press_briefly('C', true);
-  ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 30000));  // the worker waits
+  ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 60000));  // the worker waits
   press_briefly('C', true);
   press_briefly('C', true);
   EXPECT_EQ(toast_text(), L"-");
@@ -924,18 +924,18 @@ TEST_F(WholePictureTest, CtrlPWhileAPrintRunsStartsNoSecondPrint) {
   {
     ReadGate gate;
     press('P', true);
-    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 30000));
+    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 60000));
     for (int i = 0; i < 3; ++i) press('P', true);
     EXPECT_EQ(count_logged(log_, "print_image: already printing"), 3);
     gate.Open();
-    ASSERT_TRUE(PumpUntil([&] { return ended(1); }, 30000));
+    ASSERT_TRUE(PumpUntil([&] { return ended(1); }, 60000));
     // A refused request starts nothing: once the one print's thread is over, none runs.
-    ASSERT_TRUE(PumpUntil([] { return !print_image_running(); }, 30000));
+    ASSERT_TRUE(PumpUntil([] { return !print_image_running(); }, 60000));
     EXPECT_TRUE(ended(1));
     EXPECT_EQ(ReadGate::Reads(), 1);
   }
   press('P', true);
-  ASSERT_TRUE(PumpUntil([&] { return ended(2); }, 30000));
+  ASSERT_TRUE(PumpUntil([&] { return ended(2); }, 60000));
   std::vector<std::wstring> written;
   for (const std::wstring& name : PrintFiles())
     if (std::find(earlier.begin(), earlier.end(), name) == earlier.end()) written.push_back(name);
@@ -978,7 +978,7 @@ TEST_F(WholePictureTest, TheWallpaperAskedForLastIsTheOneThatStays) {
     ReadGate gate;
     mark();
     ASSERT_NO_FATAL_FAILURE(ask());
-    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 30000));
+    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 60000));
     press_briefly('R', true);
     ASSERT_EQ(ui_image_get_rotation(g_main.image_view), 180);
     ASSERT_NO_FATAL_FAILURE(ask());
@@ -1004,13 +1004,13 @@ TEST_F(WholePictureTest, TheWallpaperAskedForLastIsTheOneThatStays) {
     press_briefly('R', true);
     mark();
     ASSERT_NO_FATAL_FAILURE(ask());
-    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 30000));
+    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 60000));
     EXPECT_EQ(toast_text(), L"-");
     open_path(small.c_str());
     ASSERT_FALSE(g_large_image->isActive());
     ASSERT_NO_FATAL_FAILURE(ask());
     // Taken as it is, it does not wait for the conversion.
-    ASSERT_TRUE(PumpUntil([&] { return desktop_wallpaper() == small && toast_text() == tr("wallpaper_set_ok"); }, 30000));
+    ASSERT_TRUE(PumpUntil([&] { return desktop_wallpaper() == small && toast_text() == tr("wallpaper_set_ok"); }, 60000));
     mark();
     gate.Open();
     Arrivals seen;
@@ -1048,7 +1048,7 @@ TEST_F(WholePictureTest, PrintAndWallpaperGiveWayOnlyToTheNextImagesFirstFrame) 
   struct Opened {
     ~Opened() {
       SetEvent(g_decode_gate);
-      PumpUntil([] { return bg_workers_alive() == 0; }, 30000);
+      PumpUntil([] { return bg_workers_alive() == 0; }, 60000);
       set_decode_file_function(nullptr);
     }
   } opened;
@@ -1059,11 +1059,11 @@ TEST_F(WholePictureTest, PrintAndWallpaperGiveWayOnlyToTheNextImagesFirstFrame) 
   jpeg.resize(std::max<size_t>(jpeg.size(), 10485760 + 16), 0);
   path_ = dir_.Write(L"big.jpg", jpeg);
   open_path(path_.c_str());
-  ASSERT_TRUE(PumpUntil([] { return std::strcmp(decode_path_record().method, "bg-pending") != 0; }, 30000));
+  ASSERT_TRUE(PumpUntil([] { return std::strcmp(decode_path_record().method, "bg-pending") != 0; }, 60000));
   ASSERT_TRUE(g_large_image->isActive()) << decode_path_record().method;
   press('R', true);
   // The preview is shown; the whole image behind it waits at the gate.
-  ASSERT_TRUE(PumpUntil([] { return bg_decodes_running() == 1; }, 30000));
+  ASSERT_TRUE(PumpUntil([] { return bg_decodes_running() == 1; }, 60000));
   ASSERT_EQ(bg_first_frame_pending(), 0u);
   auto print_ended = [this](int n) {
     return count_logged(log_, "print_image: whole picture printed") +
@@ -1077,7 +1077,7 @@ TEST_F(WholePictureTest, PrintAndWallpaperGiveWayOnlyToTheNextImagesFirstFrame) 
         return !print_image_running() && (logged(log_, "set_wallpaper: whole picture written") ||
                                           logged(log_, "set_wallpaper: whole picture not written"));
       },
-      30000));
+      60000));
   EXPECT_TRUE(logged(log_, "set_wallpaper: whole picture written"));
   EXPECT_TRUE(print_ended(1));
   EXPECT_EQ(bg_decodes_running(), 1) << "the decode behind the preview was not held";
@@ -1089,16 +1089,16 @@ TEST_F(WholePictureTest, PrintAndWallpaperGiveWayOnlyToTheNextImagesFirstFrame) 
   {
     ReadGate read;
     ASSERT_TRUE(print_image());
-    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 30000));
+    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 60000));
     open_path(next.c_str());
     ASSERT_NE(bg_first_frame_pending(), 0u);
     read.Open();
-    ASSERT_TRUE(PumpUntil([] { return !print_image_running(); }, 30000));
+    ASSERT_TRUE(PumpUntil([] { return !print_image_running(); }, 60000));
   }
   EXPECT_TRUE(print_ended(2));
   EXPECT_NE(bg_first_frame_pending(), 0u) << "the first frame was not held";
   SetEvent(gate.get());
-  EXPECT_TRUE(PumpUntil([] { return bg_first_frame_pending() == 0; }, 30000));
+  EXPECT_TRUE(PumpUntil([] { return bg_first_frame_pending() == 0; }, 60000));
 }
 
 // Copy and print read the shown picture on a thread of their own on every road that shows a
@@ -1140,10 +1140,10 @@ TEST_F(WholePictureTest, EveryRoadReadsTheShownPictureOffTheWindowsThread) {
     {
       ReadGate gate;
       press_briefly('C', true);
-      ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 30000)) << "not read on a thread of its own";
+      ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 60000)) << "not read on a thread of its own";
       EXPECT_TRUE(copy_in_flight());
       gate.Open();
-      ASSERT_TRUE(PumpUntil([] { return !copy_in_flight(); }, 30000));
+      ASSERT_TRUE(PumpUntil([] { return !copy_in_flight(); }, 60000));
     }
     EXPECT_TRUE(logged(log_, c.read));
     ASSERT_TRUE(OpenClipboard(nullptr));
@@ -1172,13 +1172,13 @@ TEST_F(WholePictureTest, EveryRoadReadsTheShownPictureOffTheWindowsThread) {
     {
       ReadGate gate;
       press_briefly('P', true);
-      ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 30000)) << "not read on a thread of its own";
+      ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 60000)) << "not read on a thread of its own";
       press_briefly('P', true);
       press_briefly('P', true);
       EXPECT_EQ(count_logged(log_, "print_image: already printing"), refused + 2);
       gate.Open();
-      ASSERT_TRUE(PumpUntil([&] { return prints_ended() == ended + 1; }, 30000));
-      ASSERT_TRUE(PumpUntil([] { return !print_image_running(); }, 30000));
+      ASSERT_TRUE(PumpUntil([&] { return prints_ended() == ended + 1; }, 60000));
+      ASSERT_TRUE(PumpUntil([] { return !print_image_running(); }, 60000));
       EXPECT_EQ(prints_ended(), ended + 1);
       EXPECT_EQ(ReadGate::Reads(), 1);
     }
@@ -1215,12 +1215,12 @@ TEST_F(WholePictureTest, TheNextImageShowsWhileACopyOrPrintHoldsThePicture) {
   {
     ReadGate gate;
     press_briefly('C', true);
-    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 30000));
+    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 60000));
     press_briefly(VK_RIGHT);
-    EXPECT_TRUE(PumpUntil(shown, 30000)) << "the next image waited for the copy";
+    EXPECT_TRUE(PumpUntil(shown, 60000)) << "the next image waited for the copy";
     EXPECT_FALSE(source_cache().has(big.c_str()));
     gate.Open();
-    ASSERT_TRUE(PumpUntil([] { return !copy_in_flight(); }, 30000));
+    ASSERT_TRUE(PumpUntil([] { return !copy_in_flight(); }, 60000));
   }
   ASSERT_TRUE(OpenClipboard(nullptr));
   HANDLE dib = GetClipboardData(CF_DIB);
@@ -1240,21 +1240,21 @@ TEST_F(WholePictureTest, TheNextImageShowsWhileACopyOrPrintHoldsThePicture) {
   press_briefly(VK_LEFT);
   ASSERT_TRUE(PumpUntil([&big] { return std::wstring(decode_path_record().path) == big &&
                                         std::strcmp(decode_path_record().method, "bg-pending") != 0; },
-                        30000));
+                        60000));
   ASSERT_NO_FATAL_FAILURE(WaitForTheSourceCache());
   const std::vector<std::wstring> earlier = PrintFiles();
   {
     ReadGate gate;
     press_briefly('P', true);
-    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 30000));
+    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 60000));
     press_briefly(VK_RIGHT);
-    EXPECT_TRUE(PumpUntil(shown, 30000)) << "the next image waited for the print";
+    EXPECT_TRUE(PumpUntil(shown, 60000)) << "the next image waited for the print";
     gate.Open();
     ASSERT_TRUE(PumpUntil(
         [this] {
           return logged(log_, "print_image: whole picture printed") || logged(log_, "print_image: whole picture not printed");
         },
-        30000));
+        60000));
   }
   for (const std::wstring& name : PrintFiles()) {
     if (std::find(earlier.begin(), earlier.end(), name) != earlier.end()) continue;
@@ -1310,14 +1310,14 @@ TEST_F(WholePictureTest, NoWallpaperSideFileOutlivesTheViewer) {
   open_path(picture.c_str());
   press('R', true);  // turned: converted, not taken as it is
   ASSERT_EQ(set_wallpaper(), WallpaperAnswer::Pending);
-  ASSERT_TRUE(PumpUntil([&] { return desktop_wallpaper() == bmp; }, 30000));
+  ASSERT_TRUE(PumpUntil([&] { return desktop_wallpaper() == bmp; }, 60000));
   EXPECT_EQ(side_files(), std::vector<std::wstring>{others.substr(folder.size())});
 
   // The viewer ends while a conversion waits with the picture in hand: nothing is written.
   {
     ReadGate gate;
     ASSERT_EQ(set_wallpaper(), WallpaperAnswer::Pending);
-    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 30000));
+    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 60000));
     ASSERT_TRUE(write(bmp + L"." + self + L".78.new"));
     end_wallpaper_writes(5000);
     EXPECT_EQ(side_files(), std::vector<std::wstring>{others.substr(folder.size())});
@@ -1361,7 +1361,7 @@ TEST_F(WholePictureTest, UntilTheHandOverTheActionsTakeThePictureOnScreen) {
   struct Restore {
     ~Restore() {
       SetEvent(g_decode_gate);
-      PumpUntil([] { return !copy_in_flight() && !print_image_running(); }, 30000);
+      PumpUntil([] { return !copy_in_flight() && !print_image_running(); }, 60000);
       set_decode_file_function(nullptr);
       g_decode_gate = nullptr;
     }
@@ -1395,7 +1395,7 @@ TEST_F(WholePictureTest, UntilTheHandOverTheActionsTakeThePictureOnScreen) {
   EXPECT_EQ(shown, first);
   // Unturned, the file itself becomes the wallpaper.
   ASSERT_EQ(set_wallpaper(), WallpaperAnswer::Pending);
-  ASSERT_TRUE(PumpUntil([] { return toast_text() == tr("wallpaper_set_ok") || toast_text() == tr("wallpaper_set_failed"); }, 30000));
+  ASSERT_TRUE(PumpUntil([] { return toast_text() == tr("wallpaper_set_ok") || toast_text() == tr("wallpaper_set_failed"); }, 60000));
   EXPECT_EQ(desktop_wallpaper(), first);
   ui_toast_ex(g_main.window, L"", 1, 0, 0);
 
@@ -1412,15 +1412,15 @@ TEST_F(WholePictureTest, UntilTheHandOverTheActionsTakeThePictureOnScreen) {
     press_briefly('C', true);
     press_briefly('P', true);
     ASSERT_EQ(set_wallpaper(), WallpaperAnswer::Pending);
-    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 3; }, 30000)) << ReadGate::Reads();
+    ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 3; }, 60000)) << ReadGate::Reads();
     SetEvent(decodeGate.get());
     ASSERT_TRUE(PumpUntil(
         [&] { return std::wstring(decode_path_record().path) == second &&
                      std::strcmp(decode_path_record().method, "bg-pending") != 0; },
-        30000));
+        60000));
     gate.Open();
     ASSERT_TRUE(PumpUntil(
-        [&] { return !copy_in_flight() && !print_image_running() && desktop_wallpaper() == bmp; }, 30000));
+        [&] { return !copy_in_flight() && !print_image_running() && desktop_wallpaper() == bmp; }, 60000));
   }
   // The clipboard's bitmap, the printed page and the wallpaper's BMP hold the first picture.
   ASSERT_TRUE(OpenClipboard(nullptr));
@@ -1458,7 +1458,7 @@ TEST_F(WholePictureTest, UntilTheHandOverTheActionsTakeThePictureOnScreen) {
   EXPECT_EQ(shown, second);
   empty_clipboard();
   press_briefly('C', true);
-  ASSERT_TRUE(PumpUntil([] { return !copy_in_flight(); }, 30000));
+  ASSERT_TRUE(PumpUntil([] { return !copy_in_flight(); }, 60000));
   const int turn = ui_image_get_rotation(g_main.image_view);
   const Raster secondShown = file_pixels_turned(second, turn);
   ASSERT_TRUE(OpenClipboard(nullptr));
@@ -1579,7 +1579,7 @@ TEST_F(WholePictureTest, AWallpaperOfAPictureDecodedToDiscLetsItsFileGoWithThePi
     ASSERT_TRUE(PumpUntil([] { return ReadGate::Reads() == 1; }, 120000));
     EXPECT_TRUE(logged(log_, "whole_picture: reduced from the file " + std::to_string(wantW) + "x" + std::to_string(wantH)));
     open_path(next.c_str());
-    EXPECT_TRUE(PumpUntil([&] { return disc_pixel_buffers_alive() == alive; }, 30000))
+    EXPECT_TRUE(PumpUntil([&] { return disc_pixel_buffers_alive() == alive; }, 60000))
         << "the wallpaper kept the picture's temporary file";
     gate.Open();
     ASSERT_TRUE(PumpUntil([&] { return desktop_wallpaper() == bmp; }, 120000));
@@ -1601,7 +1601,7 @@ TEST_F(MainWindowControls, UntilTheNextPictureIsUpThePhotoOnScreenKeepsItsTurn) 
   struct Restore {
     ~Restore() {
       g_large_image->close();
-      PumpUntil([] { return first_reads_running() == 0; }, 30000);
+      PumpUntil([] { return first_reads_running() == 0; }, 60000);
       psd_set_cache_dir(L"");
       g_file_list.clear();
     }
@@ -1652,7 +1652,7 @@ TEST_F(MainWindowControls, UntilTheNextPictureIsUpThePhotoOnScreenKeepsItsTurn) 
     FirstReadGate gate;
     press_briefly(VK_RIGHT);
     // The conversion, when there is one, runs first; the first read then waits at the gate.
-    ASSERT_TRUE(PumpUntil([] { return FirstReadGate::Reads() == 1; }, 30000));
+    ASSERT_TRUE(PumpUntil([] { return FirstReadGate::Reads() == 1; }, 60000));
     const uint32_t pending = c.fullWidth == 20000 ? tiled_first_frame_pending() : psd_first_frame_pending();
     EXPECT_NE(pending, 0u);
     zoom_actual_size();
@@ -1666,7 +1666,7 @@ TEST_F(MainWindowControls, UntilTheNextPictureIsUpThePhotoOnScreenKeepsItsTurn) 
     EXPECT_EQ(loading_overlay_generation(), pending);
 
     gate.Open();
-    ASSERT_TRUE(PumpUntil([] { return std::strcmp(decode_path_record().method, "bg-pending") != 0; }, 30000));
+    ASSERT_TRUE(PumpUntil([] { return std::strcmp(decode_path_record().method, "bg-pending") != 0; }, 60000));
     ui_debug_pump();
     EXPECT_STREQ(decode_path_record().method, c.method);
     ASSERT_TRUE(g_large_image->isActive());

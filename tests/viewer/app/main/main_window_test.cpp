@@ -23,6 +23,7 @@
 #include "tests/support/shell_drop.h"
 #include "tests/viewer/app/main_window_fixture.h"
 #include "tests/viewer/app/viewer_test_util.h"
+#include "tests/viewer/pipeline/gated_tile_reader.h"
 #include "tests/viewer/pipeline/pattern_tiff.h"
 #include "toolkit/api/ui_api.h"
 #include "toolkit/markup/ui_markup.h"
@@ -48,6 +49,7 @@
 #include "viewer/app/text/language_table.h"
 #include "viewer/pipeline/background_load.h"
 #include "viewer/pipeline/decode_hooks.h"
+#include "viewer/pipeline/large_image_first_read.h"
 #include "viewer/pipeline/large_image_controller.h"
 #include "viewer/pipeline/load_road.h"
 #include "viewer/pipeline/raw_upgrade.h"
@@ -659,9 +661,17 @@ TEST_F(MainWindowTest, DeletingWithFilesLeftShowsTheNextOne) {
 }
 
 // A shown image whose file the view still reads (a GIF playing its frames, a picture shown in
-// tiles that the workers read on demand) is deleted like any other: the file goes and the next
-// one shows. A view holding the file open made the shell refuse the move.
+// tiles whose workers are reading some with the file open) is deleted like any other: the file
+// goes and the next one shows. A view holding the file open made the shell refuse the move.
 TEST_F(MainWindowTest, DeletingAnImageStillPlayingOrReadInTilesShowsTheNextOne) {
+  testsupport::GatedTileReader::Reset();
+  g_large_image->setReaderFactory(testsupport::GatedTileReader::Factory());
+  struct Restore {
+    ~Restore() {
+      testsupport::GatedTileReader::open = true;
+      g_large_image->setReaderFactory(nullptr);
+    }
+  } restore;
   const std::vector<uint8_t> gif = testsupport::WriteGif(
       {8, 6, {{0, 0, 0}, {255, 0, 0}},
        {testsupport::SolidGifFrame(0, 0, 8, 6, 1), testsupport::SolidGifFrame(0, 0, 8, 6, 0)}});
@@ -689,20 +699,95 @@ TEST_F(MainWindowTest, DeletingAnImageStillPlayingOrReadInTilesShowsTheNextOne) 
       ASSERT_TRUE(view->IsAnimated());
     } else {
       ASSERT_TRUE(g_large_image->isActive());
-      // The tile workers have started (once the first frame was painted), each opening its reader
-      // of the file on its own thread.
-      ASSERT_TRUE(testsupport::PumpUntil([] { return !g_large_image->workersPending(); }));
+      // At 1:1 the workers read tiles from the file, and hold there until they are stopped.
+      zoom_actual_size();
+      ASSERT_TRUE(testsupport::PumpUntil(
+          [] { return testsupport::GatedTileReader::atGate.load() == LargeImageController::kWorkerThreads; }));
     }
 
     confirm_delete();
     ASSERT_EQ(ui_debug_dialog_confirm(g_main.window), 0);
-    ui_debug_pump();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !delete_pending() && g_file_list.count() == 1; }));
     EXPECT_EQ(GetFileAttributesW(shown.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(g_file_list.count(), 1);
     EXPECT_STREQ(g_file_list.currentName(), L"b_next.png");
     EXPECT_EQ(ui_image_width(g_main.image_view), 32);
     EXPECT_FALSE(view->IsAnimated());
     g_large_image->close();
+    g_file_list.clear();
+  }
+  EXPECT_EQ(testsupport::GatedTileReader::stopped.load(), LargeImageController::kWorkerThreads);
+}
+
+namespace {
+
+// Holds a large picture's first read, or the whole decode behind its first frame, with the file
+// open until the product stops it (or 45 s pass); counts the holds reached.
+std::atomic<int> g_reads_held{0};
+void hold_until_stopped(const int* cancel) {
+  ++g_reads_held;
+  const ULONGLONG end = GetTickCount64() + 45000;
+  while (__atomic_load_n(cancel, __ATOMIC_SEQ_CST) == 0 && GetTickCount64() < end) Sleep(1);
+}
+int decode_holding_the_file(const wchar_t* path, DecodeResult* r, const int* cancel) {
+  // The folder's other picture decodes as usual.
+  if (!wcsstr(path, L"b_big")) return tv_decode_file(path, r, cancel);
+  win::UniqueHandle file(
+      CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  hold_until_stopped(cancel);
+  return 0;
+}
+
+}  // namespace
+
+// Delete pressed while a big picture opens: its first read, or the whole decode behind its first
+// frame, has the file open. Delete stops it, waits for it to let go while the window answers, and
+// recycles the file; the folder's other picture shows.
+TEST_F(MainWindowTest, DeletingABigPictureWhileItOpensRecyclesIt) {
+  struct Restore {
+    ~Restore() {
+      set_first_read_open_hook(nullptr);
+      set_decode_file_function(nullptr);
+    }
+  } restore;
+  struct Case {
+    const char* what;
+    testsupport::PatternLayout layout;
+    bool inWholeDecode;
+  } cases[] = {{"first read", testsupport::PatternLayout::TilesLzw, false},
+               {"whole decode", testsupport::PatternLayout::Strips, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempDir dir;
+    const std::wstring small =
+        dir.Write(L"a_small.png", testsupport::EncodePngWic(testsupport::GradientBgra(32, 24), 32, 24));
+    const std::wstring big = dir.Path() + L"\\b_big.tif";
+    ASSERT_TRUE(testsupport::WritePatternTiff(big, 16800, 600, c.layout)) << vips_error_buffer();
+    open_path(small.c_str());
+    ASSERT_EQ(ui_image_width(g_main.image_view), 32);
+    g_reads_held = 0;
+    if (c.inWholeDecode) {
+      set_decode_file_function(&decode_holding_the_file);
+    } else {
+      set_first_read_open_hook(&hold_until_stopped);
+    }
+    show_next();
+    ASSERT_TRUE(testsupport::PumpUntil([] { return g_reads_held.load() == 1; }));
+    ASSERT_STREQ(g_file_list.currentName(), L"b_big.tif");
+
+    confirm_delete();
+    ASSERT_EQ(ui_debug_dialog_confirm(g_main.window), 0);
+    // The delete waits for the read to let go, on a timer: the window answers meanwhile.
+    EXPECT_TRUE(delete_pending());
+    ASSERT_TRUE(testsupport::PumpUntil([] { return !delete_pending(); }));
+    EXPECT_EQ(GetFileAttributesW(big.c_str()), INVALID_FILE_ATTRIBUTES) << "the file stayed";
+    ASSERT_EQ(g_file_list.count(), 1);
+    EXPECT_STREQ(g_file_list.currentName(), L"a_small.png");
+    ASSERT_TRUE(testsupport::PumpUntil([] { return ui_image_width(g_main.image_view) == 32; }));
+    EXPECT_FALSE(g_large_image->isActive());
+    set_first_read_open_hook(nullptr);
+    set_decode_file_function(nullptr);
+    ASSERT_TRUE(testsupport::PumpUntil([] { return first_reads_running() == 0; }));
     g_file_list.clear();
   }
 }

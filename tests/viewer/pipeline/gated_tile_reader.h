@@ -1,0 +1,59 @@
+// A tile reader for tests that holds every read at a gate with the file open: it wraps the
+// product's own reader (which opens the file), and each read waits there until the worker stops
+// it, the test opens the gate, or 45 s have passed. So a test can act while tile reads are
+// under way and see whether the product stops them.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "viewer/pipeline/tile_worker.h"
+
+namespace testsupport {
+
+class GatedTileReader : public TileRegionReader {
+ public:
+  static inline std::atomic<int> atGate{0};   // reads waiting at the gate now
+  static inline std::atomic<int> stopped{0};  // reads the worker stopped there
+  static inline std::atomic<bool> open{false};
+
+  static void Reset() {
+    atGate = 0;
+    stopped = 0;
+    open = false;
+  }
+  static TileReaderFactory Factory() {
+    return [](const std::wstring& path) -> std::unique_ptr<TileRegionReader> {
+      return std::make_unique<GatedTileReader>(tile_open_region_reader(path));
+    };
+  }
+
+  explicit GatedTileReader(std::unique_ptr<TileRegionReader> inner) : inner_(std::move(inner)) {}
+  void setCancel(const int* cancel) override {
+    cancel_ = cancel;
+    inner_->setCancel(cancel);
+  }
+  bool readRegion(int x, int y, int w, int h, int outW, int outH, uint8_t* dst, size_t capacity, int* gotW,
+                  int* gotH) override {
+    ++atGate;
+    const ULONGLONG end = GetTickCount64() + 45000;
+    while (!open.load() && !stoppedByWorker() && GetTickCount64() < end) Sleep(1);
+    --atGate;
+    if (!open.load() && stoppedByWorker()) {
+      ++stopped;
+      return false;
+    }
+    return inner_->readRegion(x, y, w, h, outW, outH, dst, capacity, gotW, gotH);
+  }
+
+ private:
+  bool stoppedByWorker() const { return cancel_ && __atomic_load_n(cancel_, __ATOMIC_SEQ_CST) != 0; }
+
+  std::unique_ptr<TileRegionReader> inner_;
+  const int* cancel_ = nullptr;
+};
+
+}  // namespace testsupport
