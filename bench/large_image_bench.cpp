@@ -1,19 +1,27 @@
 // Benchmark of the tiled display: for generated pyramid TIFFs of 100, 400 and 1600 megapixels, a
 // 400-megapixel plain (strip) TIFF and a 400-megapixel TIFF of one page in tiles (no reduced
 // pages), the time from the open request to the first frame with the preview and until the open is
-// at rest, the time from a zoom to full resolution until every visible tile is sharp, a scripted
-// pan across the whole image at full resolution (the median and spread of one step, and where a
-// step's time goes), the process's peak memory and temporary files and where its memory is after
-// the pan. Each image runs in a child process of its own, so each peak is that image's alone.
+// at rest; zooms below 1:1, each from the fitted view at rest to one coarser level shown at 1:1 of
+// the view (every level from the coarsest whose pixels the open's rest did not have down to level
+// 1; the level next coarser than the fit's shows only below 0.8 of its 1:1, so it is shown there),
+// until its visible tiles are sharp and until the flow rests; the time from a zoom to full
+// resolution until every visible tile is sharp, a scripted pan across the whole image at full
+// resolution (the median and spread of one step, and where a step's time goes), the process's
+// peak memory and temporary files, where its memory is after the pan, and its private bytes
+// before the open and 5 s after leaving the picture (does leaving give the memory back?). Each
+// image runs in a child process of its own, so each peak is that image's alone.
 //
 //   bench_large_image.exe [--quick] [--huge] [--keep FOLDER] [--only NAME] [--steps]
 //                                     generate, run the images, print the tables; --huge adds
 //                                     1250-megapixel TIFFs in tiles and in strips (also runnable
-//                                     alone with --only); --steps also prints every pan step's
-//                                     parts on stderr
-//   bench_large_image.exe --one PATH [--steps]           (child) one image, four lines of figures
+//                                     alone with --only); --only runs one image of any list,
+//                                     --quick or not; --steps also prints the parts of every
+//                                     zoom and pan step on stderr
+//   bench_large_image.exe --one PATH [--steps]           (child) one image, five lines of figures
+//                                                       on stdout, its tables on stderr
 #include <windows.h>
 #include <psapi.h>
+#include <tlhelp32.h>
 
 #include <cwchar>
 
@@ -39,6 +47,7 @@
 #include "toolkit/window/image_view.h"
 #include "toolkit/window/ui_context.h"
 #include "viewer/pipeline/large_image_controller.h"
+#include "viewer/pipeline/large_image_first_read.h"
 #include "viewer/pipeline/load_messages.h"
 #include "viewer/pipeline/source_cache.h"
 
@@ -100,6 +109,20 @@ double committed_mib() {
   pmc.cb = sizeof pmc;
   GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
   return static_cast<double>(pmc.PagefileUsage) / 1048576.0;
+}
+
+// The threads of this process: whether the threads a close let go have ended shows here, as no
+// getter of the controller counts them.
+int process_threads() {
+  const DWORD self = GetCurrentProcessId();
+  const win::UniqueHandle snap(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+  if (!snap) return -1;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  int n = 0;
+  for (BOOL more = Thread32First(snap.get(), &entry); more; more = Thread32Next(snap.get(), &entry))
+    n += entry.th32OwnerProcessID == self;
+  return n;
 }
 
 // The bytes of the files in the temporary folder (not its subfolders), where libvips and the
@@ -220,6 +243,29 @@ void print_step(const char* what, size_t i, const Step& s, const TileFlowTimes& 
                s.settle, s.paint, s.upload, f.ticks);
 }
 
+// A zoom from the fitted view to one level below full resolution, shown at 1:1 of the view or as
+// near to it as the controller shows that level.
+struct LevelZoom {
+  int level = 0;              // the level aimed at
+  int shown = 0;              // the level the controller showed at rest (the same, unless it chose otherwise)
+  int width = 0, height = 0;  // the aimed level's size
+  double scale = 0;           // device pixels per pixel of the level shown: 1 at its 1:1
+  Step step;
+};
+
+void print_level_table(const wchar_t* path, const std::vector<LevelZoom>& zooms) {
+  std::fprintf(stderr, "  %ls: zooms below 1:1 from the fitted view at rest\n  %5s %13s %5s %9s %8s %6s\n", path,
+               "level", "size", "scale", "sharp ms", "rest ms", "tiles");
+  for (const LevelZoom& z : zooms) {
+    char size[32];
+    std::snprintf(size, sizeof size, "%dx%d", z.width, z.height);
+    std::fprintf(stderr, "  %5d %13s %5.2f %9.0f %8.0f %6d", z.level, size, z.scale, z.step.sharp, z.step.total,
+                 z.step.tiles);
+    if (z.shown != z.level) std::fprintf(stderr, "  (showed level %d)", z.shown);
+    std::fprintf(stderr, "\n");
+  }
+}
+
 double percentile(std::vector<double> v, double q) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -241,12 +287,60 @@ void print_spread(const std::vector<double>& v) {
               percentile(v, 0), percentile(v, 1));
 }
 
-// The child: one image. Prints four lines:
+// Zooms below 1:1 after the open: one for each level from the coarsest whose pixels the open's
+// rest did not already have (in its layer, or on screen at the fit) down to level 1, each to that
+// level at 1:1 of the view where the controller shows it there. Every zoom starts from the fitted
+// view at rest, as the open left it, so each level's figure is its own: no zoom starts with another
+// level's reads in flight, and as each zoom shows another level, none is served from tiles an
+// earlier zoom cached. What does carry over is what any second look at a picture has: the
+// workers' open readers and the system's file cache. Ends at the fitted view at rest again, where
+// the zoom to full resolution starts.
+template <class AtRest>
+bool zoom_below_full(LargeImageController& c, uint64_t window, uint64_t view, AtRest atRest, bool perStep,
+                     std::vector<LevelZoom>* out) {
+  const HWND hwnd = reinterpret_cast<HWND>(ui_window_hwnd(window));
+  const UINT dpi = hwnd ? GetDpiForWindow(hwnd) : 0;
+  const double pixelsPerDip = dpi ? dpi / 96.0 : 1.0;
+  const std::vector<PyramidLevel> levels = c.levels();
+  const int fitLevel = c.currentLevel();
+  const double fitPixels = double(ui_image_get_zoom(view)) * ui_image_width(view) * pixelsPerDip;
+  const double had = std::max(double(c.layerWidth()), fitPixels);
+  const auto toFit = [&] {
+    c.fitView();
+    return pump_until([&] { return atRest() && c.visibleTilesSharp(); }, 600000);
+  };
+  for (int level = int(levels.size()) - 1; level >= 1; --level) {
+    // The picture's width on screen, device pixels. A hair under 1:1: the level choice compares
+    // the shown width with the levels' in float, and the switch scales the zoom to the new level's
+    // grid, so exactly 1:1 could round past the level's width and pick the next finer one.
+    double shownPixels = 0.999 * levels[level].width;
+    // The controller keeps the fit's level while the picture is at least 0.4 of that level's
+    // width: the next coarser level shows only below that, at about 0.8 of its 1:1.
+    if (level > fitLevel) shownPixels = std::min(shownPixels, 0.399 * levels[fitLevel].width * pixelsPerDip);
+    if (shownPixels <= had + 0.5) continue;
+    if (!out->empty() && !toFit()) return false;
+    const float z = static_cast<float>(shownPixels / pixelsPerDip / ui_image_width(view));
+    LevelZoom lz;
+    lz.level = level;
+    lz.width = levels[level].width;
+    lz.height = levels[level].height;
+    lz.step = measure(c, window, [&] { ui_image_set_zoom(view, z); });
+    if (!lz.step.ok) return false;
+    if (perStep) print_step("level", size_t(level), lz.step, c.flowTimes());
+    lz.shown = c.currentLevel();
+    lz.scale = ui_image_get_zoom(view) * pixelsPerDip;
+    out->push_back(lz);
+  }
+  return out->empty() || toFit();
+}
+
+// The child: one image. Prints five lines:
 //   open_ms open_rest_ms zoom_sharp_ms zoom_rest_ms pan_ms pan_steps base_mib peak_mib cache_mib end_mib cpu_s
-//   temp_peak_mib
+//   temp_peak_mib before_open_mib left_mib
 //   pan step until sharp: median p25 p75 min max
 //   pan step until rest: median p25 p75 min max
 //   parts of a pan step (medians): debounce toWorker reads readEach taken upload settle paint tiles
+//   zooms below 1:1: count, then for each: level shown_level width height scale sharp_ms rest_ms tiles
 int run_one(const wchar_t* path, bool perStep) {
   if (ui_init() != 0) return 2;
   PeakWatch watch;
@@ -271,6 +365,8 @@ int run_one(const wchar_t* path, bool perStep) {
   source_cache_serve_tiles();
   LargeImageController controller(view, window);
   g_controller = &controller;
+  const double beforeOpen = committed_mib();
+  const int threadsBefore = process_threads();
 
   double t0 = bench::now_ms();
   bool opened = false, ended = false;
@@ -297,6 +393,13 @@ int run_one(const wchar_t* path, bool perStep) {
   if (perStep)
     std::fprintf(stderr, "  open: %.1f ms = first read %.1f + paint %.1f; at rest after %.1f ms\n", openMs, openCall,
                  firstPaint, openRestMs);
+  std::fprintf(stderr, "  %ls: at rest after the open on level %d, layer %dx%d\n", path, controller.currentLevel(),
+               controller.layerWidth(), controller.layerHeight());
+
+  std::vector<LevelZoom> coarse;
+  if (!zoom_below_full(controller, window, view, atRest, perStep, &coarse)) return 7;
+  print_level_table(path, coarse);
+  const double peakCoarse = watch.peak();
 
   // Full resolution at the centre: the zoom that makes the shown level 1:1 of level 0.
   const float z = static_cast<float>(controller.levels()[controller.currentLevel()].width) ==
@@ -326,31 +429,26 @@ int run_one(const wchar_t* path, bool perStep) {
     }
   }
   const double panMs = bench::now_ms() - t0;
+  const double peakPan = watch.peak();
   // Where the peak was reached, on stderr so the parent's table stays as it is.
-  std::fprintf(stderr, "  %ls: peak MiB after open %.1f, after the zoom %.1f, after the pan %.1f; committed now %.1f\n",
-               path, peakOpen, peakSharp, watch.peak(), committed_mib());
-  std::printf("%.0f %.0f %.0f %.0f %.0f %zu %.1f %.1f %.1f %.1f %.2f %.1f\n", openMs, openRestMs, zoom.sharp, zoom.total,
-              panMs, steps.size(), base, watch.peak(), static_cast<double>(controller.tileCacheBytes()) / 1048576.0,
-              committed_mib(), cpu_seconds(), watch.tempPeak());
-  print_spread(column(steps, &Step::sharp));
-  print_spread(column(steps, &Step::total));
-  for (double Step::*part : {&Step::debounce, &Step::toWorker, &Step::reads, &Step::readEach, &Step::taken,
-                             &Step::upload, &Step::settle, &Step::paint})
-    std::printf("%.1f ", percentile(column(steps, part), 0.5));
-  std::vector<double> tiles;
-  for (const Step& s : steps) tiles.push_back(s.tiles);
-  std::printf("%.0f\n", percentile(tiles, 0.5));
+  std::fprintf(stderr,
+               "  %ls: peak MiB after open %.1f, after the zooms below 1:1 %.1f, after the zoom %.1f, after the pan "
+               "%.1f; committed now %.1f\n",
+               path, peakOpen, peakCoarse, peakSharp, peakPan, committed_mib());
+  const double cacheAtEnd = static_cast<double>(controller.tileCacheBytes()) / 1048576.0;
+  const double cpuAtEnd = cpu_seconds();
+  const double tempAtEnd = watch.tempPeak();
 
   // Where the memory is at the end of the pan, on stderr beside the peak: what the controller
   // holds goes at its close, the view's bitmaps when its tiles are cleared; the rest is the base.
   const double atEnd = committed_mib();
   const auto* shown = dynamic_cast<const ui::ImageViewWidget*>(ui::GetContext()->handles.LookupRaw(view));
   const size_t viewTiles = shown ? shown->tiles.size() : 0, spareTiles = shown ? shown->spareTiles.size() : 0;
-  const double cacheMib = static_cast<double>(controller.tileCacheBytes()) / 1048576.0;
   const size_t idle = controller.idleTileBlocks();
   const double idleMib = static_cast<double>(idle * TileBlockPool::kBlockBytes) / 1048576.0;
   const double layerMib = 4.0 * controller.previewWidth() * controller.previewHeight() / 1048576.0;
   controller.close();
+  const double closedAt = bench::now_ms();
   g_controller = nullptr;
   const double afterClose = committed_mib();
   ui_image_clear_tiles(view);
@@ -360,20 +458,64 @@ int run_one(const wchar_t* path, bool perStep) {
                "blocks %.1f, its copy of the layer %.1f, so the workers' decoders and the rest %.1f. The view's "
                "%zu tiles and %zu spare bitmaps and its layer free %.1f. Left %.1f (base %.1f): freed heap the "
                "process keeps, such as the libvips buffers of the workers' readers (at most %.1f at once)\n",
-               path, atEnd, atEnd - afterClose, cacheMib, idle, idleMib, layerMib,
-               atEnd - afterClose - cacheMib - idleMib - layerMib, viewTiles, spareTiles, afterClose - afterView,
+               path, atEnd, atEnd - afterClose, cacheAtEnd, idle, idleMib, layerMib,
+               atEnd - afterClose - cacheAtEnd - idleMib - layerMib, viewTiles, spareTiles, afterClose - afterView,
                afterView, base, static_cast<double>(vips_tracked_get_mem_highwater()) / 1048576.0);
+
+  // Leaving the picture as the viewer does: besides the close, the whole image held in memory goes
+  // (on a thread of its own) and the view is emptied. The reads the close let go end on their own
+  // threads and free what they hold there, so the figure is watched until it stops falling; the
+  // one reported is the one 5 s after the close, whatever happened by then.
+  source_cache_clear();
+  ui_image_clear(view);
+  double left = committed_mib(), lowest = left, lastFall = 0;
+  int threadsLeft = process_threads();
+  double threadsBackMs = threadsLeft <= threadsBefore ? bench::now_ms() - closedAt : -1;
+  while (bench::now_ms() - closedAt < 5000) {
+    pump_until([] { return false; }, 20);
+    left = committed_mib();
+    if (left < lowest - 0.1) {
+      lowest = left;
+      lastFall = bench::now_ms() - closedAt;
+    }
+    threadsLeft = process_threads();
+    if (threadsBackMs < 0 && threadsLeft <= threadsBefore) threadsBackMs = bench::now_ms() - closedAt;
+  }
+  std::fprintf(stderr,
+               "  %ls: private bytes before the open %.1f MiB, 5 s after leaving the picture %.1f (last fell %.0f ms "
+               "after the close); threads before the open %d, 5 s after %d (back to that count %s%.0f ms after), "
+               "first reads still running %d\n",
+               path, beforeOpen, left, lastFall, threadsBefore, threadsLeft, threadsBackMs < 0 ? "never: " : "",
+               threadsBackMs, first_reads_running());
+
+  std::printf("%.0f %.0f %.0f %.0f %.0f %zu %.1f %.1f %.1f %.1f %.2f %.1f %.1f %.1f\n", openMs, openRestMs, zoom.sharp,
+              zoom.total, panMs, steps.size(), base, peakPan, cacheAtEnd, atEnd, cpuAtEnd, tempAtEnd,
+              beforeOpen, left);
+  print_spread(column(steps, &Step::sharp));
+  print_spread(column(steps, &Step::total));
+  for (double Step::*part : {&Step::debounce, &Step::toWorker, &Step::reads, &Step::readEach, &Step::taken,
+                             &Step::upload, &Step::settle, &Step::paint})
+    std::printf("%.1f ", percentile(column(steps, part), 0.5));
+  std::vector<double> tiles;
+  for (const Step& s : steps) tiles.push_back(s.tiles);
+  std::printf("%.0f\n", percentile(tiles, 0.5));
+  std::printf("%zu", coarse.size());
+  for (const LevelZoom& c : coarse)
+    std::printf("  %d %d %d %d %.3f %.0f %.0f %d", c.level, c.shown, c.width, c.height, c.scale, c.step.sharp,
+                c.step.total, c.step.tiles);
+  std::printf("\n");
   ui_shutdown();
   return 0;
 }
 
 struct Figures {
   double openMs = 0, openRestMs = 0, sharpMs = 0, restMs = 0, panMs = 0, base = 0, peak = 0, cache = 0, end = 0, cpu = 0,
-         temp = 0;
+         temp = 0, beforeOpen = 0, left = 0;
   int steps = 0;
   double sharp[5] = {};  // a pan step until sharp: median, p25, p75, min, max
   double rest[5] = {};   // the same until the flow rests
   double parts[9] = {};  // medians: debounce, to worker, reads, read each, taken, upload, settle, paint, tiles
+  std::vector<LevelZoom> coarse;  // the zooms below 1:1, coarsest level first
   bool ok = false;
 };
 
@@ -405,12 +547,22 @@ Figures run_child(const std::wstring& self, const std::wstring& path, bool perSt
   const char* p = out.c_str();
   int used = 0;
   f.ok = code == 0 &&
-         std::sscanf(p, "%lf %lf %lf %lf %lf %d %lf %lf %lf %lf %lf %lf%n", &f.openMs, &f.openRestMs, &f.sharpMs,
-                     &f.restMs, &f.panMs, &f.steps, &f.base, &f.peak, &f.cache, &f.end, &f.cpu, &f.temp, &used) == 12;
+         std::sscanf(p, "%lf %lf %lf %lf %lf %d %lf %lf %lf %lf %lf %lf %lf %lf%n", &f.openMs, &f.openRestMs,
+                     &f.sharpMs, &f.restMs, &f.panMs, &f.steps, &f.base, &f.peak, &f.cache, &f.end, &f.cpu, &f.temp,
+                     &f.beforeOpen, &f.left, &used) == 14;
   p += used;
   for (double& v : f.sharp) f.ok = f.ok && std::sscanf(p, "%lf%n", &v, &used) == 1 && (p += used);
   for (double& v : f.rest) f.ok = f.ok && std::sscanf(p, "%lf%n", &v, &used) == 1 && (p += used);
   for (double& v : f.parts) f.ok = f.ok && std::sscanf(p, "%lf%n", &v, &used) == 1 && (p += used);
+  int levels = 0;
+  f.ok = f.ok && std::sscanf(p, "%d%n", &levels, &used) == 1 && levels >= 0 && levels <= 32 && (p += used);
+  for (int i = 0; f.ok && i < levels; ++i) {
+    LevelZoom z;
+    f.ok = std::sscanf(p, "%d %d %d %d %lf %lf %lf %d%n", &z.level, &z.shown, &z.width, &z.height, &z.scale,
+                       &z.step.sharp, &z.step.total, &z.step.tiles, &used) == 8;
+    p += used;
+    f.coarse.push_back(z);
+  }
   if (!f.ok) std::fprintf(stderr, "child failed with %lu: %s\n", code, out.c_str());
   return f;
 }
@@ -452,15 +604,18 @@ int wmain(int argc, wchar_t** argv) {
                                {L"pyr-1600mp.tif", 80000, 20000, PatternLayout::Pyramid},
                                {L"plain-400mp.tif", 40000, 10000, PatternLayout::Strips},
                                {L"tiled-400mp.tif", 40000, 10000, PatternLayout::TilesLzw}};
-  if (quick) images = {{L"pyr-100mp.tif", 20000, 5000, PatternLayout::Pyramid},
-                       {L"pyr-400mp.tif", 40000, 10000, PatternLayout::Pyramid}};
+  // --only names any image, whether or not --quick would run it.
+  if (quick && only.empty())
+    images = {{L"pyr-100mp.tif", 20000, 5000, PatternLayout::Pyramid},
+              {L"pyr-400mp.tif", 40000, 10000, PatternLayout::Pyramid}};
   // Larger than the memory's budget on most machines (5 GB of pixels): decoded to disc when in
   // strips. Written once into the kept folder, 1.3 GB each.
   const std::vector<Image> hugeImages = {{L"tiled-1250mp.tif", 50000, 25000, PatternLayout::TilesLzw},
                                          {L"strips-1250mp.tif", 50000, 25000, PatternLayout::StripsLzw}};
   for (const Image& im : hugeImages)
     if (huge || only == im.name) images.push_back(im);
-  std::printf("tile cache limit %.0f MiB; peak = the highest committed memory sampled every 2 ms, end = at the end\n",
+  std::printf("tile cache limit %.0f MiB; peak = the highest committed memory sampled every 2 ms, end = at the end,\n"
+              "pre = just before the open, left = 5 s after leaving the picture\n",
               LargeImageController::kTileCacheBudget / 1048576.0);
   std::vector<std::pair<std::wstring, Figures>> done;
   for (const auto& im : images) {
@@ -486,12 +641,12 @@ int wmain(int argc, wchar_t** argv) {
         continue;
       }
       if (done.empty())
-        std::printf("%-17s %6s %8s %8s %9s %8s %6s %9s %8s %8s %8s %8s %7s %8s\n", "image", "gen s", "open ms",
-                    "rest ms", "sharp ms", "rest ms", "steps", "pan ms", "baseMiB", "peakMiB", "endMiB", "cacheMiB",
-                    "cpu s", "tempMiB");
-      std::printf("%-17ls %6.1f %8.0f %8.0f %9.0f %8.0f %6d %9.0f %8.1f %8.1f %8.1f %8.1f %7.1f %8.0f\n", im.name,
-                  run ? 0.0 : gen, f.openMs, f.openRestMs, f.sharpMs, f.restMs, f.steps, f.panMs, f.base, f.peak,
-                  f.end, f.cache, f.cpu, f.temp);
+        std::printf("%-17s %6s %8s %8s %9s %8s %6s %9s %8s %8s %8s %8s %7s %8s %8s %8s\n", "image", "gen s",
+                    "open ms", "rest ms", "sharp ms", "rest ms", "steps", "pan ms", "baseMiB", "peakMiB", "endMiB",
+                    "cacheMiB", "cpu s", "tempMiB", "preMiB", "leftMiB");
+      std::printf("%-17ls %6.1f %8.0f %8.0f %9.0f %8.0f %6d %9.0f %8.1f %8.1f %8.1f %8.1f %7.1f %8.0f %8.1f %8.1f\n",
+                  im.name, run ? 0.0 : gen, f.openMs, f.openRestMs, f.sharpMs, f.restMs, f.steps, f.panMs, f.base,
+                  f.peak, f.end, f.cache, f.cpu, f.temp, f.beforeOpen, f.left);
       std::fflush(stdout);
       done.push_back({im.name, f});
     }
@@ -510,6 +665,20 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("%-16ls %-30s %-30s| %8.1f %9.1f %7.1f %6.1f %6.1f %7.1f %7.1f %6.1f %5.0f\n", name.c_str(), sharp,
                 rest, f.parts[0], f.parts[1], f.parts[2], f.parts[3], f.parts[4], f.parts[5], f.parts[6], f.parts[7],
                 f.parts[8]);
+  }
+  std::printf("\nzooms below 1:1, each from the fitted view at rest to one level shown at `scale` of its 1:1 (under 1\n"
+              "where the fit's level holds on to the zoom), ms: until its visible tiles are sharp and until nothing\n"
+              "is in flight, and the tiles read for it\n");
+  std::printf("%-16s %5s %13s %5s %9s %8s %6s\n", "image", "level", "size", "scale", "sharp ms", "rest ms", "tiles");
+  for (const auto& [name, f] : done) {
+    for (const LevelZoom& z : f.coarse) {
+      char size[32];
+      std::snprintf(size, sizeof size, "%dx%d", z.width, z.height);
+      std::printf("%-16ls %5d %13s %5.2f %9.0f %8.0f %6d", name.c_str(), z.level, size, z.scale, z.step.sharp,
+                  z.step.total, z.step.tiles);
+      if (z.shown != z.level) std::printf("  (showed level %d)", z.shown);
+      std::printf("\n");
+    }
   }
   return 0;
 }
