@@ -5,7 +5,8 @@
 // the background road and from a cached preview) zoomed to actual size and compared with the
 // file's own pixels on screen, the minimap over a zoomed image, and the wheel over a panorama;
 // pictures without reduced pages: a tiled one read where its tiles lie, ones in strips decoded
-// once (in memory, or into a temporary file that goes when the picture is left, even mid-decode).
+// once (in memory, or into a temporary file that goes when the picture is left, even mid-decode),
+// as is one in strips with reduced pages.
 #include <vips/vips8>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "shared/win/unique_handle.h"
 #include "tests/support/gif_writer.h"
 #include "tests/support/mouse_input.h"
+#include "tests/support/tiff_writer.h"
 #include "tests/viewer/app/viewer_test_util.h"
 #include "tests/viewer/pipeline/pattern_tiff.h"
 #include "tests/viewer/pipeline/pipeline_test_util.h"
@@ -613,6 +615,48 @@ TEST_F(LargeImageRoadTest, ATiledPictureWithoutReducedPagesIsNeverDecodedWhole) 
   EXPECT_FALSE(source_cache().has(path.c_str()));
   EXPECT_EQ(disc_pixel_buffers_alive(), alive);
   KeepScreenshot(L"large_road_tiled_one_page_1to1.png");
+}
+
+// A picture in strips with reduced pages (as scanners and map tools write them) is decoded whole
+// once, as one without them is, in memory or (past a small budget) into one temporary file: read
+// at random by the tile workers, its full-size page would be decoded whole once more for each of
+// them. Its tiles at actual size come out of that one decode, with the file moved away.
+TEST_F(LargeImageRoadTest, APictureInStripsWithReducedPagesIsDecodedWholeOnce) {
+  struct Restore {
+    ~Restore() { set_whole_decode_budget(0); }
+  } restore;
+  const int alive = disc_pixel_buffers_alive();
+  testsupport::TiffLayout layout;
+  layout.width = 17000;
+  layout.height = 400;
+  layout.pages = 3;
+  layout.reducedPages = true;
+  layout.rowsPerStrip = 64;
+  layout.lzw = false;
+  const std::vector<uint8_t> bytes = testsupport::WriteTiff(layout);
+  for (const bool onDisc : {false, true}) {
+    SCOPED_TRACE(onDisc ? "on disc" : "in memory");
+    set_whole_decode_budget(onDisc ? 1048576 : 0);
+    const std::wstring path = dir.Write(onDisc ? L"pages_disc.tif" : L"pages_memory.tif", bytes);
+    Open(path);
+    EXPECT_STREQ(Record().method, "tiled");
+    ASSERT_TRUE(g_large_image->isActive());
+    ASSERT_TRUE(PumpUntil([] { return !g_large_image->opening() && first_reads_running() == 0; }, 60000));
+    ASSERT_TRUE(source_cache().has(path.c_str()));
+    EXPECT_EQ(source_cache().heldOnDisc(), onDisc);
+    EXPECT_EQ(disc_pixel_buffers_alive(), alive + (onDisc ? 1 : 0));
+
+    const std::wstring moved = dir.Path() + (onDisc ? L"\\moved_disc.tif" : L"\\moved_memory.tif");
+    ASSERT_TRUE(MoveFileExW(path.c_str(), moved.c_str(), 0)) << "error " << GetLastError();
+    zoom_actual_size();
+    ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->currentLevel() == 0; }, 60000));
+    EXPECT_TRUE(g_large_image->visibleTilesSharp());
+    EXPECT_GT(g_large_image->tileCacheBytes(), 0u);
+  }
+  KeepScreenshot(L"large_road_strip_pages_1to1.png");
+  const std::wstring gif = dir.Write(L"next.gif", testsupport::WriteGif(testsupport::SolidFramesGif(40, 30, {0, 1})));
+  open_path(gif.c_str());
+  ASSERT_TRUE(PumpUntil([&] { return disc_pixel_buffers_alive() == alive; }, 60000));
 }
 
 // What a decode to disc's hook saw: the pass began writing (its first row is in), its file, and
