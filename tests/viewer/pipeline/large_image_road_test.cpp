@@ -932,9 +932,12 @@ TEST_F(LargeImageRoadTest, LargeJpegIsShownFromAReducedReadAndItsWholeImageFollo
   };
   EXPECT_TRUE(close_colour(at(100, 100), 0xDC0000u)) << std::hex << at(100, 100);
   EXPECT_TRUE(close_colour(at(1900, 1250), 0xD2D200u)) << std::hex << at(1900, 1250);
-  // Until the whole image is in memory the tiles wait for it instead of decoding the file.
+  // Until the whole image is in memory the tiles wait for it instead of decoding the file: the
+  // rest after a zoom, which would ask for the view's tiles, asks for none.
   EXPECT_TRUE(g_large_image->tileReadsHeld());
-  PumpUntil([] { return !g_large_image->debounceRunning(); }, 30000);  // past the debounce that would ask for them
+  ui_image_set_zoom(view, ui_image_get_zoom(view) * 2);
+  ASSERT_TRUE(g_large_image->debounceRunning());
+  ASSERT_TRUE(PumpUntil([] { return !g_large_image->debounceRunning(); }, 60000));
   EXPECT_EQ(g_large_image->inflightCount(), 0u);
   SetEvent(gate.get());
 
