@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -659,55 +660,85 @@ TEST_F(LargeImageRoadTest, APictureInStripsWithReducedPagesIsDecodedWholeOnce) {
   ASSERT_TRUE(PumpUntil([&] { return disc_pixel_buffers_alive() == alive; }, 60000));
 }
 
-// What a decode to disc's hook saw: the pass began writing (its first row is in), its file, and
-// whether its last row was still unwritten when the pass ended. A watcher reads the buffer while
-// the pass writes; the pass's end stops it before the buffer can go.
-struct DiscPassWatch {
-  static inline std::atomic<bool> writing{false}, ended{false}, lastRowUntouched{false}, stop{false};
-  static inline std::wstring file;  // written before `writing` is set
-  static inline std::thread watcher;
-  static inline int width = 0;
+// What a decode to disc's hook saw while the watch is installed (from its making to its end): the
+// pass began writing (its first row is in), its file, and whether its last row was still unwritten
+// when the pass ended. A watcher thread reads the buffer while the pass writes; the pass's end
+// stops it before the buffer can go, and so does the watch's end, should the test end first (the
+// pass, still going, keeps its buffer until it tells its end, which the watch then no longer hears).
+class DiscPassWatch {
+ public:
+  explicit DiscPassWatch(int width) : width_(width) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    current_ = this;
+    set_disc_pass_hook(&Hook);
+  }
+  ~DiscPassWatch() {
+    set_disc_pass_hook(nullptr);
+    std::lock_guard<std::mutex> lock(mutex_);
+    current_ = nullptr;
+    stopWatcher();
+  }
+  DiscPassWatch(const DiscPassWatch&) = delete;
+  DiscPassWatch& operator=(const DiscPassWatch&) = delete;
 
+  std::wstring file() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return file_;
+  }
+  std::atomic<bool> writing{false}, ended{false}, lastRowUntouched{false};
+
+ private:
+  // On the first read's thread; the lock keeps the watch from ending meanwhile.
   static void Hook(const DiscPass& pass) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (current_) current_->seen(pass);
+  }
+  void seen(const DiscPass& pass) {
+    stopWatcher();
     if (!pass.ended) {
-      file = pass.file;
+      file_ = pass.file;
       const uint8_t* firstAlpha = pass.pixels + 3;
-      watcher = std::thread([firstAlpha] {
-        while (!stop.load() && __atomic_load_n(firstAlpha, __ATOMIC_RELAXED) == 0) Sleep(0);
-        if (!stop.load()) writing.store(true);
+      stop_.store(false);
+      watcher_ = std::thread([this, firstAlpha] {
+        while (!stop_.load() && __atomic_load_n(firstAlpha, __ATOMIC_RELAXED) == 0) Sleep(0);
+        if (!stop_.load()) writing.store(true);
       });
       return;
     }
-    stop.store(true);
-    if (watcher.joinable()) watcher.join();
-    const uint8_t* last = pass.pixels + pass.bytes - uint64_t(width) * 4;
+    const uint8_t* last = pass.pixels + pass.bytes - uint64_t(width_) * 4;
     lastRowUntouched.store(std::all_of(last, pass.pixels + pass.bytes, [](uint8_t v) { return v == 0; }));
     ended.store(true);
   }
+  void stopWatcher() {
+    stop_.store(true);
+    if (watcher_.joinable()) watcher_.join();
+  }
+
+  static inline std::mutex mutex_;  // guards current_ and file_
+  static inline DiscPassWatch* current_ = nullptr;
+  const int width_;
+  std::wstring file_;
+  std::atomic<bool> stop_{false};
+  std::thread watcher_;  // reads the pass's buffer; joined before the buffer can go
 };
 
 // Leaving such a picture while its decode to disc writes stops the decode there (its last rows are
 // never written, nothing is held) and deletes its temporary file.
 TEST_F(LargeImageRoadTest, LeavingAPictureWhileItsDecodeToDiscWritesStopsItAndDeletesItsFile) {
   set_whole_decode_budget(1048576);
-  set_disc_pass_hook(&DiscPassWatch::Hook);
   struct Restore {
-    ~Restore() {
-      PumpUntil([] { return first_reads_running() == 0; }, 60000);
-      set_disc_pass_hook(nullptr);
-      set_whole_decode_budget(0);
-    }
+    ~Restore() { set_whole_decode_budget(0); }
   } restore;
   ASSERT_EQ(vips_init("pipeline-test"), 0);
   const int alive = disc_pixel_buffers_alive();
   const int w = 20000, h = 4000;
-  DiscPassWatch::width = w;
+  DiscPassWatch watch(w);
   const std::wstring path = dir.Path() + L"\\strips.tif";
   ASSERT_TRUE(testsupport::WritePatternTiff(path, w, h, false)) << vips_error_buffer();
   open_path(path.c_str());
-  ASSERT_TRUE(PumpUntil([] { return DiscPassWatch::writing.load() || DiscPassWatch::ended.load(); }, 120000));
-  ASSERT_TRUE(DiscPassWatch::writing.load()) << "the pass ended before it was seen writing";
-  const std::wstring file = DiscPassWatch::file;
+  ASSERT_TRUE(PumpUntil([&] { return watch.writing.load() || watch.ended.load(); }, 120000));
+  ASSERT_TRUE(watch.writing.load()) << "the pass ended before it was seen writing";
+  const std::wstring file = watch.file();
   ASSERT_FALSE(file.empty());
   EXPECT_NE(GetFileAttributesW(file.c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(disc_pixel_buffers_alive(), alive + 1);
@@ -715,8 +746,8 @@ TEST_F(LargeImageRoadTest, LeavingAPictureWhileItsDecodeToDiscWritesStopsItAndDe
   const std::wstring gif = dir.Write(L"next.gif", testsupport::WriteGif(testsupport::SolidFramesGif(40, 30, {0, 1})));
   open_path(gif.c_str());
   ASSERT_TRUE(PumpUntil([] { return first_reads_running() == 0; }, 60000));
-  EXPECT_TRUE(DiscPassWatch::ended.load());
-  EXPECT_TRUE(DiscPassWatch::lastRowUntouched.load()) << "the decode ran to its end";
+  EXPECT_TRUE(watch.ended.load());
+  EXPECT_TRUE(watch.lastRowUntouched.load()) << "the decode ran to its end";
   EXPECT_EQ(disc_pixel_buffers_alive(), alive);
   EXPECT_EQ(GetFileAttributesW(file.c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_FALSE(source_cache().has(path.c_str()));
