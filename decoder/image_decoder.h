@@ -41,13 +41,13 @@ class TALVO_DECODER_API ImageDecoder {
                                 int* gotW, int* gotH);
 
   // What a region read of a huge image costs. Pyramid: the file keeps reduced pages and a read
-  // decodes only around its rectangle (a pyramid TIFF). InPlace: no reduced pages, but a read
+  // decodes only around its rectangle (a tiled pyramid TIFF). InPlace: no reduced pages, but a read
   // decodes only the file's tiles under its rectangle (a tiled TIFF of one page), so a reduced
   // read of the whole image passes over all of it while a full-resolution rectangle costs its
   // tiles alone. ShrinksOnLoad: a reduced read of the whole image costs a fraction of a full
   // decode, but a full-resolution rectangle needs the whole image decoded first (JPEG). Whole:
-  // every read needs the whole image decoded first (a TIFF in strips, PNG, ...), which the decoder
-  // does anew for each decoder object.
+  // every full-resolution read needs the whole image decoded first (a TIFF in strips, with or
+  // without reduced pages, PNG, ...), which the decoder does anew for each decoder object.
   enum class Access { Pyramid, InPlace, ShrinksOnLoad, Whole };
   virtual Access access() const { return Access::Whole; }
   // After open: a region read in progress gives up (null) soon after *cancel turns non-zero,

@@ -169,7 +169,7 @@ bool VipsDecoder::open(const wchar_t* path) {
     if (format == tvdec::Format::Tiff) {
       tvdec::find_pages(*state_, base);
       // libvips reads a tiled TIFF lazily, tile by tile; one in strips it decodes whole on the
-      // first random read.
+      // first random read. The flags describe the file's first directory: the full-size page.
       state_->tiled = (vips_foreign_flags("tiffload", state_->path.c_str()) & VIPS_FOREIGN_PARTIAL) != 0;
     }
     return true;
@@ -294,8 +294,9 @@ bool VipsDecoder::decodeRegionInto(int x, int y, int w, int h, int outW, int out
 
 ImageDecoder::Access VipsDecoder::access() const {
   const VipsDecoderState& s = *state_;
-  if (s.format == tvdec::Format::Tiff && s.pages.size() > 1) return Access::Pyramid;
-  if (s.format == tvdec::Format::Tiff && s.tiled) return Access::InPlace;
+  // Reduced pages spare nothing at full resolution: a full-size page in strips is decoded whole by
+  // any read at random, once for each decoder object, whatever pages follow it.
+  if (s.format == tvdec::Format::Tiff && s.tiled) return s.pages.size() > 1 ? Access::Pyramid : Access::InPlace;
   if (s.format == tvdec::Format::Jpeg && !s.fromMemory) return Access::ShrinksOnLoad;
   return Access::Whole;
 }

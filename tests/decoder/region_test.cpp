@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -14,6 +15,12 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/tiff_builder.h"
 #include "tests/support/tiff_writer.h"
+
+// Names the access kinds in failure messages (found by argument-dependent lookup, hence here).
+inline void PrintTo(ImageDecoder::Access a, std::ostream* os) {
+  static const char* const kNames[] = {"Pyramid", "InPlace", "ShrinksOnLoad", "Whole"};
+  *os << kNames[int(a)];
+}
 
 namespace {
 
@@ -219,11 +226,21 @@ TEST_F(RegionTest, HugeTiledPyramidOpensForRegionReadsFromTheRightLevel) {
 
 // What a full-resolution read of each kind of file needs, which decides whether the viewer decodes
 // a huge picture whole before its tiles: nothing more than its own tiles for a tiled TIFF, with or
-// without reduced pages; the whole image for a TIFF in strips or a PNG; a JPEG shrinks on load.
-// The tiled TIFF without reduced pages reads a tile at once, never decoding its 6.4 GB whole.
+// without reduced pages; the whole image for a TIFF in strips, even one with reduced pages (as
+// scanners write them), or a PNG; a JPEG shrinks on load. The full-size page's layout decides,
+// whatever the reduced pages' is. The tiled TIFF without reduced pages reads a tile at once, never
+// decoding its 6.4 GB whole.
 TEST_F(RegionTest, AccessTellsWhatAFullResolutionReadNeeds) {
   testsupport::TiffLayout strips, tiles;
   tiles.tileSide = 64;
+  testsupport::TiffLayout stripPages = strips, stripsOverTiledPages = strips, tilesOverStripPages = tiles;
+  for (testsupport::TiffLayout* l : {&stripPages, &stripsOverTiledPages, &tilesOverStripPages}) {
+    l->pages = 3;
+    l->reducedPages = true;
+  }
+  stripsOverTiledPages.reducedTileSide = 16;
+  tilesOverStripPages.reducedTileSide = 0;
+  const std::wstring stripPagesPath = dir_.Write(L"strip_pages.tif", testsupport::WriteTiff(stripPages));
   const std::wstring png = dir_.Path() + L"\\q.png", jpeg = dir_.Path() + L"\\q.jpg";
   dectest::Save(dectest::Quadrants(64, 48), png);
   dectest::Save(dectest::Quadrants(64, 48), jpeg);
@@ -235,6 +252,11 @@ TEST_F(RegionTest, AccessTellsWhatAFullResolutionReadNeeds) {
       {dir_.Write(L"tiled.tif", HugeTiledTiff(false)), ImageDecoder::Access::InPlace},
       {dir_.Write(L"small_tiles.tif", testsupport::WriteTiff(tiles)), ImageDecoder::Access::InPlace},
       {dir_.Write(L"strips.tif", testsupport::WriteTiff(strips)), ImageDecoder::Access::Whole},
+      {stripPagesPath, ImageDecoder::Access::Whole},
+      {dir_.Write(L"strips_over_tiles.tif", testsupport::WriteTiff(stripsOverTiledPages)),
+       ImageDecoder::Access::Whole},
+      {dir_.Write(L"tiles_over_strips.tif", testsupport::WriteTiff(tilesOverStripPages)),
+       ImageDecoder::Access::Pyramid},
       {png, ImageDecoder::Access::Whole},
       {jpeg, ImageDecoder::Access::ShrinksOnLoad},
   };
@@ -250,6 +272,13 @@ TEST_F(RegionTest, AccessTellsWhatAFullResolutionReadNeeds) {
   Block tile{tiled->decodeRegion(39000, 39000, 512, 512, 512, 512, &gw, &gh, 0)};
   ASSERT_NE(tile.p, nullptr);
   EXPECT_TRUE(Near(dectest::At(tile.p, 512, 300, 300), dectest::kRed, 0));
+  // The reduced pages of the TIFF in strips still give a reduced read: a quarter is its third page
+  // (80 x 50), whose pattern is shifted from the full page's.
+  auto stripped = openImageDecoder(stripPagesPath.c_str());
+  ASSERT_NE(stripped, nullptr);
+  Block quarter{stripped->decodeRegion(0, 0, 320, 200, 80, 50, &gw, &gh, 0)};
+  ASSERT_NE(quarter.p, nullptr);
+  EXPECT_TRUE(Near(dectest::At(quarter.p, 80, 10, 10), {185, 51, 151, 255}, 0));
 }
 
 // A cancel raised while a pass into the caller's block is writing stops it there: the pass fails

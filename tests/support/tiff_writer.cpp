@@ -35,16 +35,32 @@ class CodeWriter {
   int count_ = 0;
 };
 
+// One page's size and layout.
+struct PageShape {
+  int width, height;
+  int tileSide;  // 0: strips
+  bool reduced;
+};
+
+PageShape ShapeOf(const TiffLayout& l, int page) {
+  PageShape s{l.width, l.height, l.tileSide, false};
+  if (!l.reducedPages || page == 0) return s;
+  for (int i = 0; i < page; ++i) s.width = (s.width + 1) / 2, s.height = (s.height + 1) / 2;
+  s.tileSide = l.reducedTileSide >= 0 ? l.reducedTileSide : l.tileSide;
+  s.reduced = true;
+  return s;
+}
+
 // One segment's RGB bytes: rows [y0, y0 + rows) and columns [x0, x0 + cols) of the page, what
 // lies outside the image (the right and bottom tiles' padding) black.
-std::vector<uint8_t> SegmentPixels(const TiffLayout& l, int page, int x0, int y0, int cols, int rows) {
+std::vector<uint8_t> SegmentPixels(const PageShape& shape, int page, int x0, int y0, int cols, int rows) {
   std::vector<uint8_t> px;
   px.reserve(size_t(cols) * rows * 3);
   for (int y = y0; y < y0 + rows; ++y)
     for (int x = x0; x < x0 + cols; ++x) {
-      const bool inside = x < l.width && y < l.height;
-      px.push_back(inside ? uint8_t(x * 255 / l.width + page * 60) : 0);
-      px.push_back(inside ? uint8_t(y * 255 / l.height) : 0);
+      const bool inside = x < shape.width && y < shape.height;
+      px.push_back(inside ? uint8_t(x * 255 / shape.width + page * 60) : 0);
+      px.push_back(inside ? uint8_t(y * 255 / shape.height) : 0);
       px.push_back(inside ? uint8_t((x + y) / 4 + page * 90) : 0);
     }
   return px;
@@ -53,24 +69,27 @@ std::vector<uint8_t> SegmentPixels(const TiffLayout& l, int page, int x0, int y0
 struct Page {
   std::vector<std::vector<uint8_t>> segments;
   IfdBuilder ifd;
+  bool tiled = false;
 };
 
 Page MakePage(const TiffLayout& l, int page) {
   Page p;
-  const bool tiled = l.tileSide > 0;
-  const int segW = tiled ? l.tileSide : l.width, segH = tiled ? l.tileSide : l.rowsPerStrip;
-  for (int y = 0; y < l.height; y += segH)
-    for (int x = 0; x < l.width; x += segW) {
-      const int rows = tiled ? segH : std::min(segH, l.height - y);
-      const auto px = SegmentPixels(l, page, x, y, segW, rows);
+  const PageShape shape = ShapeOf(l, page);
+  p.tiled = shape.tileSide > 0;
+  const int segW = p.tiled ? shape.tileSide : shape.width, segH = p.tiled ? shape.tileSide : l.rowsPerStrip;
+  for (int y = 0; y < shape.height; y += segH)
+    for (int x = 0; x < shape.width; x += segW) {
+      const int rows = p.tiled ? segH : std::min(segH, shape.height - y);
+      const auto px = SegmentPixels(shape, page, x, y, segW, rows);
       p.segments.push_back(l.lzw ? LzwEncode(px) : px);
     }
   std::vector<uint32_t> counts, placeholder(p.segments.size(), 0);
   for (const auto& s : p.segments) counts.push_back(uint32_t(s.size()));
-  p.ifd.Longs(256, {uint32_t(l.width)}).Longs(257, {uint32_t(l.height)}).Shorts(258, {8, 8, 8})
+  if (shape.reduced) p.ifd.Longs(254, {1});
+  p.ifd.Longs(256, {uint32_t(shape.width)}).Longs(257, {uint32_t(shape.height)}).Shorts(258, {8, 8, 8})
       .Shorts(259, {uint16_t(l.lzw ? 5 : 1)}).Shorts(262, {2}).Shorts(277, {3}).Shorts(284, {1});
-  if (tiled) {
-    p.ifd.Longs(322, {uint32_t(l.tileSide)}).Longs(323, {uint32_t(l.tileSide)}).Longs(324, placeholder)
+  if (p.tiled) {
+    p.ifd.Longs(322, {uint32_t(shape.tileSide)}).Longs(323, {uint32_t(shape.tileSide)}).Longs(324, placeholder)
         .Longs(325, counts);
   } else {
     p.ifd.Longs(273, placeholder).Longs(278, {uint32_t(l.rowsPerStrip)}).Longs(279, counts);
@@ -136,7 +155,7 @@ std::vector<uint8_t> WriteTiff(const TiffLayout& layout) {
       out.insert(out.end(), s.begin(), s.end());
     }
     if (out.size() & 1) out.push_back(0);
-    p.ifd.Longs(layout.tileSide > 0 ? 324 : 273, offsets);  // same size as the placeholder
+    p.ifd.Longs(p.tiled ? 324 : 273, offsets);  // same size as the placeholder
     const auto ifd = p.ifd.Serialize(ifdAt[i], i + 1 < pages.size() ? ifdAt[i + 1] : 0);
     out.insert(out.end(), ifd.begin(), ifd.end());
   }

@@ -5,7 +5,8 @@
 // the background road and from a cached preview) zoomed to actual size and compared with the
 // file's own pixels on screen, the minimap over a zoomed image, and the wheel over a panorama;
 // pictures without reduced pages: a tiled one read where its tiles lie, ones in strips decoded
-// once (in memory, or into a temporary file that goes when the picture is left, even mid-decode).
+// once (in memory, or into a temporary file that goes when the picture is left, even mid-decode),
+// as is one in strips with reduced pages.
 #include <vips/vips8>
 
 #include <algorithm>
@@ -14,12 +15,14 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "shared/win/unique_handle.h"
 #include "tests/support/gif_writer.h"
 #include "tests/support/mouse_input.h"
+#include "tests/support/tiff_writer.h"
 #include "tests/viewer/app/viewer_test_util.h"
 #include "tests/viewer/pipeline/gated_tile_reader.h"
 #include "tests/viewer/pipeline/pattern_tiff.h"
@@ -65,7 +68,7 @@ class LargeImageRoadTest : public PipelineWindow {
  protected:
   void Open(const std::wstring& path) {
     open_path(path.c_str());
-    ASSERT_TRUE(PumpUntil([] { return std::strcmp(decode_path_record().method, "bg-pending") != 0; }, 60000));
+    ASSERT_TRUE(PumpUntil([] { return std::strcmp(decode_path_record().method, "bg-pending") != 0; }, 30000));
   }
   const DecodePathRecord& Record() { return decode_path_record(); }
   // Moves the shown picture's file away, zooms in 16 times and waits for the tile flow to rest:
@@ -76,7 +79,7 @@ class LargeImageRoadTest : public PipelineWindow {
     ASSERT_TRUE(MoveFileExW(path.c_str(), moved.c_str(), 0)) << "error " << GetLastError();
     const int coarsest = g_large_image->currentLevel();
     ui_image_set_zoom(view, ui_image_get_zoom(view) * 16);
-    ASSERT_TRUE(PumpUntil([] { return Settled(); }, 60000));
+    ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
     EXPECT_LT(g_large_image->currentLevel(), coarsest);
     EXPECT_TRUE(g_large_image->visibleTilesSharp());
   }
@@ -115,7 +118,7 @@ TEST_F(LargeImageRoadTest, OneSideBeyondAnyBitmapIsShownTiled) {
     // Zoomed in, the view switches to a finer level, whose tiles come once the picture's one
     // whole decode is in memory.
     ui_image_set_zoom(view, ui_image_get_zoom(view) * 16);
-    ASSERT_TRUE(PumpUntil([] { return !g_large_image->opening() && Settled(); }, 60000));
+    ASSERT_TRUE(PumpUntil([] { return !g_large_image->opening() && Settled(); }, 30000));
     EXPECT_LT(g_large_image->currentLevel(), coarsest);
     EXPECT_EQ(ui_image_is_tiled(view), 1);
     EXPECT_GT(g_large_image->tileCacheBytes(), 0u);
@@ -165,7 +168,7 @@ class PanoramaWheelTest : public LargeImageRoadTest {
   UiRect Box() const { return ui_widget_get_rect(view); }
   void Notch(float x, float y, int delta) {
     testsupport::SendWheel(g_main.hwnd, int(x), int(y), delta);
-    ASSERT_TRUE(PumpUntil([] { return Settled(); }, 60000));
+    ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
   }
   // The strip as the view places it: within the pan bounds, so covering the view or inside it.
   void ExpectInView() {
@@ -209,7 +212,7 @@ TEST_F(PanoramaWheelTest, TheWheelKeepsThePanoramaInTheViewAndReachesItsFitAtAny
   ui_image_set_zoom_range(view, 0.05f, 64.0f);  // as the main window's markup sets it
   Open(path);
   ASSERT_TRUE(g_large_image->isActive());
-  ASSERT_TRUE(PumpUntil([] { return Settled(); }, 60000));
+  ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
   UiRect b = Box();
   for (int i = 0; i < 8; ++i) {
     SCOPED_TRACE(testing::Message() << "in " << i);
@@ -238,14 +241,14 @@ TEST_F(PanoramaWheelTest, TheWheelKeepsThePanoramaInTheViewAndReachesItsFitAtAny
   // Opened afresh, then the window shrinks: the wheel alone reaches the smaller window's fit.
   g_large_image->close();
   Open(path);
-  ASSERT_TRUE(PumpUntil([] { return Settled(); }, 60000));
+  ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
   // Zooms count pixels of the level shown, which the shrink may change: compared as shown widths.
   const float before = ui_image_get_zoom(view) * float(ui_image_width(view));
   RECT outer{};
   GetWindowRect(g_main.hwnd, &outer);
   SetWindowPos(g_main.hwnd, nullptr, 0, 0, (outer.right - outer.left) * 2 / 3, (outer.bottom - outer.top) * 2 / 3,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  ASSERT_TRUE(PumpUntil([] { return Settled(); }, 60000));
+  ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
   b = Box();
   ASSERT_LT(g_large_image->fitZoom() * float(ui_image_width(view)), before * 0.8f);
   for (int i = 0; i < 12; ++i) {
@@ -260,7 +263,7 @@ TEST_F(PanoramaWheelTest, TheWheelKeepsThePanoramaInTheViewAndReachesItsFitAtAny
   // Grown again, past where it started: the zoom rises to the new least, the strip in the view.
   SetWindowPos(g_main.hwnd, nullptr, 0, 0, (outer.right - outer.left) * 4 / 3, (outer.bottom - outer.top) * 4 / 3,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  ASSERT_TRUE(PumpUntil([] { return Settled(); }, 60000));
+  ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
   ExpectInView();
   b = Box();
   for (int i = 0; i < 3; ++i) Notch(b.right - 20, b.bottom - 20, -120);
@@ -322,17 +325,17 @@ TEST_F(LargeImageRoadTest, ATurnAtTheCornerKeepsTheViewCoveredAndItsTilesCome) {
     ASSERT_TRUE(testsupport::WritePatternTiff(path, c.w, c.h, c.pyramid));
     Open(path);
     ASSERT_TRUE(g_large_image->isActive());
-    ASSERT_TRUE(PumpUntil([] { return Settled(); }, 60000));
+    ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
 
     zoom_actual_size();
-    ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->currentLevel() == 0; }, 60000));
+    ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->currentLevel() == 0; }, 30000));
     ASSERT_FLOAT_EQ(ui_image_get_zoom(view), 1.0f);
     const UiRect b = ui_widget_get_rect(view);
     const int cx = int((b.left + b.right) / 2), cy = int((b.top + b.bottom) / 2);
     testsupport::SendDown(g_main.hwnd, cx, cy);
     testsupport::SendMove(g_main.hwnd, cx - 30000, cy - 30000, true);
     testsupport::SendUp(g_main.hwnd, cx - 30000, cy - 30000);
-    ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->visibleTilesSharp(); }, 60000));
+    ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->visibleTilesSharp(); }, 30000));
     const float vw = b.right - b.left, vh = b.bottom - b.top;
     float panX = 0, panY = 0;
     ui_image_get_pan(view, &panX, &panY);
@@ -356,7 +359,7 @@ TEST_F(LargeImageRoadTest, ATurnAtTheCornerKeepsTheViewCoveredAndItsTilesCome) {
     EXPECT_EQ(keptY, panY);
     // The controller heard of the turn; after its rest the view's tiles are all there.
     EXPECT_TRUE(g_large_image->debounceRunning());
-    ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->visibleTilesSharp(); }, 60000))
+    ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->visibleTilesSharp(); }, 30000))
         << "level " << g_large_image->currentLevel() << ", in flight " << g_large_image->inflightCount();
     EXPECT_EQ(g_large_image->currentLevel(), 0);
     char stats[512];
@@ -422,7 +425,7 @@ TEST_F(LargeImageRoadTest, ATiledImageLetsGoOfItsFileAndReadsOnWhenItStays) {
   Open(path);
   ASSERT_TRUE(g_large_image->isActive());
   ui_image_set_zoom(view, ui_image_get_zoom(view) * 8);
-  ASSERT_TRUE(PumpUntil([] { return Settled(); }, 60000));
+  ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
   ASSERT_TRUE(g_large_image->visibleTilesSharp());
   const int width = ui_image_width(view);
 
@@ -433,14 +436,14 @@ TEST_F(LargeImageRoadTest, ATiledImageLetsGoOfItsFileAndReadsOnWhenItStays) {
   EXPECT_TRUE(MoveFileExW(moved.c_str(), path.c_str(), 0)) << "error " << GetLastError();
   // Panning meanwhile reads nothing; the picture stays shown.
   ui_image_set_pan(view, 400, 0);
-  PumpUntil([] { return !g_large_image->debounceRunning(); }, 60000);
+  PumpUntil([] { return !g_large_image->debounceRunning(); }, 30000);
   EXPECT_EQ(g_large_image->inflightCount(), 0u);
   EXPECT_EQ(ui_image_width(view), width);
   EXPECT_TRUE(g_large_image->fileReleased());
 
   g_large_image->resumeFile();
   EXPECT_FALSE(g_large_image->fileReleased());
-  ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->visibleTilesSharp(); }, 60000));
+  ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->visibleTilesSharp(); }, 30000));
   g_large_image->close();
 }
 
@@ -508,8 +511,8 @@ TEST_F(LargeImageRoadTest, AHugePictureWithoutReducedPagesIsDecodedOnceOffTheWin
   EXPECT_TRUE(g_large_image->opening());
   EXPECT_FALSE(g_large_image->isActive());
   EXPECT_NE(tiled_first_frame_pending(), 0u);
-  ASSERT_TRUE(PumpUntil([&] { return decoder.Count(decoder.started) == 1; }, 60000));
-  ASSERT_TRUE(PumpUntil([] { return std::strcmp(decode_path_record().method, "bg-pending") != 0; }, 60000));
+  ASSERT_TRUE(PumpUntil([&] { return decoder.Count(decoder.started) == 1; }, 30000));
+  ASSERT_TRUE(PumpUntil([] { return std::strcmp(decode_path_record().method, "bg-pending") != 0; }, 30000));
   EXPECT_STREQ(Record().method, "tiled");
   ASSERT_TRUE(g_large_image->isActive());
   EXPECT_EQ(tiled_first_frame_pending(), 0u);
@@ -520,7 +523,7 @@ TEST_F(LargeImageRoadTest, AHugePictureWithoutReducedPagesIsDecodedOnceOffTheWin
   EXPECT_NE(first, pipetest::ColourOf(7));
 
   decoder.Release(L"strip7.tif");
-  ASSERT_TRUE(PumpUntil([] { return !g_large_image->opening(); }, 60000));
+  ASSERT_TRUE(PumpUntil([] { return !g_large_image->opening(); }, 30000));
   EXPECT_TRUE(source_cache().has(path.c_str()));
   EXPECT_EQ(source_cache().width(), 20000);
 
@@ -552,14 +555,14 @@ TEST_F(LargeImageRoadTest, APictureTooLargeForMemoryIsDecodedOnceIntoOneTemporar
           mostAlive = std::max(mostAlive, disc_pixel_buffers_alive() - alive);
           return k < 3 || !g_large_image->opening();
         },
-        60000));
+        30000));
   }
   ASSERT_TRUE(PumpUntil(
       [&] {
         mostAlive = std::max(mostAlive, disc_pixel_buffers_alive() - alive);
         return first_reads_running() == 0 && disc_pixel_buffers_alive() == alive + 1;
       },
-      60000));
+      30000));
   EXPECT_LE(mostAlive, 1);
   EXPECT_STREQ(Record().method, "tiled");
   const std::wstring& path = paths.back();
@@ -586,7 +589,7 @@ TEST_F(LargeImageRoadTest, APictureTooLargeForMemoryIsDecodedOnceIntoOneTemporar
   const std::wstring gif = dir.Write(L"next.gif", testsupport::WriteGif(testsupport::SolidFramesGif(40, 30, {0, 1})));
   open_path(gif.c_str());
   EXPECT_FALSE(source_cache().heldOnDisc());
-  ASSERT_TRUE(PumpUntil([&] { return disc_pixel_buffers_alive() == alive; }, 60000));
+  ASSERT_TRUE(PumpUntil([&] { return disc_pixel_buffers_alive() == alive; }, 30000));
 }
 
 // A tiled picture without reduced pages (one page of LZW tiles) needs nothing decoded whole, even
@@ -617,6 +620,48 @@ TEST_F(LargeImageRoadTest, ATiledPictureWithoutReducedPagesIsNeverDecodedWhole) 
   EXPECT_FALSE(source_cache().has(path.c_str()));
   EXPECT_EQ(disc_pixel_buffers_alive(), alive);
   KeepScreenshot(L"large_road_tiled_one_page_1to1.png");
+}
+
+// A picture in strips with reduced pages (as scanners and map tools write them) is decoded whole
+// once, as one without them is, in memory or (past a small budget) into one temporary file: read
+// at random by the tile workers, its full-size page would be decoded whole once more for each of
+// them. Its tiles at actual size come out of that one decode, with the file moved away.
+TEST_F(LargeImageRoadTest, APictureInStripsWithReducedPagesIsDecodedWholeOnce) {
+  struct Restore {
+    ~Restore() { set_whole_decode_budget(0); }
+  } restore;
+  const int alive = disc_pixel_buffers_alive();
+  testsupport::TiffLayout layout;
+  layout.width = 17000;
+  layout.height = 400;
+  layout.pages = 3;
+  layout.reducedPages = true;
+  layout.rowsPerStrip = 64;
+  layout.lzw = false;
+  const std::vector<uint8_t> bytes = testsupport::WriteTiff(layout);
+  for (const bool onDisc : {false, true}) {
+    SCOPED_TRACE(onDisc ? "on disc" : "in memory");
+    set_whole_decode_budget(onDisc ? 1048576 : 0);
+    const std::wstring path = dir.Write(onDisc ? L"pages_disc.tif" : L"pages_memory.tif", bytes);
+    Open(path);
+    EXPECT_STREQ(Record().method, "tiled");
+    ASSERT_TRUE(g_large_image->isActive());
+    ASSERT_TRUE(PumpUntil([] { return !g_large_image->opening() && first_reads_running() == 0; }, 60000));
+    ASSERT_TRUE(source_cache().has(path.c_str()));
+    EXPECT_EQ(source_cache().heldOnDisc(), onDisc);
+    EXPECT_EQ(disc_pixel_buffers_alive(), alive + (onDisc ? 1 : 0));
+
+    const std::wstring moved = dir.Path() + (onDisc ? L"\\moved_disc.tif" : L"\\moved_memory.tif");
+    ASSERT_TRUE(MoveFileExW(path.c_str(), moved.c_str(), 0)) << "error " << GetLastError();
+    zoom_actual_size();
+    ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->currentLevel() == 0; }, 60000));
+    EXPECT_TRUE(g_large_image->visibleTilesSharp());
+    EXPECT_GT(g_large_image->tileCacheBytes(), 0u);
+  }
+  KeepScreenshot(L"large_road_strip_pages_1to1.png");
+  const std::wstring gif = dir.Write(L"next.gif", testsupport::WriteGif(testsupport::SolidFramesGif(40, 30, {0, 1})));
+  open_path(gif.c_str());
+  ASSERT_TRUE(PumpUntil([&] { return disc_pixel_buffers_alive() == alive; }, 60000));
 }
 
 // Notes the scale of every tile read that reaches the file: full-image pixels per output pixel.
@@ -735,55 +780,85 @@ TEST_F(LargeImageRoadTest, TileReadsUnderWayAreStoppedWhenTheirTilesAreNoLongerW
   EXPECT_TRUE(MoveFileExW(path.c_str(), (dir.Path() + L"\\moved.tif").c_str(), 0)) << "error " << GetLastError();
 }
 
-// What a decode to disc's hook saw: the pass began writing (its first row is in), its file, and
-// whether its last row was still unwritten when the pass ended. A watcher reads the buffer while
-// the pass writes; the pass's end stops it before the buffer can go.
-struct DiscPassWatch {
-  static inline std::atomic<bool> writing{false}, ended{false}, lastRowUntouched{false}, stop{false};
-  static inline std::wstring file;  // written before `writing` is set
-  static inline std::thread watcher;
-  static inline int width = 0;
+// What a decode to disc's hook saw while the watch is installed (from its making to its end): the
+// pass began writing (its first row is in), its file, and whether its last row was still unwritten
+// when the pass ended. A watcher thread reads the buffer while the pass writes; the pass's end
+// stops it before the buffer can go, and so does the watch's end, should the test end first (the
+// pass, still going, keeps its buffer until it tells its end, which the watch then no longer hears).
+class DiscPassWatch {
+ public:
+  explicit DiscPassWatch(int width) : width_(width) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    current_ = this;
+    set_disc_pass_hook(&Hook);
+  }
+  ~DiscPassWatch() {
+    set_disc_pass_hook(nullptr);
+    std::lock_guard<std::mutex> lock(mutex_);
+    current_ = nullptr;
+    stopWatcher();
+  }
+  DiscPassWatch(const DiscPassWatch&) = delete;
+  DiscPassWatch& operator=(const DiscPassWatch&) = delete;
 
+  std::wstring file() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return file_;
+  }
+  std::atomic<bool> writing{false}, ended{false}, lastRowUntouched{false};
+
+ private:
+  // On the first read's thread; the lock keeps the watch from ending meanwhile.
   static void Hook(const DiscPass& pass) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (current_) current_->seen(pass);
+  }
+  void seen(const DiscPass& pass) {
+    stopWatcher();
     if (!pass.ended) {
-      file = pass.file;
+      file_ = pass.file;
       const uint8_t* firstAlpha = pass.pixels + 3;
-      watcher = std::thread([firstAlpha] {
-        while (!stop.load() && __atomic_load_n(firstAlpha, __ATOMIC_RELAXED) == 0) Sleep(0);
-        if (!stop.load()) writing.store(true);
+      stop_.store(false);
+      watcher_ = std::thread([this, firstAlpha] {
+        while (!stop_.load() && __atomic_load_n(firstAlpha, __ATOMIC_RELAXED) == 0) Sleep(0);
+        if (!stop_.load()) writing.store(true);
       });
       return;
     }
-    stop.store(true);
-    if (watcher.joinable()) watcher.join();
-    const uint8_t* last = pass.pixels + pass.bytes - uint64_t(width) * 4;
+    const uint8_t* last = pass.pixels + pass.bytes - uint64_t(width_) * 4;
     lastRowUntouched.store(std::all_of(last, pass.pixels + pass.bytes, [](uint8_t v) { return v == 0; }));
     ended.store(true);
   }
+  void stopWatcher() {
+    stop_.store(true);
+    if (watcher_.joinable()) watcher_.join();
+  }
+
+  static inline std::mutex mutex_;  // guards current_ and file_
+  static inline DiscPassWatch* current_ = nullptr;
+  const int width_;
+  std::wstring file_;
+  std::atomic<bool> stop_{false};
+  std::thread watcher_;  // reads the pass's buffer; joined before the buffer can go
 };
 
 // Leaving such a picture while its decode to disc writes stops the decode there (its last rows are
 // never written, nothing is held) and deletes its temporary file.
 TEST_F(LargeImageRoadTest, LeavingAPictureWhileItsDecodeToDiscWritesStopsItAndDeletesItsFile) {
   set_whole_decode_budget(1048576);
-  set_disc_pass_hook(&DiscPassWatch::Hook);
   struct Restore {
-    ~Restore() {
-      PumpUntil([] { return first_reads_running() == 0; }, 60000);
-      set_disc_pass_hook(nullptr);
-      set_whole_decode_budget(0);
-    }
+    ~Restore() { set_whole_decode_budget(0); }
   } restore;
   ASSERT_EQ(vips_init("pipeline-test"), 0);
   const int alive = disc_pixel_buffers_alive();
   const int w = 20000, h = 4000;
-  DiscPassWatch::width = w;
+  DiscPassWatch watch(w);
   const std::wstring path = dir.Path() + L"\\strips.tif";
   ASSERT_TRUE(testsupport::WritePatternTiff(path, w, h, false)) << vips_error_buffer();
   open_path(path.c_str());
-  ASSERT_TRUE(PumpUntil([] { return DiscPassWatch::writing.load() || DiscPassWatch::ended.load(); }, 120000));
-  ASSERT_TRUE(DiscPassWatch::writing.load()) << "the pass ended before it was seen writing";
-  const std::wstring file = DiscPassWatch::file;
+  ASSERT_TRUE(PumpUntil([&] { return watch.writing.load() || watch.ended.load(); }, 120000));
+  ASSERT_TRUE(watch.writing.load()) << "the pass ended before it was seen writing";
+  const std::wstring file = watch.file();
   ASSERT_FALSE(file.empty());
   EXPECT_NE(GetFileAttributesW(file.c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(disc_pixel_buffers_alive(), alive + 1);
@@ -791,8 +866,8 @@ TEST_F(LargeImageRoadTest, LeavingAPictureWhileItsDecodeToDiscWritesStopsItAndDe
   const std::wstring gif = dir.Write(L"next.gif", testsupport::WriteGif(testsupport::SolidFramesGif(40, 30, {0, 1})));
   open_path(gif.c_str());
   ASSERT_TRUE(PumpUntil([] { return first_reads_running() == 0; }, 60000));
-  EXPECT_TRUE(DiscPassWatch::ended.load());
-  EXPECT_TRUE(DiscPassWatch::lastRowUntouched.load()) << "the decode ran to its end";
+  EXPECT_TRUE(watch.ended.load());
+  EXPECT_TRUE(watch.lastRowUntouched.load()) << "the decode ran to its end";
   EXPECT_EQ(disc_pixel_buffers_alive(), alive);
   EXPECT_EQ(GetFileAttributesW(file.c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_FALSE(source_cache().has(path.c_str()));
@@ -818,7 +893,7 @@ TEST_F(LargeImageRoadTest, SteppingOnAbandonsTheFirstReadAndDecodesOneAtATime) {
     // Every other one is left once its first frame is read and its whole decode has begun (held
     // by the stand-in), the others while their first frame is still being read.
     if (k % 2 == 1)
-      ASSERT_TRUE(PumpUntil([&] { return decoder.Count(decoder.started) >= size_t(k / 2 + 1); }, 60000));
+      ASSERT_TRUE(PumpUntil([&] { return decoder.Count(decoder.started) >= size_t(k / 2 + 1); }, 30000));
   }
   // A GIF: the toolkit's player shows it, so the held decoder stand-in is not asked for it.
   const std::wstring gif = dir.Write(L"moving9.gif", testsupport::WriteGif(testsupport::SolidFramesGif(40, 30, {0, 1})));
@@ -826,7 +901,7 @@ TEST_F(LargeImageRoadTest, SteppingOnAbandonsTheFirstReadAndDecodesOneAtATime) {
   EXPECT_STREQ(Record().method, "gif");
   EXPECT_EQ(ui_image_raw_width(view), 40);
 
-  ASSERT_TRUE(PumpUntil([] { return first_reads_running() == 0; }, 60000));
+  ASSERT_TRUE(PumpUntil([] { return first_reads_running() == 0; }, 30000));
   EXPECT_EQ(decoder.maxRunning, 1);
   EXPECT_EQ(decoder.Count(decoder.sawCancel), decoder.Count(decoder.started));
   EXPECT_FALSE(g_large_image->isActive());
@@ -885,14 +960,14 @@ TEST_F(LargeImageRoadTest, BackgroundResultIsShownAsAPreviewThenSharpTilesComeFr
   // Stretched preview tiles are shown but never cached: every cached tile is one of the level's
   // own, and the file cannot give them, so they were cut from memory.
   ui_image_set_zoom(view, ui_image_get_zoom(view) * 4);
-  ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->tileCacheBytes() > 0; }, 60000));
+  ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->tileCacheBytes() > 0; }, 30000));
   EXPECT_EQ(g_large_image->currentLevel(), 1);
   KeepScreenshot(L"large_road_preview_sharp.png");
 
   // One pixel of the image per DIP: the full-resolution level, its tiles cut from memory too.
   const uint64_t before = g_large_image->tileCacheBytes();
   ui_image_set_zoom(view, float(kPhotoW) / float(ui_image_width(view)));
-  ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->currentLevel() == 0; }, 60000));
+  ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->currentLevel() == 0; }, 30000));
   EXPECT_FLOAT_EQ(ui_image_get_zoom(view), 1.0f);
   EXPECT_GT(g_large_image->tileCacheBytes(), before);
 }
@@ -1008,18 +1083,21 @@ TEST_F(LargeImageRoadTest, LargeJpegIsShownFromAReducedReadAndItsWholeImageFollo
   };
   EXPECT_TRUE(close_colour(at(100, 100), 0xDC0000u)) << std::hex << at(100, 100);
   EXPECT_TRUE(close_colour(at(1900, 1250), 0xD2D200u)) << std::hex << at(1900, 1250);
-  // Until the whole image is in memory the tiles wait for it instead of decoding the file.
+  // Until the whole image is in memory the tiles wait for it instead of decoding the file: the
+  // rest after a zoom, which would ask for the view's tiles, asks for none.
   EXPECT_TRUE(g_large_image->tileReadsHeld());
-  PumpUntil([] { return !g_large_image->debounceRunning(); }, 60000);  // past the debounce that would ask for them
+  ui_image_set_zoom(view, ui_image_get_zoom(view) * 2);
+  ASSERT_TRUE(g_large_image->debounceRunning());
+  ASSERT_TRUE(PumpUntil([] { return !g_large_image->debounceRunning(); }, 60000));
   EXPECT_EQ(g_large_image->inflightCount(), 0u);
   SetEvent(gate.get());
 
-  ASSERT_TRUE(PumpUntil([] { return bg_workers_alive() == 0; }, 60000));
-  ASSERT_TRUE(PumpUntil([&] { return Record().channels == 3; }, 60000));
+  ASSERT_TRUE(PumpUntil([] { return bg_workers_alive() == 0; }, 30000));
+  ASSERT_TRUE(PumpUntil([&] { return Record().channels == 3; }, 30000));
   EXPECT_FALSE(g_large_image->tileReadsHeld());
   // Then the level's own tiles come, cut from memory.
   EXPECT_TRUE(PumpUntil([] { return g_large_image->tileCacheBytes() > 0 && g_large_image->inflightCount() == 0; },
-                        60000));
+                        30000));
   EXPECT_EQ(Record().bitsPerSample, 8);
   EXPECT_STREQ(Record().colourModel, "RGB");
   EXPECT_TRUE(source_cache().has(path.c_str()));
@@ -1040,8 +1118,8 @@ TEST_F(LargeImageRoadTest, SteppingOnStopsTheWholeDecodeBehindAPreview) {
   ASSERT_TRUE(g_large_image->isActive());
   g_file_list.next();
   load_current();
-  ASSERT_TRUE(PumpUntil([] { return std::strcmp(decode_path_record().method, "bg-pending") != 0; }, 60000));
-  ASSERT_TRUE(PumpUntil([] { return bg_workers_alive() == 0; }, 60000));
+  ASSERT_TRUE(PumpUntil([] { return std::strcmp(decode_path_record().method, "bg-pending") != 0; }, 30000));
+  ASSERT_TRUE(PumpUntil([] { return bg_workers_alive() == 0; }, 30000));
   EXPECT_LE(bg_decodes_running(), 0);
   EXPECT_FALSE(source_cache().has(first.c_str()));
   EXPECT_TRUE(source_cache().has(second.c_str()));
@@ -1211,7 +1289,7 @@ TEST_F(BigPhotoTest, ZoomStepsOfATiledImageStopOnlyAtOneHundredPercent) {
   ASSERT_TRUE(testsupport::WritePatternTiff(path, 18000, 3000, true));
   Open(path);
   ASSERT_TRUE(g_large_image->isActive());
-  ASSERT_TRUE(PumpUntil([] { return Settled(); }, 60000));
+  ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
   // The zoom relative to the full image: the view's zoom times its level's share of the width.
   const auto shown = [&] {
     return ui_image_get_zoom(view) * float(ui_image_width(view)) / float(g_large_image->imageWidth());
@@ -1226,7 +1304,7 @@ TEST_F(BigPhotoTest, ZoomStepsOfATiledImageStopOnlyAtOneHundredPercent) {
       reached = true;
     else
       EXPECT_NEAR(after / before, 1.2f, 0.005f) << "step " << i << " from " << before;
-    ASSERT_TRUE(PumpUntil([] { return Settled(); }, 60000));
+    ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
     EXPECT_NEAR(shown(), after, after * 1e-3f) << "a level switch keeps the picture's size";
     before = shown();
   }
@@ -1299,7 +1377,7 @@ TEST_F(BigPhotoTest, BackgroundRoadReachesFullResolutionAtActualSize) {
 
     // Fitted again, the view goes back to the preview's level, never coarser.
     zoom_fit();
-    ASSERT_TRUE(PumpUntil([] { return Settled(); }, 60000));
+    ASSERT_TRUE(PumpUntil([] { return Settled(); }, 30000));
     EXPECT_EQ(g_large_image->currentLevel(), 1);
   }
 }

@@ -10,6 +10,8 @@
 #include "tests/support/psd_writer.h"
 #include "tests/viewer/pipeline/pipeline_test_util.h"
 #include "viewer/app/log/decode_path.h"
+#include "viewer/app/main/main_wnd_proc.h"
+#include "viewer/pipeline/load_messages.h"
 #include "viewer/pipeline/psd_road.h"
 #include "viewer/pipeline/psd_tile_cache.h"
 
@@ -136,6 +138,7 @@ TEST_F(LoadRoadTest, FailedBackgroundDecodeShowsTheHint) {
 }
 
 TEST_F(LoadRoadTest, ALargePsdWhoseConversionCannotStartEndsAsAFailedLoad) {
+  install_main_wnd_proc(g_main.hwnd);  // the loading state starts and ends with messages to the window
   psd_set_cache_dir(dir.Path() + L"\\");
   Open(dir.Write(L"good.jpg", jpeg_turned(30, 20, 1)));
   testsupport::PsdDoc doc;
@@ -155,8 +158,17 @@ TEST_F(LoadRoadTest, ALargePsdWhoseConversionCannotStartEndsAsAFailedLoad) {
   EXPECT_STREQ(Record().method, "psd-tiff-new");
   EXPECT_FALSE(Record().ok);
   EXPECT_TRUE(HintShown());
-  EXPECT_EQ(ui_image_get_loading(view), 0);
   EXPECT_EQ(ui_image_width(view), 0);
+  // The load's start and end were posted; once the window has handled both, it shows no loading.
+  ASSERT_TRUE(PumpUntil(
+      [] {
+        MSG m;
+        return !PeekMessageW(&m, g_main.hwnd, WM_LOAD_START, WM_LOAD_END, PM_NOREMOVE);
+      },
+      60000));
+  EXPECT_EQ(loading_overlay_generation(), 0u);
+  EXPECT_FALSE(loading_overlay_shown());
+  EXPECT_EQ(ui_image_get_loading(view), 0);
   psd_set_cache_dir(L"");
 }
 
