@@ -4,9 +4,10 @@
 // output of a huge image it reads a reduced level (a TIFF pyramid page, JPEG or WebP
 // shrink-on-load), so its cost follows the output, not the image.
 //
-// A read whose output is no larger than a tile runs on the calling thread alone: such reads come
-// from a pool of workers that already keeps the cores busy, and libvips' own threads only add
-// hand-overs to each.
+// A read of part of the image whose output is no larger than a tile runs on the calling thread
+// alone: such reads come from a pool of workers that already keeps the cores busy, and libvips' own
+// threads only add hand-overs to each. A pass over the whole image runs on libvips' threads, where
+// a cancel (setCancel) reaches the work they have under way.
 //
 // VipsDecoder is the libvips kind; it also streams a whole image top-down in strips
 // (openSequential + decodeFullByStrip) for the progressive display.

@@ -189,7 +189,7 @@ const char* VipsDecoder::name() const { return state_->name.c_str(); }
 namespace tvdec {
 namespace {
 
-// Outputs up to this many pixels are read on the calling thread alone.
+// Outputs up to this many pixels of part of the picture are read on the calling thread alone.
 constexpr int64_t kSingleThreadPixels = 512 * 512;
 // Such a read is computed in bands covering about this many pixels of its level each: a full-size
 // tile of 512 x 512 and a 1:4 one (2048 x 2048 of the file) in one band, coarser ones in several.
@@ -241,10 +241,15 @@ uint8_t* read_region(VipsDecoderState& s, int x, int y, int w, int h, int outW, 
     // Bands of about kBandSourcePixels of the level each, so that a stop is seen within one.
     const double sourcePerRow = double(ix1 - ix0) * double(iy1 - iy0) / double(oh);
     const int bandRows = int(std::clamp<double>(kBandSourcePixels / std::max(1.0, sourcePerRow), 16, double(oh)));
-    const bool rendered = ow * oh <= kSingleThreadPixels
-                              ? render_bgra_here(area, premultiplied, block, s.cancel, bandRows)
-                              : render_bgra(area, premultiplied, block, s.cancel, nullptr);
+    // A pass over the whole picture goes to libvips' threads whatever its size: a stop reaches the
+    // work they have under way through the level (a small frame of a huge picture in strips reads
+    // hundreds of megapixels between two of its rows).
+    const bool here = ow * oh <= kSingleThreadPixels && !topDown;
+    const bool rendered = here ? render_bgra_here(area, premultiplied, block, s.cancel, bandRows)
+                               : render_bgra(area, premultiplied, block, s.cancel, nullptr, level.get_image());
     if (!rendered) {
+      // A stopped read stopped its level too: the next read opens it afresh.
+      if (stopped() && !here) s.levels.erase(choice.key);
       release(block);
       return nullptr;
     }

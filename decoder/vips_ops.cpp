@@ -160,24 +160,36 @@ int write_strip(VipsRegion* region, VipsRect* area, void* user) {
   return 0;
 }
 
-// Asks libvips to stop computing as soon as the caller cancels, not only at the next strip.
+// What the progress signal watches: the caller's cancel value, and the image the pipeline reads
+// from (may be null).
+struct CancelWatch {
+  const int* cancel;
+  VipsImage* source;
+};
+
+// Asks libvips to stop computing as soon as the caller cancels, not only at the next strip. The
+// source is stopped too: the work already handed to libvips' threads reads from it, and a
+// reduced pass over a huge picture in strips has hundreds of megapixels of it under way.
 void on_eval(VipsImage* image, VipsProgress*, void* user) {
-  const int* cancel = static_cast<const int*>(user);
-  if (cancel && __atomic_load_n(cancel, __ATOMIC_RELAXED) != 0) vips_image_set_kill(image, TRUE);
+  const auto* watch = static_cast<const CancelWatch*>(user);
+  if (!watch->cancel || __atomic_load_n(watch->cancel, __ATOMIC_RELAXED) == 0) return;
+  vips_image_set_kill(image, TRUE);
+  if (watch->source) vips_image_set_kill(watch->source, TRUE);
 }
 
 // Asks libvips to stop computing `image` as soon as the caller cancels; 0 without a cancel value.
-gulong watch_cancel(VipsImage* image, const int* cancel) {
-  if (!cancel) return 0;
+// `watch` outlives the computation.
+gulong watch_cancel(VipsImage* image, const CancelWatch* watch) {
+  if (!watch->cancel) return 0;
   vips_image_set_progress(image, TRUE);
-  return g_signal_connect(image, "eval", G_CALLBACK(on_eval), const_cast<int*>(cancel));
+  return g_signal_connect(image, "eval", G_CALLBACK(on_eval), const_cast<CancelWatch*>(watch));
 }
 
 // Three bands without alpha: the reorder to BGRA and the opaque alpha are part of the libvips
 // pipeline, so its worker threads convert each tile as it is decoded and write it straight into
 // `dst`, instead of one thread packing every strip after it. libvips' result code, -1 when the
 // pipeline cannot be built.
-int write_rgb_as_bgra(const VImage& image, uint8_t* dst, const int* cancel) {
+int write_rgb_as_bgra(const VImage& image, uint8_t* dst, const CancelWatch* watch) {
   try {
     VImage bgra = VImage::bandjoin({image[2], image[1], image[0]}).bandjoin_const({255.0});
     if (bgra.format() != VIPS_FORMAT_UCHAR) bgra = bgra.cast(VIPS_FORMAT_UCHAR);
@@ -185,7 +197,7 @@ int write_rgb_as_bgra(const VImage& image, uint8_t* dst, const int* cancel) {
         vips_image_new_from_memory(dst, bgra_bytes(image.width(), image.height()), image.width(), image.height(), 4,
                                    VIPS_FORMAT_UCHAR);
     if (!target) return -1;
-    watch_cancel(target, cancel);
+    watch_cancel(target, watch);
     const int rc = vips_image_write(bgra.get_image(), target);
     g_object_unref(target);
     return rc;
@@ -225,18 +237,20 @@ bool render_bgra_here(const VImage& image, bool premultiplied, uint8_t* dst, con
   return ok && !stopped();
 }
 
-bool render_bgra(const VImage& image, bool premultiplied, uint8_t* dst, const int* cancel, bool* cancelled) {
+bool render_bgra(const VImage& image, bool premultiplied, uint8_t* dst, const int* cancel, bool* cancelled,
+                 VipsImage* source) {
   if (cancelled) *cancelled = false;
   if (image.format() != VIPS_FORMAT_UCHAR || image.bands() < 1 || image.bands() > 4) return false;
+  const CancelWatch watch{cancel, source};
   bool packerStopped = false;
   int rc;
   if (image.bands() == 3) {
-    rc = write_rgb_as_bgra(image, dst, cancel);
+    rc = write_rgb_as_bgra(image, dst, &watch);
   } else {
     // A private copy, so the kill flag and progress signal never touch an image others share.
     VImage own = image.copy();
     RenderJob job{dst, size_t(own.width()) * 4, own.bands(), premultiplied, cancel};
-    const gulong handler = watch_cancel(own.get_image(), cancel);
+    const gulong handler = watch_cancel(own.get_image(), &watch);
     rc = vips_sink_disc(own.get_image(), write_strip, &job);
     if (handler) g_signal_handler_disconnect(own.get_image(), handler);
     packerStopped = job.cancelled;

@@ -48,8 +48,10 @@ int turn_degrees(int orientation);
 vips::VImage to_display(vips::VImage image, const ColorSnapshot& colour, bool useEmbeddedProfile = true);
 
 // Renders an 8-bit image of 1 to 4 bands as packed BGRA premultiplied into dst (width x 4 bytes
-// per row). A non-zero *cancel stops it between strips; *cancelled then says so.
-bool render_bgra(const vips::VImage& image, bool premultiplied, uint8_t* dst, const int* cancel, bool* cancelled);
+// per row). A non-zero *cancel stops it between strips; *cancelled then says so. `source`, the
+// image the pipeline reads from, is stopped with it (it is of no further use then).
+bool render_bgra(const vips::VImage& image, bool premultiplied, uint8_t* dst, const int* cancel, bool* cancelled,
+                 VipsImage* source = nullptr);
 // The same on the calling thread alone: for outputs of about a tile, where handing the work to
 // libvips' threads costs more than it gains. Computed in bands of `bandRows` rows (all at once when
 // 0 or no cancel is given), and a non-zero *cancel stops it between bands: a coarse tile of a

@@ -257,13 +257,6 @@ void LargeImageController::debounce() {
       inflightTiles_.erase(k);
       pendingTiles_.erase(k);
     }
-    // So are the reads in progress of tiles the view has left: they end as failed results.
-    const int level = currentLevel_;
-    const bool noneWanted = layerServes(level, ui_image_get_zoom(view_));
-    const TileRange kept = keptRange(level);
-    workers_.cancelReads([&](const TileKey& k) {
-      return k.level != level || noneWanted || !tile_range_holds(kept, k.tx, k.ty);
-    });
     requestTiles(currentLevel_, nullptr);
     std::snprintf(line, sizeof line, "debounce: SAME lvl=%d zoom=%.3f inflight=%zu\xE2\x86\x92%zu", currentLevel_,
                   static_cast<double>(zoom_), before, inflightTiles_.size());

@@ -13,9 +13,9 @@
 // request fails.
 //
 // Every read can be stopped: each worker has a cancel flag its reader watches, raised by
-// cancelReads for tiles no longer wanted and by stop and abandon for all, so a read that would
-// take seconds (a coarse tile of a picture without reduced pages) never holds the pool or the
-// file. A stopped read ends as a failed result. Requests no sharper than the picture's reduced
+// cancelReads for tiles no longer wanted (the owner's choice: another level's) and by stop and
+// abandon for all, so a slow read (a coarse tile of a picture without reduced pages) never holds
+// the pool or the file. A stopped read ends as a failed result. Requests no sharper than the picture's reduced
 // copy, when the owner gives one (setReducedCopy), are cut from it in memory and never reach the
 // reader.
 #pragma once
