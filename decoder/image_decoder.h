@@ -29,9 +29,13 @@ class TALVO_DECODER_API ImageDecoder {
   // Of the source: bits per sample and the decoder's name (as in DecodeResult).
   virtual int bitsPerSample() const = 0;
   virtual const char* name() const = 0;
+  // Flags of decodeRegion. kBoxScale: each output pixel is the mean of the source pixels it
+  // covers, not the smoother (and, over a large picture, costlier) resampling kernel; a hint a
+  // decoder may ignore.
+  static constexpr int kBoxScale = 1;
   // BGRA premultiplied pixels of the rectangle (x, y, w, h), clipped to the image, scaled to
   // outW x outH: a malloc block the caller frees with free(); null on failure. When gotW and
-  // gotH are given they receive the size delivered. flags must be 0.
+  // gotH are given they receive the size delivered. flags: 0 or kBoxScale; others fail.
   virtual uint8_t* decodeRegion(int x, int y, int w, int h, int outW, int outH, int* gotW, int* gotH,
                                 int flags) = 0;
   // The same read into the caller's block of `capacity` bytes, rows packed at the delivered

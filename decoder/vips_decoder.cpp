@@ -199,7 +199,7 @@ constexpr double kBandSourcePixels = 4.5 * 1024 * 1024;
 // (null to give up), `release`(block) takes it back on failure.
 template <class Target, class Release>
 uint8_t* read_region(VipsDecoderState& s, int x, int y, int w, int h, int outW, int outH, int* gotW, int* gotH,
-                     Target target, Release release) {
+                     bool box, Target target, Release release) {
   if (s.width < 1 || w < 1 || h < 1 || outW < 1 || outH < 1) return nullptr;
   const int64_t x0 = std::max(0, x), y0 = std::max(0, y);
   const int64_t x1 = std::min<int64_t>(s.width, int64_t(x) + w), y1 = std::min<int64_t>(s.height, int64_t(y) + h);
@@ -225,12 +225,19 @@ uint8_t* read_region(VipsDecoderState& s, int x, int y, int w, int h, int outW, 
     if (ix0 >= level.width() || iy0 >= level.height()) return nullptr;
     VImage area = level.crop(int(ix0), int(iy0), int(ix1 - ix0), int(iy1 - iy0));
     bool premultiplied = false;
+    // A tiled picture without reduced pages has every scaled read served from its full-size page:
+    // averaging boxes reads only the file's tiles under the rectangle, where the smooth kernel's
+    // margin decoded a ring of tiles around it as well (100 tiles of 256 for a 1:4 tile, not 64).
+    if (s.format == Format::Tiff && s.tiled && s.pages.size() <= 1) box = true;
     if (area.width() != ow || area.height() != oh) {
       if (area.bands() == 4 || area.bands() == 2) {
         area = area.premultiply();
         premultiplied = true;
       }
-      area = area.resize(double(ow) / area.width(), VImage::option()->set("vscale", double(oh) / area.height()));
+      if (box)
+        area = area.shrink(double(area.width()) / ow, double(area.height()) / oh);
+      else
+        area = area.resize(double(ow) / area.width(), VImage::option()->set("vscale", double(oh) / area.height()));
       if (area.width() != ow || area.height() != oh)
         area = area.embed(0, 0, int(ow), int(oh), VImage::option()->set("extend", VIPS_EXTEND_COPY));
       if (area.format() != VIPS_FORMAT_UCHAR) area = area.cast(VIPS_FORMAT_UCHAR);
@@ -281,9 +288,9 @@ bool ImageDecoder::decodeRegionInto(int x, int y, int w, int h, int outW, int ou
 }
 
 uint8_t* VipsDecoder::decodeRegion(int x, int y, int w, int h, int outW, int outH, int* gotW, int* gotH, int flags) {
-  if (flags != 0) return nullptr;
+  if ((flags & ~kBoxScale) != 0) return nullptr;
   return tvdec::read_region(
-      *state_, x, y, w, h, outW, outH, gotW, gotH,
+      *state_, x, y, w, h, outW, outH, gotW, gotH, (flags & kBoxScale) != 0,
       [](uint64_t bytes) { return static_cast<uint8_t*>(std::malloc(size_t(bytes))); },
       [](uint8_t* block) { std::free(block); });
 }
@@ -292,7 +299,7 @@ bool VipsDecoder::decodeRegionInto(int x, int y, int w, int h, int outW, int out
                                    int* gotW, int* gotH) {
   if (!dst) return false;
   return tvdec::read_region(
-             *state_, x, y, w, h, outW, outH, gotW, gotH,
+             *state_, x, y, w, h, outW, outH, gotW, gotH, false,
              [dst, capacity](uint64_t bytes) { return bytes <= capacity ? dst : nullptr; }, [](uint8_t*) {}) !=
          nullptr;
 }

@@ -124,7 +124,7 @@ class WicDecoder : public ImageDecoder {
   const char* name() const override { return "wic"; }
 
   uint8_t* decodeRegion(int x, int y, int w, int h, int outW, int outH, int* gotW, int* gotH, int flags) override {
-    if (!f_.frame || flags != 0 || w < 1 || h < 1 || !output_size_ok(outW, outH)) return nullptr;
+    if (!f_.frame || (flags & ~kBoxScale) != 0 || w < 1 || h < 1 || !output_size_ok(outW, outH)) return nullptr;
     const int x0 = std::max(0, x), y0 = std::max(0, y);
     const int x1 = std::min<int64_t>(width(), int64_t(x) + w), y1 = std::min<int64_t>(height(), int64_t(y) + h);
     if (x1 <= x0 || y1 <= y0) return nullptr;

@@ -69,7 +69,16 @@ TEST_F(RegionTest, ReadsScaledAndClippedRegions) {
     // Outside the image, or invalid: nothing.
     EXPECT_EQ(d->decodeRegion(500, 0, 10, 10, 10, 10, nullptr, nullptr, 0), nullptr);
     EXPECT_EQ(d->decodeRegion(0, 0, 0, 10, 10, 10, nullptr, nullptr, 0), nullptr);
-    EXPECT_EQ(d->decodeRegion(0, 0, 10, 10, 10, 10, nullptr, nullptr, 1), nullptr);
+    EXPECT_EQ(d->decodeRegion(0, 0, 10, 10, 10, 10, nullptr, nullptr, ImageDecoder::kBoxScale << 1), nullptr);
+    // Box means: an eighth of flat quadrants keeps their colours, the quadrants' edges included.
+    Block box{d->decodeRegion(0, 0, 400, 200, 50, 25, &gw, &gh, ImageDecoder::kBoxScale)};
+    ASSERT_NE(box.p, nullptr);
+    EXPECT_EQ(gw, 50);
+    EXPECT_EQ(gh, 25);
+    // (A JPEG's or WebP's eighth comes from its own scaled decode, which blurs the edge a little.)
+    const int edge = std::wstring(name).ends_with(L".jpg") || std::wstring(name).ends_with(L".webp") ? 4 : 0;
+    EXPECT_TRUE(Near(dectest::At(box.p, 50, 24 - edge, 6), dectest::kRed, tol));
+    EXPECT_TRUE(Near(dectest::At(box.p, 50, 25 + edge, 6), dectest::kGreen, tol));
     EXPECT_EQ(d->decodeRegion(0, 0, 400, 200, 100000, 100000, nullptr, nullptr, 0), nullptr);
     d->close();
     EXPECT_EQ(d->width(), 0);

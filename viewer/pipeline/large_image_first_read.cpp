@@ -53,9 +53,10 @@ void publish(FirstReadJob& job, FirstReadJob::Stage stage) {
   if (job.notifyWindow) PostMessageW(static_cast<HWND>(job.notifyWindow), WM_LARGE_FIRST_READ, 0, 0);
 }
 
-OwnedPixels reduced_read(ImageDecoder& decoder, const FirstReadJob& job, const PyramidLevel& level) {
+OwnedPixels reduced_read(ImageDecoder& decoder, const FirstReadJob& job, const PyramidLevel& level, int flags = 0) {
   OwnedPixels out;
-  out.pixels = decoder.decodeRegion(0, 0, job.fullWidth, job.fullHeight, level.width, level.height, nullptr, nullptr, 0);
+  out.pixels =
+      decoder.decodeRegion(0, 0, job.fullWidth, job.fullHeight, level.width, level.height, nullptr, nullptr, flags);
   if (out.pixels) {
     out.width = level.width;
     out.height = level.height;
@@ -74,7 +75,9 @@ int reduced_copy_level(const std::vector<PyramidLevel>& levels) {
 // Reads the picture once at `copyLevel` into the job's reduced copy, and cuts the first frame at
 // its read level from that; leaves both empty when the read fails.
 void read_with_copy(ImageDecoder& decoder, FirstReadJob& job, int copyLevel) {
-  OwnedPixels copy = reduced_read(decoder, job, job.levels[copyLevel]);
+  // Box averaged: the smooth kernel over a copy of 20 megapixels made the first frame wait half as
+  // long again; box means are what the coarse levels are cut with anyway.
+  OwnedPixels copy = reduced_read(decoder, job, job.levels[copyLevel], ImageDecoder::kBoxScale);
   if (!copy.usable() || job.cancelled()) return;
   const PyramidLevel& read = job.levels[job.readLevel];
   job.layer.pixels = extract_region_bgra(copy.pixels, copy.width, copy.height, 0, 0, copy.width, copy.height,
