@@ -61,13 +61,12 @@ void TileWorker::start(const std::wstring& path, int count) {
   reap(false);
   crew_ = std::make_shared<Crew>();
   crew_->blocks = blocks_;
-  crew_->reduced = reduced_;
   crew_->slots.reset(new Crew::Slot[count > 0 ? count : 1]);
   crew_->slotCount = count;
   crew_->running.store(true);
   for (int i = 0; i < count; ++i) {
     crew_->alive.fetch_add(1);
-    threads_.emplace_back(&TileWorker::run, crew_, i, factory_, path);
+    threads_.emplace_back(&TileWorker::run, crew_, i, factory_, path, reduced_);
   }
 }
 
@@ -176,7 +175,8 @@ bool TileWorker::hasResults() {
   return !crew_->results.empty();
 }
 
-void TileWorker::run(std::shared_ptr<Crew> crew, int slot, TileReaderFactory factory, std::wstring path) {
+void TileWorker::run(std::shared_ptr<Crew> crew, int slot, TileReaderFactory factory, std::wstring path,
+                     TileReducedCopy reduced) {
   Crew::Slot& mine = crew->slots[slot];
   std::unique_ptr<TileRegionReader> reader = factory ? factory(path) : nullptr;
   if (reader) reader->setCancel(&mine.cancel);
@@ -206,7 +206,7 @@ void TileWorker::run(std::shared_ptr<Crew> crew, int slot, TileReaderFactory fac
       const size_t capacity = bytes <= TileBlockPool::kBlockBytes ? TileBlockPool::kBlockBytes : size_t(bytes);
       uint8_t* block = crew->takeBlock(size_t(bytes));
       bool ok = false;
-      if (block && tile_cut_from_copy(crew->reduced, req.x, req.y, req.width, req.height, req.outWidth, req.outHeight,
+      if (block && tile_cut_from_copy(reduced, req.x, req.y, req.width, req.height, req.outWidth, req.outHeight,
                                       block)) {
         ok = true;
       } else if (block && reader) {
@@ -244,5 +244,6 @@ void TileWorker::run(std::shared_ptr<Crew> crew, int slot, TileReaderFactory fac
     crew->giveBlock(r.pixels);
   }
   reader.reset();  // the decoder closes with its reader, on this thread
+  reduced = TileReducedCopy{};
   crew->alive.fetch_sub(1);
 }

@@ -141,7 +141,6 @@ class TileWorker {
     };
     std::unique_ptr<Slot[]> slots;
     int slotCount = 0;
-    TileReducedCopy reduced;  // set before the workers start, then read-only
 
     uint8_t* takeBlock(size_t bytes);
     // Raises the cancel flag of every busy slot `unwanted` names; under queueMutex.
@@ -149,7 +148,10 @@ class TileWorker {
     void giveBlock(uint8_t* block);
   };
 
-  static void run(std::shared_ptr<Crew> crew, int slot, TileReaderFactory factory, std::wstring path);
+  // Each worker holds the reduced copy itself, so the copy goes as soon as the last let-go worker
+  // ends, not when its crew is joined.
+  static void run(std::shared_ptr<Crew> crew, int slot, TileReaderFactory factory, std::wstring path,
+                  TileReducedCopy reduced);
   // Ends the crew's work: no more reads are taken, queued requests and finished results go.
   void release(const std::shared_ptr<Crew>& crew);
 

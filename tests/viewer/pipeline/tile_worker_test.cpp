@@ -554,3 +554,39 @@ TEST(TileWorker, TilesNoSharperThanTheReducedCopyAreCutFromIt) {
   }
   pool.stop();
 }
+
+TEST(TileWorker, TheReducedCopyGoesWithTheLastWorkerLetGo) {
+  // A picture left: its copy (tens of megabytes) is freed once its let-go workers have ended, not
+  // kept until the pool starts on another picture.
+  ReaderScript s;
+  s.honourCancel = true;
+  s.setGate(false);
+  std::atomic<bool> freed{false};
+  TileWorker pool;
+  pool.setReaderFactory(factory_for(&s));
+  {
+    TileReducedCopy copy;
+    copy.pixels = std::shared_ptr<const uint8_t>(static_cast<uint8_t*>(std::calloc(64 * 32, 4)),
+                                                 [&freed](const uint8_t* p) {
+                                                   std::free(const_cast<uint8_t*>(p));
+                                                   freed = true;
+                                                 });
+    copy.width = 64;
+    copy.height = 32;
+    copy.fullWidth = 1024;
+    copy.fullHeight = 512;
+    pool.setReducedCopy(copy);
+  }
+  pool.start(L"a.tif", 2);
+  pool.setReducedCopy({});
+  pool.enqueue(request(0));  // sharper than the copy: read, and held at the gate
+  ASSERT_TRUE(s.waitReading(1));
+  EXPECT_FALSE(freed.load());
+  pool.abandon();
+  std::unique_lock<std::mutex> l(s.m);
+  ASSERT_TRUE(s.cv.wait_for(l, 60s, [&] { return s.gone == s.opened; }));
+  l.unlock();
+  const auto until = std::chrono::steady_clock::now() + 60s;
+  while (!freed.load() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(freed.load()) << "the copy waits for the pool's next start";
+}
