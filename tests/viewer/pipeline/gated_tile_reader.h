@@ -1,7 +1,8 @@
 // A tile reader for tests that holds every read at a gate with the file open: it wraps the
-// product's own reader (which opens the file), and each read waits there until the worker stops
-// it, the test opens the gate, or 45 s have passed. So a test can act while tile reads are
-// under way and see whether the product stops them.
+// product's own reader, and each read opens the file (as a decoder in the middle of a read has it
+// open; libvips closes it between reads) and waits there until the worker stops it, the test
+// opens the gate, or 45 s have passed. So a test can act while tile reads are under way and see
+// whether the product stops them.
 #pragma once
 
 #include <windows.h>
@@ -27,20 +28,24 @@ class GatedTileReader : public TileRegionReader {
   }
   static TileReaderFactory Factory() {
     return [](const std::wstring& path) -> std::unique_ptr<TileRegionReader> {
-      return std::make_unique<GatedTileReader>(tile_open_region_reader(path));
+      return std::make_unique<GatedTileReader>(path, tile_open_region_reader(path));
     };
   }
 
-  explicit GatedTileReader(std::unique_ptr<TileRegionReader> inner) : inner_(std::move(inner)) {}
+  GatedTileReader(std::wstring path, std::unique_ptr<TileRegionReader> inner)
+      : path_(std::move(path)), inner_(std::move(inner)) {}
   void setCancel(const int* cancel) override {
     cancel_ = cancel;
     inner_->setCancel(cancel);
   }
   bool readRegion(int x, int y, int w, int h, int outW, int outH, uint8_t* dst, size_t capacity, int* gotW,
                   int* gotH) override {
+    HANDLE file = CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     ++atGate;
     const ULONGLONG end = GetTickCount64() + 45000;
     while (!open.load() && !stoppedByWorker() && GetTickCount64() < end) Sleep(1);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
     --atGate;
     if (!open.load() && stoppedByWorker()) {
       ++stopped;
@@ -52,6 +57,7 @@ class GatedTileReader : public TileRegionReader {
  private:
   bool stoppedByWorker() const { return cancel_ && __atomic_load_n(cancel_, __ATOMIC_SEQ_CST) != 0; }
 
+  std::wstring path_;
   std::unique_ptr<TileRegionReader> inner_;
   const int* cancel_ = nullptr;
 };
