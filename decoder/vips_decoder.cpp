@@ -89,8 +89,12 @@ VImage level_image(VipsDecoderState& s, const LevelChoice& c, bool topDown, bool
   const double pixels = double(s.width) / c.factor * (double(s.height) / c.factor);
   // A tiled TIFF reads its tiles where they lie; a TIFF in strips and every other format decode a
   // whole level on the first random access, into a temporary file when it is large. A whole level
-  // read once from the top needs none of that, whatever the format.
-  const bool wholeTopDown = topDown && !s.turn && pixels > kDiscLevelPixels;
+  // read once from the top needs none of that, whatever the format. The full-size page of a tiled
+  // TIFF is read at random even then: libvips' threads each decode tiles of their own, where a
+  // top-down read hands them rows in order (a 1:8 pass over 1.25 gigapixels took 9.2 s so, 6.4 s
+  // at random).
+  const bool tiledPage = s.format == Format::Tiff && s.tiled && c.load.page <= 0;
+  const bool wholeTopDown = topDown && !s.turn && pixels > kDiscLevelPixels && !tiledPage;
   const bool randomOk = !wholeTopDown && (s.format == Format::Tiff || pixels <= double(kMaxOutputPixels));
   LoadOptions load = c.load;
   load.sequential = !randomOk;

@@ -25,8 +25,11 @@ namespace {
 constexpr int kSmallSide = 4096;             // left to the ordinary roads
 constexpr uint64_t kWholeBytes = 536870912;  // at most this and kLevelZeroOnlySide a side: the ordinary roads
 constexpr uint64_t kMostWholeBytes = uint64_t{1} << 32;  // the decoder's largest buffer
-// The reduced copy of a picture without reduced pages: at most this many pixels (96 MiB), so that
-// of 1.25 gigapixels the copy is 1:8 and no tile read from the file covers more than 1:4.
+// The reduced copy of a picture without reduced pages: 1:8 (level 3) or coarser, so that no tile
+// read from the file covers more than 1:4, and at most this many pixels (96 MiB): of 1.25
+// gigapixels the copy is 1:8. Finer copies cost the first frame dearly: a 1:4 pass over 400
+// megapixels took half as long again as a 1:8 one, which costs no more than the frame's own.
+constexpr int kReducedCopyFirstLevel = 3;
 constexpr uint64_t kReducedCopyPixels = uint64_t{24} << 20;
 
 // One whole decode at a time; an abandoned one lets go within a strip.
@@ -64,9 +67,10 @@ OwnedPixels reduced_read(ImageDecoder& decoder, const FirstReadJob& job, const P
   return out;
 }
 
-// The finest level (from level 1 on) whose pixels fit the reduced copy's budget; -1 when none.
+// The finest level (from kReducedCopyFirstLevel on) whose pixels fit the reduced copy's budget; -1
+// when none.
 int reduced_copy_level(const std::vector<PyramidLevel>& levels) {
-  for (size_t l = 1; l < levels.size(); ++l) {
+  for (size_t l = kReducedCopyFirstLevel; l < levels.size(); ++l) {
     if (uint64_t(levels[l].width) * uint64_t(levels[l].height) <= kReducedCopyPixels) return int(l);
   }
   return -1;

@@ -699,8 +699,8 @@ class NotingFileReader : public TileRegionReader {
 
 // Such a picture has only its full-size page, so a coarse tile read from the file covers many
 // megapixels of it (at 1:16, 67 for one tile). The one pass of its first frame keeps a reduced
-// copy instead: every level down to the copy's is cut from memory, and only the finer ones go to
-// the file, a few megapixels a tile at most.
+// copy at 1:8 instead: every level down to the copy's is cut from memory, and only the finer ones
+// go to the file, at 1:4 at most (a few megapixels a tile).
 TEST_F(LargeImageRoadTest, ATiledPictureWithoutReducedPagesCutsItsCoarseLevelsFromItsReducedCopy) {
   ASSERT_EQ(vips_init("pipeline-test"), 0);
   const std::wstring path = dir.Path() + L"\\tiles.tif";
@@ -718,26 +718,36 @@ TEST_F(LargeImageRoadTest, ATiledPictureWithoutReducedPagesCutsItsCoarseLevelsFr
   Open(path);
   ASSERT_TRUE(g_large_image->isActive());
   ASSERT_GT(g_large_image->layerWidth(), 0);
-  ASSERT_LT(g_large_image->layerWidth(), 5000) << "the first frame's layer serves level 2 itself";
+  ASSERT_LT(g_large_image->layerWidth(), 2500) << "the first frame's layer serves level 3 itself";
+  const std::vector<PyramidLevel>& levels = g_large_image->levels();
+  // A hair under 1:1: exactly 1:1 can round past the level's width to the next finer one. The level
+  // shown holds on while the picture is at least 0.4 of its width, so a coarser one shows only below
+  // that.
+  const auto zoomTo = [&](int level) {
+    const int shownLevel = g_large_image->currentLevel();
+    double shown = 0.999 * levels[level].width;
+    if (level > shownLevel) shown = std::min(shown, 0.399 * levels[shownLevel].width);
+    ui_image_set_zoom(view, float(shown / ui_image_width(view)));
+    return PumpUntil([&] { return Settled() && g_large_image->currentLevel() == level; }, 60000);
+  };
 
-  // Level 2 (5000 x 750) and level 1 (10000 x 1500, the copy's own) at 1:1, each sharper than the
-  // first frame's layer.
-  for (const int level : {2, 1}) {
-    SCOPED_TRACE(level);
-    const std::vector<PyramidLevel>& levels = g_large_image->levels();
-    ui_image_set_zoom(view, float(levels[level].width) / float(levels[g_large_image->currentLevel()].width));
-    ASSERT_TRUE(PumpUntil([&] { return Settled() && g_large_image->currentLevel() == level; }, 60000));
-    EXPECT_TRUE(g_large_image->visibleTilesSharp());
-    EXPECT_GT(g_large_image->tileCacheBytes(), 0u);
-    EXPECT_EQ(FileReads::Count(), 0u) << "a tile was read from the file";
-  }
-  KeepScreenshot(L"large_road_tiled_level_1_from_copy.png");
+  // Level 3 (2500 x 375, the copy's own), sharper than the first frame's layer: all of it from
+  // memory.
+  ASSERT_TRUE(zoomTo(3)) << "shows level " << g_large_image->currentLevel();
+  EXPECT_TRUE(g_large_image->visibleTilesSharp());
+  EXPECT_GT(g_large_image->tileCacheBytes(), 0u);
+  EXPECT_EQ(FileReads::Count(), 0u) << "a tile was read from the file";
+  KeepScreenshot(L"large_road_tiled_level_3_from_copy.png");
+
+  // Level 2 (5000 x 750) is sharper than the copy: from the file, at 1:4.
+  ASSERT_TRUE(zoomTo(2)) << "shows level " << g_large_image->currentLevel();
+  EXPECT_TRUE(g_large_image->visibleTilesSharp());
+  EXPECT_GT(FileReads::Count(), 0u);
+  EXPECT_LE(FileReads::Coarsest(), 4.01);
 
   zoom_actual_size();
   ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->currentLevel() == 0; }, 60000));
   EXPECT_TRUE(g_large_image->visibleTilesSharp());
-  EXPECT_GT(FileReads::Count(), 0u);
-  EXPECT_LE(FileReads::Coarsest(), 1.01);
 }
 
 // A tile read still under way is stopped when its tile is no longer wanted: leaving the picture
