@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "viewer/pipeline/large_image_controller.h"
 #include "viewer/pipeline/tile_worker.h"
 
 namespace testsupport {
@@ -60,6 +61,25 @@ class GatedTileReader : public TileRegionReader {
   std::wstring path_;
   std::unique_ptr<TileRegionReader> inner_;
   const int* cancel_ = nullptr;
+};
+
+// The gated reader in a controller's workers for a scope: at its end the gate opens (reads still
+// waiting there go on, so no worker is left holding the file) and the product's reader is back.
+class GatedTileReaderInstalled {
+ public:
+  explicit GatedTileReaderInstalled(LargeImageController* controller) : controller_(controller) {
+    GatedTileReader::Reset();
+    controller_->setReaderFactory(GatedTileReader::Factory());
+  }
+  ~GatedTileReaderInstalled() {
+    GatedTileReader::open = true;
+    controller_->setReaderFactory(nullptr);
+  }
+  GatedTileReaderInstalled(const GatedTileReaderInstalled&) = delete;
+  GatedTileReaderInstalled& operator=(const GatedTileReaderInstalled&) = delete;
+
+ private:
+  LargeImageController* controller_;
 };
 
 }  // namespace testsupport

@@ -759,14 +759,7 @@ TEST_F(LargeImageRoadTest, TileReadsUnderWayAreStoppedWhenTheirTilesAreNoLongerW
   ASSERT_TRUE(testsupport::WritePatternTiff(path, 20000, 3000, testsupport::PatternLayout::TilesLzw))
       << vips_error_buffer();
   const std::wstring next = dir.Write(L"next.png", testsupport::EncodePngWic(testsupport::GradientBgra(32, 24), 32, 24));
-  testsupport::GatedTileReader::Reset();
-  g_large_image->setReaderFactory(testsupport::GatedTileReader::Factory());
-  struct Restore {
-    ~Restore() {
-      testsupport::GatedTileReader::open = true;
-      g_large_image->setReaderFactory(nullptr);
-    }
-  } restore;
+  testsupport::GatedTileReaderInstalled gated(g_large_image);
   Open(path);
   ASSERT_TRUE(g_large_image->isActive());
 

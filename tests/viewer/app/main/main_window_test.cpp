@@ -664,14 +664,7 @@ TEST_F(MainWindowTest, DeletingWithFilesLeftShowsTheNextOne) {
 // tiles whose workers are reading some with the file open) is deleted like any other: the file
 // goes and the next one shows. A view holding the file open made the shell refuse the move.
 TEST_F(MainWindowTest, DeletingAnImageStillPlayingOrReadInTilesShowsTheNextOne) {
-  testsupport::GatedTileReader::Reset();
-  g_large_image->setReaderFactory(testsupport::GatedTileReader::Factory());
-  struct Restore {
-    ~Restore() {
-      testsupport::GatedTileReader::open = true;
-      g_large_image->setReaderFactory(nullptr);
-    }
-  } restore;
+  testsupport::GatedTileReaderInstalled gated(g_large_image);
   const std::vector<uint8_t> gif = testsupport::WriteGif(
       {8, 6, {{0, 0, 0}, {255, 0, 0}},
        {testsupport::SolidGifFrame(0, 0, 8, 6, 1), testsupport::SolidGifFrame(0, 0, 8, 6, 0)}});
