@@ -660,11 +660,71 @@ TEST_F(MainWindowTest, DeletingWithFilesLeftShowsTheNextOne) {
   g_file_list.clear();
 }
 
+namespace {
+
+// The shell's dialog that a thread shows, or null.
+HWND find_thread_dialog(DWORD thread) {
+  struct Search {
+    DWORD thread;
+    HWND found;
+  } search{thread, nullptr};
+  EnumWindows(
+      [](HWND hwnd, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        wchar_t cls[32];
+        if (GetWindowThreadProcessId(hwnd, nullptr) == s->thread && GetClassNameW(hwnd, cls, 32) &&
+            wcscmp(cls, L"#32770") == 0 && IsWindowVisible(hwnd)) {
+          s->found = hwnd;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Answers "No" to every dialog the shell shows on `thread` while it lives. Where the shell cannot
+// recycle a file (Wine, for one held open by a reader that was never stopped) it asks before it
+// would delete the file for good, and a test's thread blocked in that dialog never reaches its
+// verdict; declined, the delete fails and the test says so.
+class DeclineShellDialogs {
+ public:
+  explicit DeclineShellDialogs(DWORD thread) : thread_(thread), watcher_([this] { Watch(); }) {}
+  ~DeclineShellDialogs() {
+    stop_ = true;
+    watcher_.join();
+  }
+  DeclineShellDialogs(const DeclineShellDialogs&) = delete;
+  DeclineShellDialogs& operator=(const DeclineShellDialogs&) = delete;
+  int declined() const { return declined_.load(); }
+
+ private:
+  void Watch() {
+    while (!stop_.load()) {
+      if (HWND dialog = find_thread_dialog(thread_)) {
+        PostMessageW(dialog, WM_COMMAND, IDNO, 0);
+        ++declined_;
+        // Until it has closed: one answer for each dialog.
+        while (!stop_.load() && IsWindow(dialog) && IsWindowVisible(dialog)) Sleep(10);
+      }
+      Sleep(10);
+    }
+  }
+
+  DWORD thread_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> declined_{0};
+  std::thread watcher_;  // last: it starts once the rest is made
+};
+
+}  // namespace
+
 // A shown image whose file the view still reads (a GIF playing its frames, a picture shown in
 // tiles whose workers are reading some with the file open) is deleted like any other: the file
 // goes and the next one shows. A view holding the file open made the shell refuse the move.
 TEST_F(MainWindowTest, DeletingAnImageStillPlayingOrReadInTilesShowsTheNextOne) {
   testsupport::GatedTileReaderInstalled gated(g_large_image);
+  const DeclineShellDialogs decline(GetCurrentThreadId());
   const std::vector<uint8_t> gif = testsupport::WriteGif(
       {8, 6, {{0, 0, 0}, {255, 0, 0}},
        {testsupport::SolidGifFrame(0, 0, 8, 6, 1), testsupport::SolidGifFrame(0, 0, 8, 6, 0)}});
@@ -700,7 +760,9 @@ TEST_F(MainWindowTest, DeletingAnImageStillPlayingOrReadInTilesShowsTheNextOne) 
 
     confirm_delete();
     ASSERT_EQ(ui_debug_dialog_confirm(g_main.window), 0);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !delete_pending() && g_file_list.count() == 1; }));
+    ASSERT_TRUE(testsupport::PumpUntil([] { return !delete_pending(); }, 60000));
+    ASSERT_EQ(decline.declined(), 0) << "the shell could not recycle the file";
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return g_file_list.count() == 1; }));
     EXPECT_EQ(GetFileAttributesW(shown.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(g_file_list.count(), 1);
     EXPECT_STREQ(g_file_list.currentName(), L"b_next.png");
@@ -737,6 +799,7 @@ int decode_holding_the_file(const wchar_t* path, DecodeResult* r, const int* can
 // frame, has the file open. Delete stops it, waits for it to let go while the window answers, and
 // recycles the file; the folder's other picture shows.
 TEST_F(MainWindowTest, DeletingABigPictureWhileItOpensRecyclesIt) {
+  const DeclineShellDialogs decline(GetCurrentThreadId());
   struct Restore {
     ~Restore() {
       set_first_read_open_hook(nullptr);
@@ -772,7 +835,8 @@ TEST_F(MainWindowTest, DeletingABigPictureWhileItOpensRecyclesIt) {
     ASSERT_EQ(ui_debug_dialog_confirm(g_main.window), 0);
     // The delete waits for the read to let go, on a timer: the window answers meanwhile.
     EXPECT_TRUE(delete_pending());
-    ASSERT_TRUE(testsupport::PumpUntil([] { return !delete_pending(); }));
+    ASSERT_TRUE(testsupport::PumpUntil([] { return !delete_pending(); }, 60000));
+    ASSERT_EQ(decline.declined(), 0) << "the shell could not recycle the file";
     EXPECT_EQ(GetFileAttributesW(big.c_str()), INVALID_FILE_ATTRIBUTES) << "the file stayed";
     ASSERT_EQ(g_file_list.count(), 1);
     EXPECT_STREQ(g_file_list.currentName(), L"a_small.png");
@@ -783,27 +847,6 @@ TEST_F(MainWindowTest, DeletingABigPictureWhileItOpensRecyclesIt) {
     ASSERT_TRUE(testsupport::PumpUntil([] { return first_reads_running() == 0; }));
     g_file_list.clear();
   }
-}
-
-// The shell's dialog that a thread shows, or null.
-HWND find_thread_dialog(DWORD thread) {
-  struct Search {
-    DWORD thread;
-    HWND found;
-  } search{thread, nullptr};
-  EnumWindows(
-      [](HWND hwnd, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(param);
-        wchar_t cls[32];
-        if (GetWindowThreadProcessId(hwnd, nullptr) == s->thread && GetClassNameW(hwnd, cls, 32) &&
-            wcscmp(cls, L"#32770") == 0 && IsWindowVisible(hwnd)) {
-          s->found = hwnd;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
 }
 
 // Where the shell cannot recycle (Wine cannot, for a file that is gone by the time it looks; on
