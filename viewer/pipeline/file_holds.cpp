@@ -1,5 +1,6 @@
 #include "viewer/pipeline/file_holds.h"
 
+#include <atomic>
 #include <cwctype>
 #include <map>
 #include <mutex>
@@ -7,6 +8,7 @@
 namespace {
 
 std::mutex g_mutex;
+std::atomic<FileReaderStartHook> g_start_hook{nullptr};
 std::map<std::wstring, int>& holds() {
   static auto* map = new std::map<std::wstring, int>;  // let-go threads may drop holds at exit
   return *map;
@@ -53,4 +55,10 @@ int file_hold_count(const std::wstring& path) {
   std::lock_guard<std::mutex> lock(g_mutex);
   auto it = holds().find(key);
   return it == holds().end() ? 0 : it->second;
+}
+
+void set_file_reader_start_hook(FileReaderStartHook hook) { g_start_hook.store(hook); }
+
+void file_reader_started(FileReader reader, const std::wstring& path, const int* stop) {
+  if (FileReaderStartHook hook = g_start_hook.load()) hook(reader, path, stop);
 }

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -26,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "viewer/pipeline/file_holds.h"
 #include "viewer/pipeline/tile_cache.h"
 #include "viewer/pipeline/tile_pyramid.h"
 #include "viewer/pipeline/tile_view_math.h"
@@ -135,6 +137,9 @@ class LargeImageController {
   bool tilePollRunning() const { return tilePollTimer_ != 0; }
   bool debounceRunning() const { return debounceTimer_ != 0; }
   bool previewBuildRunning() const { return previewThread_.joinable(); }
+  // Tile reads under way in the workers, and whether finished ones wait to be taken (tests).
+  int tileReadsInProgress() { return workers_.readsInProgress(); }
+  bool tileResultsWaiting() { return workers_.hasResults(); }
   // The view shows the level its zoom wants, and every tile of it under the view is the level's
   // own (not a stand-in cut from the preview) and in the view.
   bool visibleTilesSharp() const;
@@ -213,7 +218,8 @@ class LargeImageController {
  private:
   void buildLevels();
   void cancelPreview();
-  void buildPreview(std::wstring path, int longestEdge);
+  // The builder's body; `hold` is the file's, taken before the thread started.
+  void buildPreview(std::wstring path, int longestEdge, FileHold hold);
   // The first read's frame into the view; false when the controller no longer shows that open
   // (the outcome handed the file back to the loader, or `done` moved on).
   bool showFirstRead();
@@ -283,6 +289,7 @@ class LargeImageController {
   bool openInterrupted_ = false;     // releaseFile stopped the open's first read or whole decode
   bool previewInterrupted_ = false;  // releaseFile stopped the minimap picture's build
   int previewEdge_ = 0;              // the longest edge of the last build asked for
+  std::wstring previewPath_;         // the file of the last build asked for
   OwnedPixels preview_;  // the minimap's picture and the tiled view's low-resolution layer
   float zoom_ = 1.0f;
   float panX_ = 0;
@@ -290,7 +297,11 @@ class LargeImageController {
   float rangeViewWidth_ = 0, rangeViewHeight_ = 0;  // the view's size (DIPs) its zoom range was set for
   int targetLevel_ = -1;
   std::set<TileKey> pendingTiles_;
-  std::set<TileKey> inflightTiles_;
+  // The tiles asked of the workers, each with the serial of its latest request: only the result of
+  // that request settles it (a read stopped by a level switch may end after the tile was asked for
+  // again).
+  std::map<TileKey, uint64_t> inflightTiles_;
+  uint64_t tileRequestSerial_ = 0;
   std::set<TileKey> uploadedTiles_;
   std::set<TileKey> standIns_;  // the view's tiles of the current level that are stand-ins
   bool fullPreviewInstalled_ = false;

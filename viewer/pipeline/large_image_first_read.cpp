@@ -38,7 +38,7 @@ std::atomic<int> g_running{0};
 std::atomic<uint64_t> g_fixed_budget{0};  // tests' budget in place of the free memory's share
 std::atomic<void (*)()> g_first_read_hook{nullptr};
 std::atomic<void (*)(const DiscPass&)> g_disc_pass_hook{nullptr};
-std::atomic<void (*)(const int*)> g_file_open_hook{nullptr};
+std::atomic<void (*)(const wchar_t*, const int*)> g_file_open_hook{nullptr};
 
 void tell_disc_pass(const uint8_t* pixels, uint64_t bytes, void* handle, bool ended) {
   void (*hook)(const DiscPass&) = g_disc_pass_hook.load();
@@ -176,9 +176,11 @@ bool decode_whole_to_disc(FirstReadJob& job) {
 }
 
 void read_first(FirstReadJob& job) {
+  // Stopped before its first step (a delete, a step to the next file): the file is never opened.
+  if (job.cancelled()) return;
   std::unique_ptr<ImageDecoder> decoder = openImageDecoder(job.path.c_str());
   if (decoder) {
-    if (void (*hook)(const int*) = g_file_open_hook.load()) hook(&job.cancel);
+    if (void (*hook)(const wchar_t*, const int*) = g_file_open_hook.load()) hook(job.path.c_str(), &job.cancel);
   }
   if (!decoder || job.cancelled()) return;
   decoder->setCancel(&job.cancel);
@@ -250,7 +252,7 @@ void set_whole_decode_budget(uint64_t bytes) { g_fixed_budget.store(bytes); }
 
 void set_disc_pass_hook(void (*hook)(const DiscPass&)) { g_disc_pass_hook.store(hook); }
 
-void set_first_read_open_hook(void (*hook)(const int* cancel)) { g_file_open_hook.store(hook); }
+void set_first_read_open_hook(void (*hook)(const wchar_t* path, const int* cancel)) { g_file_open_hook.store(hook); }
 
 uint64_t whole_decode_budget() {
   if (const uint64_t fixed = g_fixed_budget.load()) return fixed;
@@ -264,9 +266,10 @@ uint64_t whole_decode_budget() {
 std::thread start_first_read(std::shared_ptr<FirstReadJob> job) {
   g_running.fetch_add(1);
   try {
-    return std::thread([job] {
-      // Held from before the file is opened until the whole decode behind the frame has let go.
-      FileHold hold(job->path);
+    // Held from before the thread exists until the whole decode behind the frame has let go: a
+    // delete in the moment between the thread's start and its first step waits for it.
+    return std::thread([job, hold = FileHold(job->path)]() mutable {
+      file_reader_started(FileReader::FirstRead, job->path, &job->cancel);
       if (void (*hook)() = g_first_read_hook.load()) hook();
       read_first(*job);
       hold.release();

@@ -92,5 +92,6 @@ struct DiscPass {
 // Tests watch the pass write through it.
 void set_disc_pass_hook(void (*hook)(const DiscPass&));
 // Called on the first read's thread once its decoder has the file open, before it reads, with the
-// job's cancel value (null: none). Tests hold a read there with the file open until it is stopped.
-void set_first_read_open_hook(void (*hook)(const int* cancel));
+// job's path and cancel value (null: none). Tests hold a read there with the file open until it is
+// stopped.
+void set_first_read_open_hook(void (*hook)(const wchar_t* path, const int* cancel));

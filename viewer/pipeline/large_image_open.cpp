@@ -406,7 +406,8 @@ void LargeImageController::uploadPreviewTiles() {
 void LargeImageController::startWorkers() {
   if (workersTimer_) KillTimer(nullptr, workersTimer_);
   workersTimer_ = 0;
-  if (!path_.empty() && !levels_.empty()) workers_.start(path_, kWorkerThreads);  // nothing when they run
+  // Not while a delete waits for the file: resumeFile starts them with the first tile it asks for.
+  if (!fileReleased_ && !path_.empty() && !levels_.empty()) workers_.start(path_, kWorkerThreads);  // nothing when they run
 }
 
 void LargeImageController::close() {
@@ -488,7 +489,10 @@ bool LargeImageController::resumeFile() {
   if (openInterrupted_) return false;
   if (previewInterrupted_) {
     previewInterrupted_ = false;
-    generatePreviewAsync(path_.c_str(), previewEdge_);
+    // The picture the stopped build was for: it serves ordinary pictures too, whose path is not
+    // the tiled picture's.
+    const std::wstring path = previewPath_;
+    generatePreviewAsync(path.c_str(), previewEdge_);
   }
   if (isActive()) restartDebounce(0);
   return true;
@@ -524,7 +528,10 @@ void LargeImageController::generatePreviewAsync(const wchar_t* path, int longest
   previewCancel_.store(false);
   __atomic_store_n(&previewStop_, 0, __ATOMIC_SEQ_CST);
   previewEdge_ = longestEdge;
-  previewThread_ = std::thread(&LargeImageController::buildPreview, this, std::wstring(path), longestEdge);
+  previewPath_ = path;
+  // Held from before the thread exists: a delete in the moment between its start and its first
+  // step sees it.
+  previewThread_ = std::thread(&LargeImageController::buildPreview, this, previewPath_, longestEdge, FileHold(path));
   previewPollTimer_ = SetTimer(nullptr, 0, 16, preview_poll_timer);
 }
 
@@ -592,9 +599,10 @@ OwnedPixels wic_preview(const std::wstring& path, int edge) {
 
 }  // namespace
 
-void LargeImageController::buildPreview(std::wstring path, int longestEdge) {
+void LargeImageController::buildPreview(std::wstring path, int longestEdge, FileHold hold) {
   OwnedPixels result;
-  FileHold hold(path);
+  file_reader_started(FileReader::Minimap, path, &previewStop_);
+  if (previewCancel_.load()) return;
   std::unique_ptr<ImageDecoder> decoder = openImageDecoder(path.c_str());
   if (!decoder) {
     auto vips = std::make_unique<VipsDecoder>();

@@ -395,9 +395,10 @@ void LargeImageController::requestTiles(int level, std::set<TileKey>* pending) {
     if (req.width <= 0 || req.height <= 0) return;
     req.outWidth = tw;
     req.outHeight = th;
+    req.serial = ++tileRequestSerial_;
     workers_.start(path_, kWorkerThreads);  // nothing when they run
     workers_.enqueue(req);
-    inflightTiles_.insert(key);
+    inflightTiles_[key] = req.serial;
     if (pending) pending->insert(key);
     ++queued;
   };
@@ -423,7 +424,12 @@ void LargeImageController::collectTiles() {
   for (int i = 0; i < kTilesPerTick && workers_.popResult(&r); ++i) {
     const double taken = tile_clock_ms();
     ++took;
-    inflightTiles_.erase(r.key);
+    // A result settles only the request it answers: a read stopped at a level switch that ends
+    // after its tile was asked for again leaves the newer request in flight. Pixels are shown
+    // whichever request read them.
+    const auto asked = inflightTiles_.find(r.key);
+    const bool answers = asked != inflightTiles_.end() && asked->second == r.serial;
+    if (answers) inflightTiles_.erase(asked);
     if (!r.failed && r.pixels) {
       if (r.key.level == currentLevel_ && !keptKnown) {
         kept = keptRange(currentLevel_);
@@ -439,7 +445,7 @@ void LargeImageController::collectTiles() {
     } else {
       blocks_.give(r.pixels);
     }
-    if (r.key.level == targetLevel_) pendingTiles_.erase(r.key);
+    if (answers && r.key.level == targetLevel_) pendingTiles_.erase(r.key);
     flow_.tookResult(r.startedMs, r.doneMs, taken);
     flow_.uploadMsSum += tile_clock_ms() - taken;
   }

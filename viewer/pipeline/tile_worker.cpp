@@ -66,7 +66,9 @@ void TileWorker::start(const std::wstring& path, int count) {
   crew_->running.store(true);
   for (int i = 0; i < count; ++i) {
     crew_->alive.fetch_add(1);
-    threads_.emplace_back(&TileWorker::run, crew_, i, factory_, path, reduced_);
+    // Held from before the thread exists: a delete in the moment between its start and its first
+    // step waits for it.
+    threads_.emplace_back(&TileWorker::run, crew_, i, factory_, path, reduced_, FileHold(path));
   }
 }
 
@@ -79,6 +81,10 @@ int TileWorker::Crew::cancelLocked(const std::function<bool(const TileKey&)>& un
     ++n;
   }
   return n;
+}
+
+void TileWorker::Crew::cancelAllLocked() {
+  for (int i = 0; i < slotCount; ++i) __atomic_store_n(&slots[i].cancel, 1, __ATOMIC_SEQ_CST);
 }
 
 int TileWorker::cancelReads(const std::function<bool(const TileKey&)>& unwanted) {
@@ -101,7 +107,8 @@ void TileWorker::release(const std::shared_ptr<Crew>& crew) {
     std::lock_guard<std::mutex> lock(crew->queueMutex);
     crew->running.store(false);
     crew->queue.clear();
-    crew->cancelLocked(nullptr);
+    // Idle workers' too: one that has not made its reader yet sees it and opens nothing.
+    crew->cancelAllLocked();
   }
   crew->queueReady.notify_all();
   std::deque<Result> results;
@@ -176,9 +183,12 @@ bool TileWorker::hasResults() {
 }
 
 void TileWorker::run(std::shared_ptr<Crew> crew, int slot, TileReaderFactory factory, std::wstring path,
-                     TileReducedCopy reduced) {
+                     TileReducedCopy reduced, FileHold hold) {
   Crew::Slot& mine = crew->slots[slot];
-  std::unique_ptr<TileRegionReader> reader = factory ? factory(path) : nullptr;
+  file_reader_started(FileReader::TileWorker, path, &mine.cancel);
+  std::unique_ptr<TileRegionReader> reader;
+  // A pool let go before this first step: the reader (which may open the file) is never made.
+  if (factory && crew->running.load() && __atomic_load_n(&mine.cancel, __ATOMIC_SEQ_CST) == 0) reader = factory(path);
   if (reader) reader->setCancel(&mine.cancel);
   for (;;) {
     if (!crew->running.load()) break;
@@ -223,6 +233,7 @@ void TileWorker::run(std::shared_ptr<Crew> crew, int slot, TileReaderFactory fac
     }
     Result r;
     r.key = req.key;
+    r.serial = req.serial;
     r.queuedMs = req.queuedMs;
     r.startedMs = started;
     r.doneMs = tile_clock_ms();
@@ -244,6 +255,7 @@ void TileWorker::run(std::shared_ptr<Crew> crew, int slot, TileReaderFactory fac
     crew->giveBlock(r.pixels);
   }
   reader.reset();  // the decoder closes with its reader, on this thread
+  hold.release();
   reduced = TileReducedCopy{};
   crew->alive.fetch_sub(1);
 }

@@ -15,7 +15,13 @@
 // Every read can be stopped: each worker has a cancel flag its reader watches, raised by
 // cancelReads for tiles no longer wanted (the owner's choice: another level's) and by stop and
 // abandon for all, so a slow read (a coarse tile of a picture without reduced pages) never holds
-// the pool or the file. A stopped read ends as a failed result. Requests no sharper than the picture's reduced
+// the pool or the file. A stopped read ends as a failed result; every result carries the serial of
+// the request it answers, so the owner tells a late one from the answer to a newer request for the
+// same tile.
+//
+// Each worker holds the file (file_holds.h) for its whole life: start takes the hold on the calling
+// thread and moves it into the worker, which looks at its stop before it makes its reader, so a
+// pool let go before a worker's first step never opens the file. Requests no sharper than the picture's reduced
 // copy, when the owner gives one (setReducedCopy), are cut from it in memory and never reach the
 // reader.
 #pragma once
@@ -31,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include "viewer/pipeline/file_holds.h"
 #include "viewer/pipeline/tile_block_pool.h"
 #include "viewer/pipeline/tile_flow_times.h"
 #include "viewer/pipeline/tile_pyramid.h"
@@ -72,6 +79,7 @@ class TileWorker {
     TileKey key;
     int32_t x = 0, y = 0, width = 0, height = 0;  // source rectangle, full-image pixels
     int32_t outWidth = 0, outHeight = 0;          // the tile's size in level pixels
+    uint64_t serial = 0;                          // the owner's number for this request
     double queuedMs = 0;                          // set by enqueue (tile_clock_ms)
   };
   struct Result {
@@ -79,6 +87,7 @@ class TileWorker {
     uint8_t* pixels = nullptr;  // malloc block; whoever takes the result owns it
     int32_t width = 0, height = 0;
     bool failed = false;
+    uint64_t serial = 0;  // the request's
     double queuedMs = 0, startedMs = 0, doneMs = 0;  // the request's way through the pool
   };
 
@@ -95,7 +104,8 @@ class TileWorker {
   // The reduced copy the next start's workers cut coarse tiles from; an empty one for none.
   void setReducedCopy(TileReducedCopy copy) { reduced_ = std::move(copy); }
 
-  // Starts `count` threads reading `path`; nothing while they run.
+  // Starts `count` threads reading `path`, each holding the file from here on; nothing while they
+  // run.
   void start(const std::wstring& path, int count);
   // Stops the reads in progress, joins every worker, drops queued requests and frees finished
   // results.
@@ -133,7 +143,8 @@ class TileWorker {
     TileBlockPool* blocks = nullptr;  // guarded by blocksMutex; null once the pool let go
     std::atomic<int> alive{0};        // workers whose run() has not returned
     // One per worker, made before they start. `key` and `busy` are guarded by queueMutex;
-    // `cancel` is read by the worker's reader while it reads (atomic access).
+    // `cancel` is read by the worker's reader while it reads (atomic access), and raised for good
+    // when the pool ends the crew's work.
     struct Slot {
       TileKey key;
       bool busy = false;
@@ -145,13 +156,15 @@ class TileWorker {
     uint8_t* takeBlock(size_t bytes);
     // Raises the cancel flag of every busy slot `unwanted` names; under queueMutex.
     int cancelLocked(const std::function<bool(const TileKey&)>& unwanted);
+    // Raises every slot's, busy or not; under queueMutex.
+    void cancelAllLocked();
     void giveBlock(uint8_t* block);
   };
 
   // Each worker holds the reduced copy itself, so the copy goes as soon as the last let-go worker
   // ends, not when its crew is joined.
   static void run(std::shared_ptr<Crew> crew, int slot, TileReaderFactory factory, std::wstring path,
-                  TileReducedCopy reduced);
+                  TileReducedCopy reduced, FileHold hold);
   // Ends the crew's work: no more reads are taken, queued requests and finished results go.
   void release(const std::shared_ptr<Crew>& crew);
 

@@ -783,6 +783,108 @@ TEST_F(LargeImageRoadTest, TileReadsUnderWayAreStoppedWhenTheirTilesAreNoLongerW
   EXPECT_TRUE(MoveFileExW(path.c_str(), (dir.Path() + L"\\moved.tif").c_str(), 0)) << "error " << GetLastError();
 }
 
+// One tile's full-size reads, each held at a gate of its own until the test lets it go, whether
+// the worker has stopped it or not, as a read deep in a decode notices its stop only at its next
+// band. The tile is the first one read at full size; every other read passes.
+struct OneTileGates {
+  static inline std::mutex m;
+  static inline int x = -1, y = -1;  // the tile's corner in the picture
+  static inline int begun = 0;       // its reads begun
+  static inline int letGo = 0;       // its reads let go, in the order they began
+  static void Reset() {
+    std::lock_guard<std::mutex> l(m);
+    x = y = -1;
+    begun = letGo = 0;
+  }
+  static int Begun() {
+    std::lock_guard<std::mutex> l(m);
+    return begun;
+  }
+  static void LetGo(int reads) {
+    std::lock_guard<std::mutex> l(m);
+    letGo = reads;
+  }
+};
+
+class OneTileHeldReader : public TileRegionReader {
+ public:
+  explicit OneTileHeldReader(std::unique_ptr<TileRegionReader> inner) : inner_(std::move(inner)) {}
+  void setCancel(const int* cancel) override { inner_->setCancel(cancel); }
+  bool readRegion(int x, int y, int w, int h, int outW, int outH, uint8_t* dst, size_t capacity, int* gotW,
+                  int* gotH) override {
+    int mine = -1;
+    if (w == outW && h == outH) {
+      std::lock_guard<std::mutex> l(OneTileGates::m);
+      if (OneTileGates::x < 0) {
+        OneTileGates::x = x;
+        OneTileGates::y = y;
+      }
+      if (OneTileGates::x == x && OneTileGates::y == y) mine = OneTileGates::begun++;
+    }
+    const ULONGLONG end = GetTickCount64() + 45000;
+    while (mine >= 0 && GetTickCount64() < end) {
+      {
+        std::lock_guard<std::mutex> l(OneTileGates::m);
+        if (OneTileGates::letGo > mine) break;
+      }
+      Sleep(1);
+    }
+    return inner_->readRegion(x, y, w, h, outW, outH, dst, capacity, gotW, gotH);
+  }
+
+ private:
+  std::unique_ptr<TileRegionReader> inner_;
+};
+
+// A read stopped at a level switch may end after its tile was asked for again (zoomed to another
+// level and straight back). Its end, a failure, must not settle the newer request: the tile is
+// read again and shown with no pan or zoom to wake the view.
+TEST_F(LargeImageRoadTest, AReadStoppedAtALevelSwitchLeavesTheTileAskedForAgainToItsOwnRead) {
+  ASSERT_EQ(vips_init("pipeline-test"), 0);
+  const std::wstring path = dir.Path() + L"\\tiles.tif";
+  ASSERT_TRUE(testsupport::WritePatternTiff(path, 20000, 3000, testsupport::PatternLayout::TilesLzw))
+      << vips_error_buffer();
+  OneTileGates::Reset();
+  g_large_image->setReaderFactory(
+      [](const std::wstring& p) { return std::make_unique<OneTileHeldReader>(tile_open_region_reader(p)); });
+  struct Restore {
+    ~Restore() {
+      OneTileGates::LetGo(1000);
+      g_large_image->setReaderFactory(nullptr);
+    }
+  } restore;
+  Open(path);
+  ASSERT_TRUE(g_large_image->isActive());
+
+  // At 1:1 the tile's first read is held; away to level 2, it is stopped (but has not ended).
+  zoom_actual_size();
+  ASSERT_TRUE(PumpUntil([] { return OneTileGates::Begun() == 1; }));
+  ui_image_set_zoom(view, ui_image_get_zoom(view) / 4);
+  ASSERT_TRUE(PumpUntil([] { return Settled() && g_large_image->currentLevel() == 2; }, 60000));
+
+  // Straight back: the tile is asked for again, and that read is held too.
+  zoom_actual_size();
+  ASSERT_TRUE(PumpUntil([] { return OneTileGates::Begun() == 2; })) << "the tile was not asked for again";
+  ASSERT_EQ(g_large_image->currentLevel(), 0);
+  // The stopped read ends first, and its failure is taken while the new read is still held.
+  OneTileGates::LetGo(1);
+  ASSERT_TRUE(PumpUntil(
+      [] { return g_large_image->tileReadsInProgress() == 1 && !g_large_image->tileResultsWaiting(); }, 60000));
+  EXPECT_EQ(g_large_image->inflightCount(), 1u) << "the stopped read's end settled the tile asked for again";
+
+  OneTileGates::LetGo(2);
+  ASSERT_TRUE(PumpUntil([] { return Settled(); }, 60000));
+  EXPECT_TRUE(g_large_image->visibleTilesSharp());
+  int tx = 0, ty = 0;
+  {
+    std::lock_guard<std::mutex> l(OneTileGates::m);
+    tx = OneTileGates::x / kTileSize;
+    ty = OneTileGates::y / kTileSize;
+  }
+  EXPECT_TRUE(ui_image_has_tile(view, tx, ty)) << "tile " << tx << "," << ty << " never came";
+  g_large_image->close();
+}
+
 // What a decode to disc's hook saw while the watch is installed (from its making to its end): the
 // pass began writing (its first row is in), its file, and whether its last row was still unwritten
 // when the pass ended. A watcher thread reads the buffer while the pass writes; the pass's end

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -22,7 +23,10 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
+
+#include "viewer/pipeline/file_holds.h"
 
 namespace {
 
@@ -180,10 +184,11 @@ TEST(TileWorker, ResultsCarryTheDeliveredSizeAndFailures) {
     TileWorker pool;
     pool.setReaderFactory(factory_for(&s));
     pool.start(L"a.tif", 2);
-    pool.enqueue({{2, 1, 1}, 0, 0, 400, 200, 200, 100});
+    pool.enqueue({{2, 1, 1}, 0, 0, 400, 200, 200, 100, 77});
     auto got = collect(pool, 1);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].key, (TileKey{2, 1, 1}));
+    EXPECT_EQ(got[0].serial, 77u) << "a result names the request it answers";
     EXPECT_EQ(got[0].failed, c.wantFailed);
     EXPECT_EQ(got[0].width, c.wantW);
     EXPECT_EQ(got[0].height, c.wantH);
@@ -317,6 +322,50 @@ TEST(TileWorker, AbandonLetsTheWorkersGoWithoutWaitingForTheirReads) {
   EXPECT_EQ(s.opened, 3);
   // Only the two reads in progress ran; the queued third was dropped.
   EXPECT_EQ(s.readOrder.size(), 3u);
+}
+
+// Workers held at their first step (the start hook) until the test lets them on.
+std::atomic<int> g_workers_at_start{0};
+std::atomic<bool> g_workers_go{false};
+void hold_workers_at_start(FileReader reader, const std::wstring&, const int*) {
+  if (reader != FileReader::TileWorker) return;
+  ++g_workers_at_start;
+  const auto until = std::chrono::steady_clock::now() + 45s;
+  while (!g_workers_go.load() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+}
+
+// Every worker holds the file from the moment start returns, before its thread has taken a step:
+// a delete then always waits for it. Let go before its first step, a worker never makes its reader
+// (which opens the file), and its hold goes as it ends.
+TEST(TileWorker, WorkersHoldTheFileFromTheirStartAndOpenNothingOnceLetGo) {
+  ReaderScript s;
+  g_workers_at_start = 0;
+  g_workers_go = false;
+  set_file_reader_start_hook(&hold_workers_at_start);
+  struct Restore {
+    ~Restore() {
+      g_workers_go = true;
+      set_file_reader_start_hook(nullptr);
+    }
+  } restore;
+  const std::wstring path = L"C:\\Pictures\\Held.tif";
+  {
+    TileWorker pool;
+    pool.setReaderFactory(factory_for(&s));
+    pool.start(path, 3);
+    EXPECT_EQ(file_hold_count(L"c:/pictures/HELD.TIF"), 3);
+    auto until = std::chrono::steady_clock::now() + 60s;
+    while (g_workers_at_start.load() < 3 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(g_workers_at_start.load(), 3);
+    pool.abandon();
+    EXPECT_EQ(file_hold_count(path), 3) << "let go, the workers still hold the file until they end";
+    g_workers_go = true;
+    until = std::chrono::steady_clock::now() + 60s;
+    while (file_hold_count(path) > 0 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(file_hold_count(path), 0);
+  }
+  EXPECT_EQ(s.opened, 0) << "a worker let go before its first step made its reader";
 }
 
 TEST(TileWorker, ReadsGoIntoThePoolsBlocksAndDroppedResultsGoBack) {

@@ -23,10 +23,6 @@
 namespace {
 
 constexpr UINT kHoldPollMs = 16;
-// A reader that has not let go by then (a stopped read ends within a strip) is not waited for:
-// the shell is asked and refuses.
-constexpr ULONGLONG kLongestWaitMs = 15000;
-
 struct PendingDelete {
   std::wstring path;
   std::wstring folder;
@@ -83,7 +79,7 @@ void finish_delete() {
 }
 
 void CALLBACK delete_hold_poll(HWND, UINT, UINT_PTR id, DWORD) {
-  if (file_hold_count(g_pending.path) > 0 && GetTickCount64() - g_pending.since < kLongestWaitMs) return;
+  if (file_hold_count(g_pending.path) > 0 && GetTickCount64() - g_pending.since < kDeleteLongestWaitMs) return;
   KillTimer(nullptr, id);
   g_pending.timer = 0;
   finish_delete();

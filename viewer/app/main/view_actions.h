@@ -54,5 +54,8 @@ bool recycle_file(const wchar_t* path);
 void delete_current();
 // A delete waits for the file's readers to let go.
 bool delete_pending();
+// A reader that has not let go this many milliseconds after the delete began (a stopped read ends
+// within a strip) is not waited for: the shell is asked, and refuses while the file is open.
+constexpr unsigned kDeleteLongestWaitMs = 15000;
 // The delete-confirmation dialog's callback.
 void on_delete_confirmed(uint64_t dialog, int ok, void* user);

@@ -213,9 +213,9 @@ InfoTexts collect_image_info(const std::wstring& path) {
   return out;
 }
 
-void read_image_info(std::wstring path, uint32_t request) {
+void read_image_info(std::wstring path, uint32_t request, FileHold hold) {
   // A delete waits for this read to let go of the file.
-  FileHold hold(path);
+  file_reader_started(FileReader::Info, path, nullptr);
   InfoTexts texts = collect_image_info(path);
   hold.release();
   std::lock_guard<std::mutex> lock(g_result.mutex);

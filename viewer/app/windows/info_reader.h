@@ -14,6 +14,7 @@
 #include <string>
 
 #include "viewer/app/windows/info_fields.h"
+#include "viewer/pipeline/file_holds.h"
 
 struct InfoTexts {
   std::wstring field[kInfoFieldCount];
@@ -31,5 +32,6 @@ std::wstring utf8_to_wide(const std::string& text);
 
 // The fields of the file; no publishing (tests call it directly).
 InfoTexts collect_image_info(const std::wstring& path);
-// Thread body: collects, then publishes when `request` is still the newest.
-void read_image_info(std::wstring path, uint32_t request);
+// Thread body: collects, then publishes when `request` is still the newest. `hold` is the file's
+// hold (file_holds.h), taken by the starter before the thread starts; dropped once the file is read.
+void read_image_info(std::wstring path, uint32_t request, FileHold hold);

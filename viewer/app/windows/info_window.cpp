@@ -120,7 +120,11 @@ void refresh_info_panel() {
     return;
   }
   s.last_path = path;
-  s.reader = win::Thread([p = std::wstring(path), request] { read_image_info(p, request); });
+  // The file is held from before the thread exists: a delete in the moment between its start and
+  // its first step waits for it.
+  s.reader = win::Thread([p = std::wstring(path), request, hold = FileHold(path)]() mutable {
+    read_image_info(p, request, std::move(hold));
+  });
   // No thread: the fields keep their placeholders until the next refresh.
   if (s.reader.joinable()) s.poll_timer = SetTimer(nullptr, 0, 50, info_poll_timer);
 }

@@ -47,13 +47,16 @@
 #include "viewer/app/shell/print_wallpaper.h"
 #include "viewer/app/shell/save_as.h"
 #include "viewer/app/text/language_table.h"
+#include "viewer/app/windows/info_window.h"
 #include "viewer/pipeline/background_load.h"
 #include "viewer/pipeline/decode_hooks.h"
+#include "viewer/pipeline/file_holds.h"
 #include "viewer/pipeline/large_image_first_read.h"
 #include "viewer/pipeline/large_image_controller.h"
 #include "viewer/pipeline/load_road.h"
 #include "viewer/pipeline/raw_upgrade.h"
 #include "viewer/pipeline/shown_image.h"
+#include "viewer/pipeline/tile_worker.h"
 
 namespace {
 
@@ -777,19 +780,22 @@ TEST_F(MainWindowTest, DeletingAnImageStillPlayingOrReadInTilesShowsTheNextOne) 
 namespace {
 
 // Holds a large picture's first read, or the whole decode behind its first frame, with the file
-// open until the product stops it (or 45 s pass); counts the holds reached.
+// open (as a read in progress has it) until the product stops it, or 45 s pass; counts the holds
+// reached and those the product stopped.
 std::atomic<int> g_reads_held{0};
-void hold_until_stopped(const int* cancel) {
+std::atomic<int> g_reads_stopped{0};
+void hold_until_stopped(const wchar_t* path, const int* cancel) {
+  const win::UniqueHandle file(
+      CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   ++g_reads_held;
   const ULONGLONG end = GetTickCount64() + 45000;
   while (__atomic_load_n(cancel, __ATOMIC_SEQ_CST) == 0 && GetTickCount64() < end) Sleep(1);
+  if (__atomic_load_n(cancel, __ATOMIC_SEQ_CST) != 0) ++g_reads_stopped;
 }
 int decode_holding_the_file(const wchar_t* path, DecodeResult* r, const int* cancel) {
   // The folder's other picture decodes as usual.
   if (!wcsstr(path, L"b_big")) return tv_decode_file(path, r, cancel);
-  win::UniqueHandle file(
-      CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  hold_until_stopped(cancel);
+  hold_until_stopped(path, cancel);
   return 0;
 }
 
@@ -822,6 +828,7 @@ TEST_F(MainWindowTest, DeletingABigPictureWhileItOpensRecyclesIt) {
     open_path(small.c_str());
     ASSERT_EQ(ui_image_width(g_main.image_view), 32);
     g_reads_held = 0;
+    g_reads_stopped = 0;
     if (c.inWholeDecode) {
       set_decode_file_function(&decode_holding_the_file);
     } else {
@@ -832,10 +839,15 @@ TEST_F(MainWindowTest, DeletingABigPictureWhileItOpensRecyclesIt) {
     ASSERT_STREQ(g_file_list.currentName(), L"b_big.tif");
 
     confirm_delete();
+    const ULONGLONG asked = GetTickCount64();
     ASSERT_EQ(ui_debug_dialog_confirm(g_main.window), 0);
     // The delete waits for the read to let go, on a timer: the window answers meanwhile.
     EXPECT_TRUE(delete_pending());
     ASSERT_TRUE(testsupport::PumpUntil([] { return !delete_pending(); }, 60000));
+    // Ended by the stop, not by the delete's longest wait (after which the shell finds the file
+    // still open).
+    EXPECT_EQ(g_reads_stopped.load(), 1) << "the delete did not stop the read";
+    EXPECT_LT(GetTickCount64() - asked, kDeleteLongestWaitMs / 2) << "the delete waited out the read";
     ASSERT_EQ(decline.declined(), 0) << "the shell could not recycle the file";
     EXPECT_EQ(GetFileAttributesW(big.c_str()), INVALID_FILE_ATTRIBUTES) << "the file stayed";
     ASSERT_EQ(g_file_list.count(), 1);
@@ -847,6 +859,167 @@ TEST_F(MainWindowTest, DeletingABigPictureWhileItOpensRecyclesIt) {
     ASSERT_TRUE(testsupport::PumpUntil([] { return first_reads_running() == 0; }));
     g_file_list.clear();
   }
+}
+
+namespace {
+
+// Reading threads of one kind on one file, held at their first step until the test lets them on
+// (or 45 s pass); counts those held.
+struct StartGate {
+  static inline std::atomic<int> kind{-1};
+  static inline std::atomic<int> held{0};
+  static inline std::atomic<bool> go{false};
+  static inline std::atomic<int> opened{0};  // first reads that opened the file
+  static void Hold(FileReader reader, const std::wstring& path, const int*) {
+    if (static_cast<int>(reader) != kind.load() || path.find(L"b_big") == std::wstring::npos) return;
+    ++held;
+    const ULONGLONG end = GetTickCount64() + 45000;
+    while (!go.load() && GetTickCount64() < end) Sleep(1);
+  }
+  static void CountOpen(const wchar_t* path, const int*) {
+    if (kind.load() == static_cast<int>(FileReader::FirstRead) && wcsstr(path, L"b_big")) ++opened;
+  }
+};
+
+}  // namespace
+
+// Each thread that reads the shown file is held from before it starts: Delete pressed between a
+// thread's start and its first step waits for it, and the thread, stopped meanwhile, lets go
+// without opening the file (the information window's reader, which has no stop, reads and lets
+// go). Then the file is recycled.
+TEST_F(MainWindowTest, DeleteWaitsForAReaderThatHasNotTakenItsFirstStep) {
+  const DeclineShellDialogs decline(GetCurrentThreadId());
+  std::atomic<int> readersMade{0};
+  g_large_image->setReaderFactory([&readersMade](const std::wstring& path) {
+    ++readersMade;
+    return tile_open_region_reader(path);
+  });
+  set_file_reader_start_hook(&StartGate::Hold);
+  set_first_read_open_hook(&StartGate::CountOpen);
+  struct Restore {
+    ~Restore() {
+      StartGate::go = true;
+      set_file_reader_start_hook(nullptr);
+      set_first_read_open_hook(nullptr);
+      g_large_image->setReaderFactory(nullptr);
+      if (info_window_visible()) show_info_window();
+    }
+  } restore;
+  struct Case {
+    const char* what;
+    FileReader reader;
+    int threads;
+  } cases[] = {{"first read", FileReader::FirstRead, 1},
+               {"tile workers", FileReader::TileWorker, LargeImageController::kWorkerThreads},
+               {"information window", FileReader::Info, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempDir dir;
+    const std::wstring small =
+        dir.Write(L"a_small.png", testsupport::EncodePngWic(testsupport::GradientBgra(32, 24), 32, 24));
+    const std::wstring big = dir.Path() + L"\\b_big.tif";
+    ASSERT_TRUE(testsupport::WritePatternTiff(big, 16800, 600, testsupport::PatternLayout::TilesLzw))
+        << vips_error_buffer();
+    open_path(small.c_str());
+    ASSERT_EQ(ui_image_width(g_main.image_view), 32);
+    StartGate::kind = static_cast<int>(c.reader);
+    StartGate::held = 0;
+    StartGate::go = false;
+    StartGate::opened = 0;
+    if (c.reader == FileReader::Info) {
+      // The file listed as current, with its information shown: the window reads it.
+      ASSERT_TRUE(g_file_list.open(big.c_str()));
+      show_info_window();
+    } else {
+      show_next();
+    }
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return StartGate::held.load() == c.threads; }));
+    ASSERT_STREQ(g_file_list.currentName(), L"b_big.tif");
+    const int readersBefore = readersMade.load();
+
+    confirm_delete();
+    ASSERT_EQ(ui_debug_dialog_confirm(g_main.window), 0);
+    EXPECT_TRUE(delete_pending()) << "the delete did not wait for a thread that had not started reading";
+    EXPECT_NE(GetFileAttributesW(big.c_str()), INVALID_FILE_ATTRIBUTES);
+    StartGate::go = true;
+    ASSERT_TRUE(testsupport::PumpUntil([] { return !delete_pending(); }, 60000));
+    ASSERT_EQ(decline.declined(), 0) << "the shell could not recycle the file";
+    EXPECT_EQ(GetFileAttributesW(big.c_str()), INVALID_FILE_ATTRIBUTES) << "the file stayed";
+    EXPECT_EQ(StartGate::opened.load(), 0) << "the stopped first read opened the file";
+    EXPECT_EQ(readersMade.load(), readersBefore) << "a let-go tile worker made its reader";
+    ASSERT_EQ(g_file_list.count(), 1);
+    EXPECT_STREQ(g_file_list.currentName(), L"a_small.png");
+    if (info_window_visible()) show_info_window();
+    ASSERT_TRUE(testsupport::PumpUntil([] { return first_reads_running() == 0; }));
+    g_large_image->close();
+    g_file_list.clear();
+  }
+}
+
+namespace {
+
+// The minimap's builder held at its first step on one file, the first time only, until the
+// product stops it.
+std::atomic<int> g_builds_held{0};
+void hold_first_build_until_stopped(FileReader reader, const std::wstring& path, const int* stop) {
+  if (reader != FileReader::Minimap || path.find(L"b_shown") == std::wstring::npos || g_builds_held.load() > 0)
+    return;
+  ++g_builds_held;
+  const ULONGLONG end = GetTickCount64() + 45000;
+  while (__atomic_load_n(stop, __ATOMIC_SEQ_CST) == 0 && GetTickCount64() < end) Sleep(1);
+}
+
+}  // namespace
+
+// The minimap's builder serves ordinary pictures too. A delete the shell refuses (another program
+// has the file open) while the builder makes the minimap's picture of a GIF shown after a large
+// picture: the build stopped for the delete starts again on the shown file, not on the
+// large picture.
+TEST_F(MainWindowTest, AMinimapBuildStoppedForARefusedDeleteIsMadeAgainOfTheShownFile) {
+  const DeclineShellDialogs decline(GetCurrentThreadId());
+  set_file_reader_start_hook(&hold_first_build_until_stopped);
+  struct Restore {
+    ~Restore() { set_file_reader_start_hook(nullptr); }
+  } restore;
+  g_builds_held = 0;
+  testsupport::TempDir dir;
+  const std::wstring big = dir.Path() + L"\\a_big.tif";
+  ASSERT_TRUE(testsupport::WritePatternTiff(big, 16800, 600, testsupport::PatternLayout::TilesLzw))
+      << vips_error_buffer();
+  // A still GIF, whose road has the builder make its minimap picture: all blue.
+  const std::wstring shown = dir.Write(L"b_shown.gif", testsupport::WriteGif(testsupport::SolidFramesGif(48, 40, {3})));
+  open_path(big.c_str());
+  ASSERT_TRUE(
+      testsupport::PumpUntil([] { return std::strcmp(decode_path_record().method, "bg-pending") != 0; }, 30000));
+  ASSERT_TRUE(g_large_image->isActive());
+  show_next();
+  ASSERT_STREQ(g_file_list.currentName(), L"b_shown.gif");
+  ASSERT_TRUE(testsupport::PumpUntil([] { return g_builds_held.load() == 1; }))
+      << "the shown picture's minimap was not built";
+  ASSERT_EQ(ui_image_width(g_main.image_view), 48);
+
+  {
+    // Another program has the file open: the shell cannot move it.
+    const win::UniqueHandle other(
+        CreateFileW(shown.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(other);
+    confirm_delete();
+    ASSERT_EQ(ui_debug_dialog_confirm(g_main.window), 0);
+    ASSERT_TRUE(testsupport::PumpUntil([] { return !delete_pending(); }, 60000));
+  }
+  EXPECT_NE(GetFileAttributesW(shown.c_str()), INVALID_FILE_ATTRIBUTES) << "the shell moved the file";
+  ASSERT_STREQ(g_file_list.currentName(), L"b_shown.gif");
+  ASSERT_TRUE(testsupport::PumpUntil(
+      [] { return g_large_image->previewPixels() && !g_large_image->previewBuildRunning(); }, 60000))
+      << "the minimap's picture was not made again";
+  ASSERT_EQ(g_large_image->previewWidth(), 48);
+  ASSERT_EQ(g_large_image->previewHeight(), 40);
+  const uint8_t* px = g_large_image->previewPixels();
+  EXPECT_EQ(px[0], 255);
+  EXPECT_EQ(px[1], 0);
+  EXPECT_EQ(px[2], 0);
+  ui_image_clear(g_main.image_view);
+  g_file_list.clear();
 }
 
 // Where the shell cannot recycle (Wine cannot, for a file that is gone by the time it looks; on

@@ -145,9 +145,9 @@ TEST(InfoReader, StaleRequestPublishesNothing) {
   const uint32_t first = info_begin_request();
   const uint32_t second = info_begin_request();
   EXPECT_NE(first, second);
-  read_image_info(a, first);  // abandoned: finishes, stores nothing
+  read_image_info(a, first, FileHold(a));  // abandoned: finishes, stores nothing
   EXPECT_FALSE(info_result_done());
-  read_image_info(b, second);
+  read_image_info(b, second, FileHold(b));
   ASSERT_TRUE(info_result_done());
   EXPECT_EQ(info_take_result().field[kInfoName], L"b.png");
   // A request begun after a reader finished clears the flag until its own reader publishes.
