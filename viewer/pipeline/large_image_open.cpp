@@ -406,8 +406,9 @@ void LargeImageController::uploadPreviewTiles() {
 void LargeImageController::startWorkers() {
   if (workersTimer_) KillTimer(nullptr, workersTimer_);
   workersTimer_ = 0;
-  // Not while a delete waits for the file: resumeFile starts them with the first tile it asks for.
-  if (!fileReleased_ && !path_.empty() && !levels_.empty()) workers_.start(path_, kWorkerThreads);  // nothing when they run
+  // Nothing when they run; nor while a delete waits for the file: resumeFile starts them with the
+  // first tile it asks for.
+  if (!fileReleased_ && !path_.empty() && !levels_.empty()) workers_.start(path_, kWorkerThreads);
 }
 
 void LargeImageController::close() {

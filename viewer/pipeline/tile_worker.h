@@ -17,13 +17,12 @@
 // abandon for all, so a slow read (a coarse tile of a picture without reduced pages) never holds
 // the pool or the file. A stopped read ends as a failed result; every result carries the serial of
 // the request it answers, so the owner tells a late one from the answer to a newer request for the
-// same tile.
+// same tile. Requests no sharper than the picture's reduced copy, when the owner gives one
+// (setReducedCopy), are cut from it in memory and never reach the reader.
 //
 // Each worker holds the file (file_holds.h) for its whole life: start takes the hold on the calling
 // thread and moves it into the worker, which looks at its stop before it makes its reader, so a
-// pool let go before a worker's first step never opens the file. Requests no sharper than the picture's reduced
-// copy, when the owner gives one (setReducedCopy), are cut from it in memory and never reach the
-// reader.
+// pool let go before a worker's first step never opens the file.
 #pragma once
 
 #include <atomic>

@@ -213,6 +213,16 @@ TEST(TileWorker, StartTwiceStartsOnePool) {
   pool.start(L"b.tif", 5);
   pool.enqueue(request(0));
   ASSERT_EQ(collect(pool, 1).size(), 1u);
+  // Each running worker makes its reader at its first step (one stopped before then makes none):
+  // five of them, and none of a second pool.
+  const auto until = std::chrono::steady_clock::now() + 60s;
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> l(s.m);
+      if (s.opened >= 5 || std::chrono::steady_clock::now() > until) break;
+    }
+    std::this_thread::sleep_for(1ms);
+  }
   pool.stop();
   EXPECT_EQ(s.opened, 5);
 }

@@ -1000,8 +1000,8 @@ TEST_F(MainWindowTest, AMinimapBuildStoppedForARefusedDeleteIsMadeAgainOfTheShow
 
   {
     // Another program has the file open: the shell cannot move it.
-    const win::UniqueHandle other(
-        CreateFileW(shown.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const win::UniqueHandle other(CreateFileW(shown.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                              FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(other);
     confirm_delete();
     ASSERT_EQ(ui_debug_dialog_confirm(g_main.window), 0);
