@@ -779,18 +779,31 @@ TEST_F(MainWindowTest, DeletingAnImageStillPlayingOrReadInTilesShowsTheNextOne) 
 
 namespace {
 
+// A folder of a small PNG, shown, and the big picture `big` after it.
+void show_small_before_big(testsupport::TempDir& dir, const std::wstring& big, testsupport::PatternLayout layout) {
+  const std::wstring small =
+      dir.Write(L"a_small.png", testsupport::EncodePngWic(testsupport::GradientBgra(32, 24), 32, 24));
+  ASSERT_TRUE(testsupport::WritePatternTiff(big, 16800, 600, layout)) << vips_error_buffer();
+  open_path(small.c_str());
+  ASSERT_EQ(ui_image_width(g_main.image_view), 32);
+}
+
 // Holds a large picture's first read, or the whole decode behind its first frame, with the file
 // open (as a read in progress has it) until the product stops it, or 45 s pass; counts the holds
-// reached and those the product stopped.
+// reached and those the product stopped, and notes when the last stop came.
 std::atomic<int> g_reads_held{0};
 std::atomic<int> g_reads_stopped{0};
+std::atomic<ULONGLONG> g_read_stopped_at{0};
 void hold_until_stopped(const wchar_t* path, const int* cancel) {
   const win::UniqueHandle file(
       CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   ++g_reads_held;
   const ULONGLONG end = GetTickCount64() + 45000;
   while (__atomic_load_n(cancel, __ATOMIC_SEQ_CST) == 0 && GetTickCount64() < end) Sleep(1);
-  if (__atomic_load_n(cancel, __ATOMIC_SEQ_CST) != 0) ++g_reads_stopped;
+  if (__atomic_load_n(cancel, __ATOMIC_SEQ_CST) != 0) {
+    g_read_stopped_at = GetTickCount64();
+    ++g_reads_stopped;
+  }
 }
 int decode_holding_the_file(const wchar_t* path, DecodeResult* r, const int* cancel) {
   // The folder's other picture decodes as usual.
@@ -821,12 +834,8 @@ TEST_F(MainWindowTest, DeletingABigPictureWhileItOpensRecyclesIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testsupport::TempDir dir;
-    const std::wstring small =
-        dir.Write(L"a_small.png", testsupport::EncodePngWic(testsupport::GradientBgra(32, 24), 32, 24));
     const std::wstring big = dir.Path() + L"\\b_big.tif";
-    ASSERT_TRUE(testsupport::WritePatternTiff(big, 16800, 600, c.layout)) << vips_error_buffer();
-    open_path(small.c_str());
-    ASSERT_EQ(ui_image_width(g_main.image_view), 32);
+    ASSERT_NO_FATAL_FAILURE(show_small_before_big(dir, big, c.layout));
     g_reads_held = 0;
     g_reads_stopped = 0;
     if (c.inWholeDecode) {
@@ -844,10 +853,10 @@ TEST_F(MainWindowTest, DeletingABigPictureWhileItOpensRecyclesIt) {
     // The delete waits for the read to let go, on a timer: the window answers meanwhile.
     EXPECT_TRUE(delete_pending());
     ASSERT_TRUE(testsupport::PumpUntil([] { return !delete_pending(); }, 60000));
-    // Ended by the stop, not by the delete's longest wait (after which the shell finds the file
-    // still open).
-    EXPECT_EQ(g_reads_stopped.load(), 1) << "the delete did not stop the read";
-    EXPECT_LT(GetTickCount64() - asked, kDeleteLongestWaitMs / 2) << "the delete waited out the read";
+    // Ended by the stop, which came at once, not by the delete's longest wait (after which the
+    // shell finds the file still open).
+    ASSERT_EQ(g_reads_stopped.load(), 1) << "the delete did not stop the read";
+    EXPECT_LT(g_read_stopped_at.load() - asked, kDeleteLongestWaitMs / 2) << "the stop came late";
     ASSERT_EQ(decline.declined(), 0) << "the shell could not recycle the file";
     EXPECT_EQ(GetFileAttributesW(big.c_str()), INVALID_FILE_ATTRIBUTES) << "the file stayed";
     ASSERT_EQ(g_file_list.count(), 1);
@@ -915,13 +924,8 @@ TEST_F(MainWindowTest, DeleteWaitsForAReaderThatHasNotTakenItsFirstStep) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testsupport::TempDir dir;
-    const std::wstring small =
-        dir.Write(L"a_small.png", testsupport::EncodePngWic(testsupport::GradientBgra(32, 24), 32, 24));
     const std::wstring big = dir.Path() + L"\\b_big.tif";
-    ASSERT_TRUE(testsupport::WritePatternTiff(big, 16800, 600, testsupport::PatternLayout::TilesLzw))
-        << vips_error_buffer();
-    open_path(small.c_str());
-    ASSERT_EQ(ui_image_width(g_main.image_view), 32);
+    ASSERT_NO_FATAL_FAILURE(show_small_before_big(dir, big, testsupport::PatternLayout::TilesLzw));
     StartGate::kind = static_cast<int>(c.reader);
     StartGate::held = 0;
     StartGate::go = false;
